@@ -1,0 +1,39 @@
+// Reading a stage file into a new Stage, with the load log.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "document/stage.h"
+
+namespace quillmere {
+
+// How a read ended.
+enum class LoadStatus {
+  kLoaded,    // stage holds the complete new stage
+  kBadMagic,  // the file does not begin with "XBIN"; nothing was logged
+  kBroken,    // a count, size or offset does not fit the file; log ends with the refusal
+};
+
+struct LoadResult {
+  LoadStatus status = LoadStatus::kBroken;
+  std::optional<Stage> stage;     // present only when status is kLoaded
+  std::vector<std::string> log;   // the load log, one entry per line, each ending in "\n" (UTF-8)
+  std::string error;              // the refusal, for kBadMagic and kBroken (UTF-8, no "\n")
+};
+
+// The message of a file that does not begin with "XBIN".
+inline constexpr const char* kBadMagicMessage = "*未找到标识符，文件读取失败";
+// The message of a path that cannot be opened.
+inline constexpr const char* kOpenFailedMessage = "*未能打开文件！此文件可能正在被其它程序使用！";
+
+// Reads a whole stage file. Every count, size and offset is checked against the bytes that are
+// really there before anything is read or reserved; a file that does not fit is refused and no
+// stage is handed out. Fields the reader does not follow (file_size, map_x4, item offsets) are
+// carried as they are.
+LoadResult ReadStage(std::span<const uint8_t> bytes);
+
+}  // namespace quillmere

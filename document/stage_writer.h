@@ -1,0 +1,15 @@
+// Writing a Stage in the canonical layout.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "document/stage.h"
+
+namespace quillmere {
+
+// The bytes of the whole stage file in the canonical layout, every offset computed anew. A stage read
+// from a canonical file gives back the same bytes.
+std::vector<uint8_t> WriteStage(const Stage& stage);
+
+}  // namespace quillmere

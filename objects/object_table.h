@@ -1,0 +1,37 @@
+// The object list's columns and row texts for each tab, built from the Stage.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/stage.h"
+
+namespace quillmere {
+
+struct ObjectColumn {
+  std::string header;
+  int width = 0;  // pixels
+};
+
+// The columns of a tab (0..5), in order.
+std::vector<ObjectColumn> ObjectColumns(int tab);
+
+// The number of records of a tab (0 for an absent array).
+std::size_t ObjectCount(const Stage& stage, int tab);
+
+// True when the tab's record array is present (an absent array gives no columns).
+bool ObjectArrayPresent(const Stage& stage, int tab);
+
+// The texts of every column of row index of a tab, column 0 being "%u" of the index.
+std::vector<std::string> ObjectRowTexts(const Stage& stage, int tab, std::size_t index);
+
+// The icon of a supply row: the kind, or 11 for kinds above 10.
+int SupplyIconIndex(uint32_t kind);
+
+// "(%u+%X,%u+%X)" of a position.
+std::string PositionLabel(uint32_t x, uint32_t y);
+
+}  // namespace quillmere

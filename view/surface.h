@@ -1,0 +1,55 @@
+// An RGB32 pixel buffer with the few drawing operations the map renderer needs. Nothing is ever
+// drawn outside the surface: every operation clips to it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace quillmere {
+
+// A colour as 0xFFRRGGBB (the layout of QImage::Format_RGB32).
+using Rgb = uint32_t;
+constexpr Rgb MakeRgb(uint8_t r, uint8_t g, uint8_t b) {
+  return 0xFF000000u | (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
+}
+constexpr uint8_t RedOf(Rgb c) { return static_cast<uint8_t>(c >> 16); }
+constexpr uint8_t GreenOf(Rgb c) { return static_cast<uint8_t>(c >> 8); }
+constexpr uint8_t BlueOf(Rgb c) { return static_cast<uint8_t>(c); }
+
+class Surface {
+ public:
+  Surface() = default;
+  // A surface of width x height pixels filled with fill. Sizes below 0 are taken as 0.
+  Surface(int width, int height, Rgb fill = MakeRgb(255, 255, 255));
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Row after row from the top, width() pixels each.
+  const std::vector<Rgb>& pixels() const { return pixels_; }
+  std::vector<Rgb>& pixels() { return pixels_; }
+  Rgb pixel(int x, int y) const;  // 0 outside
+
+  // Fills the rectangle [left, right) x [top, bottom), clipped. Coordinates are 64-bit so that a
+  // far-away object or bank cannot overflow.
+  void FillRect(int64_t left, int64_t top, int64_t right, int64_t bottom, Rgb colour);
+  void SetPixel(int64_t x, int64_t y, Rgb colour);
+  // Copies the w x h rectangle at (sx, sy) of source to (dx, dy), clipped on both sides.
+  void CopyRect(const Surface& source, int64_t sx, int64_t sy, int64_t w, int64_t h, int64_t dx,
+                int64_t dy);
+  // Outlines [left, right) x [top, bottom) with a 2-pixel pen.
+  void OutlineRect2(int64_t left, int64_t top, int64_t right, int64_t bottom, Rgb colour);
+  // A filled ellipse inscribed in the square [left, right) x [top, bottom) with a 1-pixel outline.
+  void Ellipse(int64_t left, int64_t top, int64_t right, int64_t bottom, Rgb fill, Rgb outline);
+  // A 1-pixel horizontal or vertical line from (x0, y0) to (x1, y1), the end point excluded.
+  void Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, Rgb colour);
+  // Hexadecimal digits (0-9, A-F) in the built-in pixel font, top-left corner at (x, y).
+  void HexText(int64_t x, int64_t y, std::string_view digits, Rgb colour);
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<Rgb> pixels_;
+};
+
+}  // namespace quillmere
