@@ -1,0 +1,92 @@
+// The cell inspector's texts and how they are stored back into the grids.
+#include "catalogue/cell_inspector.h"
+
+#include "catalogue/catalogues.h"
+#include "catalogue/number_text.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace quillmere {
+
+namespace {
+
+// Positions of the texts in CellTexts (controls 1016 to 1024).
+constexpr std::size_t kPosition = 0;
+constexpr std::size_t kShape = 1;
+constexpr std::size_t kTerrain = 2;
+constexpr std::size_t kMaterial = 3;
+constexpr std::size_t kSlideSpeed = 4;
+constexpr std::size_t kFirstSubMap = 5;
+constexpr std::size_t kBox = 8;
+
+constexpr std::array<Grid, 3> kSubMapGrids = {Grid::kSubMap0, Grid::kSubMap1, Grid::kSubMap2};
+
+// The box text shown for an EpMap cell that holds no box.
+constexpr std::string_view kNoBoxText = "無";
+
+std::string HexWord(uint32_t word) {
+  char text[sizeof "0x12345678"];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(word));
+  return text;
+}
+
+// A shape, terrain or material code: the label is cut before its name, and codes above 255 wrap.
+uint32_t ReadCellCode(std::string_view text) { return ReadDecimal(CutAtHyphen(text)) & 0xFF; }
+
+// The box code: a text that reads as 0 without starting with the digit 0 ("無", "", " 0") means no
+// box.
+uint16_t ReadBoxCode(std::string_view text) {
+  const std::string_view number = CutAtHyphen(text);
+  const auto code = static_cast<uint16_t>(ReadDecimal(number));
+  if (code == 0 && !number.starts_with('0')) return kNoBox;
+  return code;
+}
+
+}  // namespace
+
+CellTexts ShowCellTexts(const Stage& stage, uint32_t column, uint32_t row) {
+  CellTexts texts;
+  texts[kPosition] = "(" + std::to_string(column) + "," + std::to_string(row) + ")";
+
+  if (const auto cell = ReadCell(stage, Grid::kMap, column, row)) {
+    const uint32_t shape = *cell >> 24;
+    const uint32_t terrain = (*cell >> 16) & 0xFF;
+    const uint32_t material = (*cell >> 8) & 0xFF;
+    const auto slide_speed = static_cast<int8_t>(*cell & 0xFF);
+    texts[kShape] = CatalogueLabel(shape, ShapeCatalogue::Lookup(shape));
+    texts[kTerrain] = CatalogueLabel(terrain, TerrainCatalogue::Lookup(terrain));
+    texts[kMaterial] = CatalogueLabel(material, MaterialCatalogue::Lookup(material));
+    texts[kSlideSpeed] = std::to_string(static_cast<int>(slide_speed));
+  }
+
+  for (std::size_t i = 0; i < kSubMapGrids.size(); ++i) {
+    if (const auto word = ReadCell(stage, kSubMapGrids[i], column, row)) {
+      texts[kFirstSubMap + i] = HexWord(*word);
+    }
+  }
+
+  if (const auto box = ReadCell(stage, Grid::kEpMap, column, row)) {
+    texts[kBox] =
+        *box == kNoBox ? std::string(kNoBoxText) : CatalogueLabel(*box, BoxCatalogue::Lookup(*box));
+  }
+  return texts;
+}
+
+void ApplyCellTexts(Stage& stage, uint32_t column, uint32_t row, const CellTexts& texts) {
+  // The slide speed is read whole, so that its minus sign is honoured.
+  const uint32_t map_cell =
+      ReadCellCode(texts[kShape]) << 24 | ReadCellCode(texts[kTerrain]) << 16 |
+      ReadCellCode(texts[kMaterial]) << 8 | (ReadDecimal(texts[kSlideSpeed]) & 0xFF);
+  WriteCell(stage, Grid::kMap, column, row, map_cell);
+
+  for (std::size_t i = 0; i < kSubMapGrids.size(); ++i) {
+    if (const auto word = ReadInspectorWord(texts[kFirstSubMap + i])) {
+      WriteCell(stage, kSubMapGrids[i], column, row, *word);
+    }
+  }
+
+  WriteCell(stage, Grid::kEpMap, column, row, ReadBoxCode(texts[kBox]));
+}
+
+}  // namespace quillmere
