@@ -1,0 +1,161 @@
+#include "view/viewport.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+namespace quillmere {
+
+namespace {
+
+constexpr int64_t kPickRadius = 5;
+
+// Map points far outside every uint32 position are pulled in to this bound before subtracting, so
+// the differences stay small; no record can be within 5 pixels of such a point either way.
+constexpr int64_t kPointBound = int64_t{1} << 40;
+
+bool Hits(uint32_t object_x, uint32_t object_y, int64_t x, int64_t y) {
+  const int64_t dx = int64_t{object_x} - x;
+  const int64_t dy = int64_t{object_y} - y;
+  // Only differences of at most 5 are squared.
+  if (dx < -kPickRadius || dx > kPickRadius || dy < -kPickRadius || dy > kPickRadius) return false;
+  return dx * dx + dy * dy <= kPickRadius * kPickRadius;
+}
+
+template <typename Record>
+std::optional<std::size_t> FirstHit(const std::optional<std::vector<Record>>& records, int64_t x,
+                                    int64_t y) {
+  if (!records) return std::nullopt;
+  for (std::size_t i = 0; i < records->size(); ++i) {
+    if (Hits((*records)[i].x, (*records)[i].y, x, y)) return i;
+  }
+  return std::nullopt;
+}
+
+template <typename Record>
+std::optional<ObjectPoint> PositionIn(const std::optional<std::vector<Record>>& records,
+                                      std::size_t index) {
+  if (!records || index >= records->size()) return std::nullopt;
+  return ObjectPoint{(*records)[index].x, (*records)[index].y};
+}
+
+}  // namespace
+
+int ScrollMaximum(uint32_t map_cells, int view_pixels) {
+  const int64_t extent = int64_t{map_cells} * 16 - view_pixels;
+  const int64_t maximum = std::max<int64_t>(extent, 1) - 1;
+  return static_cast<int>(std::min<int64_t>(maximum, INT_MAX));
+}
+
+int ClampScrollPosition(const ScrollBarState& bar, int64_t position) {
+  const int64_t limit = bar.limit();
+  if (position < bar.minimum) return bar.minimum;
+  if (position > limit) return static_cast<int>(limit);
+  return static_cast<int>(position);
+}
+
+int NewScrollPosition(const ScrollBarState& bar, int request, int thumb_position) {
+  const int64_t minimum = bar.minimum;
+  const int64_t limit = bar.limit();
+  const int64_t position = bar.position;
+  const int64_t page = bar.page < 1 ? 1 : bar.page;
+  int64_t next = position;
+  switch (request) {
+    case kLineUp:
+      if (position > minimum) next = position - 1;
+      break;
+    case kLineDown:
+      if (position < limit) next = position + 1;
+      break;
+    case kPageUp:
+      if (position > minimum) next = std::max(position - page, minimum);
+      break;
+    case kPageDown:
+      if (position < limit) next = std::min(position + page, limit);
+      break;
+    case kThumbPosition:
+    case kThumbTrack:
+      next = thumb_position;
+      break;
+    case kToTop:
+      next = minimum;
+      break;
+    case kToBottom:
+      next = limit;
+      break;
+    default:
+      break;
+  }
+  return ClampScrollPosition(bar, next);
+}
+
+bool PointInView(const ViewRect& view, int px, int py) {
+  return view.left <= px && px < view.right && view.top <= py && py < view.bottom;
+}
+
+MapPoint ClickToMapPoint(const ViewRect& view, int px, int py, int hpos, int vpos,
+                         uint32_t map_height) {
+  MapPoint point;
+  point.x = int64_t{px} - view.left + hpos;
+  point.y = int64_t{map_height} * 16 - 1 - (int64_t{py} - view.top + vpos);
+  return point;
+}
+
+Selection PickAtMapPoint(const Stage& stage, int64_t x, int64_t y) {
+  const int64_t px = std::clamp(x, -kPointBound, kPointBound);
+  const int64_t py = std::clamp(y, -kPointBound, kPointBound);
+
+  Selection selection;
+  auto pick = [&](int kind, std::optional<std::size_t> hit) {
+    if (!hit) return false;
+    selection.selection_mode = 2;
+    selection.selected_object_kind = kind;
+    selection.selected_object_index = static_cast<int>(*hit);
+    return true;
+  };
+  if (pick(kTabBoss, FirstHit(stage.bosses, px, py)) ||
+      pick(kTabSpcobj, FirstHit(stage.spcobjs, px, py)) ||
+      pick(kTabFoe, FirstHit(stage.foes, px, py)) ||
+      pick(kTabEventPoint, FirstHit(stage.eps, px, py)) ||
+      pick(kTabSupply, FirstHit(stage.supplies, px, py))) {
+    return selection;
+  }
+
+  // A map smaller than the view leaves points in the view that lie beyond the map's cells; the
+  // selection must never name a cell outside the map.
+  if (x < 0 || y < 0) return selection;
+  const int64_t column = x / 16;
+  const int64_t row = y / 16;
+  if (column >= int64_t{stage.map_width} || row >= int64_t{stage.map_height}) return selection;
+  selection.selection_mode = 1;
+  selection.selected_cell_x = static_cast<uint32_t>(column);
+  selection.selected_cell_y = static_cast<uint32_t>(row);
+  return selection;
+}
+
+std::optional<ObjectPoint> ObjectPositionOf(const Stage& stage, int kind, std::size_t index) {
+  switch (kind) {
+    case kTabFoe:
+      return PositionIn(stage.foes, index);
+    case kTabEventPoint:
+      return PositionIn(stage.eps, index);
+    case kTabSupply:
+      return PositionIn(stage.supplies, index);
+    case kTabBoss:
+      return PositionIn(stage.bosses, index);
+    case kTabSpcobj:
+      return PositionIn(stage.spcobjs, index);
+    default:
+      return std::nullopt;
+  }
+}
+
+ScrollTarget CentreOnPoint(uint32_t x, uint32_t y, uint32_t map_height, int view_width,
+                           int view_height) {
+  ScrollTarget target;
+  target.horizontal = int64_t{x} - view_width / 2;
+  target.vertical = int64_t{map_height} * 16 - int64_t{y} - view_height / 2;
+  return target;
+}
+
+}  // namespace quillmere
