@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,22 +15,28 @@ struct ObjectColumn {
   int width = 0;  // pixels
 };
 
-// The columns of a tab (0..5), in order.
+// The columns of a tab (0..5), in order, all left-aligned; an empty list for any other tab.
 std::vector<ObjectColumn> ObjectColumns(int tab);
 
-// The number of records of a tab (0 for an absent array).
+// The number of records of a tab (0 for an absent array or a tab outside 0..5).
 std::size_t ObjectCount(const Stage& stage, int tab);
 
-// True when the tab's record array is present (an absent array gives no columns).
+// True when the tab's record array is present (an absent array gives no columns); false for a tab
+// outside 0..5.
 bool ObjectArrayPresent(const Stage& stage, int tab);
 
-// The texts of every column of row index of a tab, column 0 being "%u" of the index.
+// The texts of every column of row index of a tab, column 0 being "%u" of the index; an empty list
+// when the record does not exist.
 std::vector<std::string> ObjectRowTexts(const Stage& stage, int tab, std::size_t index);
 
-// The icon of a supply row: the kind, or 11 for kinds above 10.
+// The icon of a supply row: the kind, or 11 (the question mark) for kinds above 10.
 int SupplyIconIndex(uint32_t kind);
 
-// "(%u+%X,%u+%X)" of a position.
+// "(%u+%X,%u+%X)" of a position: cell and pixel within the cell of x, then of y.
 std::string PositionLabel(uint32_t x, uint32_t y);
+
+// "%u - [%s]" of a supply's variant with the ItemVariantCatalogue name of (kind, variant) when
+// 3 <= kind <= 9, else with the empty name.
+std::string SupplyVariantLabel(uint32_t kind, uint32_t variant);
 
 }  // namespace quillmere

@@ -1,0 +1,223 @@
+#include "objects/object_table.h"
+
+#include <array>
+#include <cinttypes>
+#include <cstdio>
+
+#include "catalogue/catalogues.h"
+#include "document/selection.h"
+
+namespace quillmere {
+
+namespace {
+
+constexpr int kIndexWidth = 48;
+constexpr int kWideWidth = 108;
+constexpr int kNarrowWidth = 72;
+
+std::string Unsigned(uint64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%" PRIu64, value);
+  return text;
+}
+
+std::string Signed(int32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%" PRId32, value);
+  return text;
+}
+
+std::string HexWord(uint32_t value) {
+  char text[12];
+  std::snprintf(text, sizeof text, "%08" PRIX32, value);
+  return text;
+}
+
+// Empty for -1 (no group), else the signed value.
+std::string GroupText(int32_t group) { return group == -1 ? std::string() : Signed(group); }
+
+std::string FlagMark(uint32_t flag) { return flag != 0 ? "√" : ""; }
+
+// The headers of opaque words, named after their offsets: "x0", "x4", ..., "x40".
+std::string OffsetHeader(uint32_t offset) {
+  char text[12];
+  std::snprintf(text, sizeof text, "x%" PRIX32, offset);
+  return text;
+}
+
+std::vector<std::string> FoeTexts(const FoeRecord& r) {
+  return {CatalogueLabel(r.kind, EnemyCatalogue::Lookup(r.kind)),
+          PositionLabel(r.x, r.y),
+          Signed(r.behaviour_set),
+          HexWord(r.x8),
+          HexWord(r.xC),
+          CatalogueLabel(r.size, SizeCatalogue::Lookup(r.size)),
+          CatalogueLabel(r.size_ex, SizeCatalogue::Lookup(r.size_ex)),
+          GroupText(r.group),
+          FlagMark(r.has_super_ability)};
+}
+
+std::vector<std::string> EventPointTexts(const EventPointRecord& r) {
+  std::vector<std::string> texts = {CatalogueLabel(r.kind, GimmickCatalogue::Lookup(r.kind)),
+                                    PositionLabel(r.x, r.y)};
+  const auto words = RecordToWords(r);
+  // Words 3 to 15 are the opaque words "xC" to "x3C".
+  for (std::size_t w = 3; w < words.size(); ++w) texts.push_back(HexWord(words[w]));
+  return texts;
+}
+
+std::vector<std::string> SupplyTexts(const SupplyRecord& r) {
+  return {CatalogueLabel(r.kind, ItemKindCatalogue::Lookup(r.kind)), PositionLabel(r.x, r.y),
+          CatalogueLabel(r.movement, MovementCatalogue::Lookup(r.movement)),
+          SupplyVariantLabel(r.kind, r.variant), GroupText(r.group)};
+}
+
+std::vector<std::string> BossTexts(const BossRecord& r) {
+  return {CatalogueLabel(r.kind, BossCatalogue::Lookup(r.kind)),
+          PositionLabel(r.x, r.y),
+          HexWord(r.x4),
+          HexWord(r.x8),
+          HexWord(r.xC),
+          FlagMark(r.has_super_ability),
+          HexWord(r.x1C)};
+}
+
+std::vector<std::string> SpcobjTexts(const SpcobjRecord& r) {
+  // The special item's group has no empty form for -1.
+  return {CatalogueLabel(r.kind, SpecialItemCatalogue::Lookup(r.kind)), PositionLabel(r.x, r.y),
+          Signed(r.serial), Signed(r.group), FlagMark(r.can_reappear)};
+}
+
+std::vector<std::string> SubSection3Texts(const SubSection3Record& r) {
+  std::vector<std::string> texts;
+  for (uint32_t word : RecordToWords(r)) texts.push_back(HexWord(word));
+  return texts;
+}
+
+template <typename Record, typename Texts>
+std::vector<std::string> RowOf(const std::optional<std::vector<Record>>& records, std::size_t index,
+                               Texts texts_of) {
+  if (!records || index >= records->size()) return {};
+  std::vector<std::string> row = {Unsigned(index)};
+  for (std::string& text : texts_of((*records)[index])) row.push_back(std::move(text));
+  return row;
+}
+
+template <typename Record>
+std::size_t CountOf(const std::optional<std::vector<Record>>& records) {
+  return records ? records->size() : 0;
+}
+
+}  // namespace
+
+std::vector<ObjectColumn> ObjectColumns(int tab) {
+  switch (tab) {
+    case kTabFoe:
+      return {{"番号", kIndexWidth},        {"種類", kWideWidth},
+              {"座標", kWideWidth},         {"行为集", kNarrowWidth},
+              {"x8", kNarrowWidth},         {"xC", kNarrowWidth},
+              {"大きさ亜空", kNarrowWidth}, {"大きさEX", kNarrowWidth},
+              {"关联运动组", kNarrowWidth}, {"超级能力", kNarrowWidth}};
+    case kTabEventPoint: {
+      std::vector<ObjectColumn> columns = {
+          {"番号", kIndexWidth}, {"種類", kWideWidth}, {"座標", kWideWidth}};
+      for (uint32_t offset = 0x0C; offset <= 0x3C; offset += 4) {
+        columns.push_back({OffsetHeader(offset), kNarrowWidth});
+      }
+      return columns;
+    }
+    case kTabSupply:
+      return {{"番号", kIndexWidth}, {"種類", kWideWidth},    {"座標", kWideWidth},
+              {"状態", kWideWidth},  {"種類2", kNarrowWidth}, {"关联运动组", kNarrowWidth}};
+    case kTabBoss:
+      return {{"番号", kIndexWidth},      {"種類", kWideWidth}, {"座標", kWideWidth},
+              {"x4", kNarrowWidth},       {"x8", kNarrowWidth}, {"xC", kNarrowWidth},
+              {"超级能力", kNarrowWidth}, {"x1C", kNarrowWidth}};
+    case kTabSpcobj:
+      return {{"番号", kIndexWidth},        {"種類", kWideWidth},
+              {"座標", kWideWidth},         {"运行时序号", kNarrowWidth},
+              {"关联运动组", kNarrowWidth}, {"可重新出现", kNarrowWidth}};
+    case kTabSubSection3: {
+      std::vector<ObjectColumn> columns = {{"番号", 36}};
+      for (uint32_t offset = 0; offset <= 0x40; offset += 4) {
+        columns.push_back({OffsetHeader(offset), kNarrowWidth});
+      }
+      return columns;
+    }
+    default:
+      return {};
+  }
+}
+
+std::size_t ObjectCount(const Stage& stage, int tab) {
+  switch (tab) {
+    case kTabFoe:
+      return CountOf(stage.foes);
+    case kTabEventPoint:
+      return CountOf(stage.eps);
+    case kTabSupply:
+      return CountOf(stage.supplies);
+    case kTabBoss:
+      return CountOf(stage.bosses);
+    case kTabSpcobj:
+      return CountOf(stage.spcobjs);
+    case kTabSubSection3:
+      return CountOf(stage.subsection3);
+    default:
+      return 0;
+  }
+}
+
+bool ObjectArrayPresent(const Stage& stage, int tab) {
+  switch (tab) {
+    case kTabFoe:
+      return stage.foes.has_value();
+    case kTabEventPoint:
+      return stage.eps.has_value();
+    case kTabSupply:
+      return stage.supplies.has_value();
+    case kTabBoss:
+      return stage.bosses.has_value();
+    case kTabSpcobj:
+      return stage.spcobjs.has_value();
+    case kTabSubSection3:
+      return stage.subsection3.has_value();
+    default:
+      return false;
+  }
+}
+
+std::vector<std::string> ObjectRowTexts(const Stage& stage, int tab, std::size_t index) {
+  switch (tab) {
+    case kTabFoe:
+      return RowOf(stage.foes, index, FoeTexts);
+    case kTabEventPoint:
+      return RowOf(stage.eps, index, EventPointTexts);
+    case kTabSupply:
+      return RowOf(stage.supplies, index, SupplyTexts);
+    case kTabBoss:
+      return RowOf(stage.bosses, index, BossTexts);
+    case kTabSpcobj:
+      return RowOf(stage.spcobjs, index, SpcobjTexts);
+    case kTabSubSection3:
+      return RowOf(stage.subsection3, index, SubSection3Texts);
+    default:
+      return {};
+  }
+}
+
+int SupplyIconIndex(uint32_t kind) { return kind > 10 ? 11 : static_cast<int>(kind); }
+
+std::string PositionLabel(uint32_t x, uint32_t y) {
+  char text[40];
+  std::snprintf(text, sizeof text, "(%" PRIu32 "+%" PRIX32 ",%" PRIu32 "+%" PRIX32 ")", x >> 4,
+                x & 0xFu, y >> 4, y & 0xFu);
+  return text;
+}
+
+std::string SupplyVariantLabel(uint32_t kind, uint32_t variant) {
+  const bool has_variants = kind >= 3 && kind <= 9;
+  return CatalogueLabel(variant, has_variants ? ItemVariantCatalogue::Lookup(kind, variant) : "");
+}
+
+}  // namespace quillmere
