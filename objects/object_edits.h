@@ -1,4 +1,5 @@
-// The object list's edits: move, add with presets, delete, and the default position of a new object.
+// The object list's edits: move, add with presets, delete, and the default position of a new
+// object.
 #pragma once
 
 #include <cstddef>
@@ -10,34 +11,43 @@
 
 namespace quillmere {
 
-// One record of an editable kind (tabs 0..4).
+// One record of an editable kind; the alternative's index is its ObjectTab (0 foe, 1 event point,
+// 2 supply, 3 boss, 4 special item).
 using ObjectRecord =
     std::variant<FoeRecord, EventPointRecord, SupplyRecord, BossRecord, SpcobjRecord>;
 
-// Exchanges records i and j of a tab; false (and nothing changed) when either does not exist or the
-// tab is not editable.
+// The ObjectTab of a record: the index of its alternative.
+inline int ObjectKindOf(const ObjectRecord& record) { return static_cast<int>(record.index()); }
+
+// Exchanges records i and j of a tab (0..4); false (and nothing changed) when either does not exist
+// or the tab is not editable.
 bool SwapObjects(Stage& stage, int tab, std::size_t i, std::size_t j);
 
-// Appends a record to its kind's array (an absent array becomes present with this one record).
+// Appends a record at the end of its kind's array (an absent array becomes present with this one
+// record).
 void AppendObject(Stage& stage, const ObjectRecord& record);
 
-// Removes record index of a tab; the array stays present. False when it does not exist.
+// Removes record index of a tab (0..4); the records after it move one place to the front and the
+// array stays present, possibly empty. False (nothing changed) when the record does not exist.
 bool DeleteObject(Stage& stage, int tab, std::size_t index);
 
 // Record index of a tab (0..4), or std::nullopt when it does not exist.
 std::optional<ObjectRecord> GetObject(const Stage& stage, int tab, std::size_t index);
-// Overwrites record index with record (of the tab's kind); false when it does not exist.
+// Overwrites record index of the record's kind with the whole record; false when it does not exist.
 bool SetObject(Stage& stage, std::size_t index, const ObjectRecord& record);
 
-// The preset record of a new object of a tab at (x, y).
-ObjectRecord PresetObject(int tab, uint32_t x, uint32_t y);
+// The preset record of a new object of a tab (0..4) at (x, y): foe and supply with group -1,
+// special item with kind 1 and group -1, every other field 0. std::nullopt for a tab that is not
+// editable.
+std::optional<ObjectRecord> PresetObject(int tab, uint32_t x, uint32_t y);
 
 struct DefaultPosition {
   uint32_t x = 0;
   uint32_t y = 0;
 };
 // The middle of the visible part of the map, 16 pixels below it: x = hpos + view width / 2,
-// y = map_height x 16 - view height / 2 - vpos - 16, in 32-bit arithmetic.
+// y = map_height x 16 - view height / 2 - vpos - 16, halves truncated toward zero, in 32-bit
+// arithmetic that wraps modulo 2^32.
 DefaultPosition DefaultAddPosition(uint32_t map_height, int hpos, int vpos, int view_width,
                                    int view_height);
 
