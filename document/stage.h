@@ -28,6 +28,8 @@ struct StageHeader {
   uint32_t epgroup_offset = 0;
   uint32_t supply_offset = 0;
   uint32_t x38 = 0;
+
+  bool operator==(const StageHeader&) const = default;
 };
 
 inline constexpr uint32_t kStageMagic = 0x5842494E;
@@ -42,22 +44,29 @@ struct BossRecord {
   uint32_t x = 0;                  // pixels from the left edge
   uint32_t y = 0;                  // pixels from the bottom edge
   uint32_t x1C = 0;
+
+  bool operator==(const BossRecord&) const = default;
 };
 
 // A special item (24 bytes).
 struct SpcobjRecord {
-  uint32_t kind = 0;  // SpecialItemCatalogue
-  int32_t serial = 0;  // run-time serial number
-  int32_t group = 0;   // related moving group: -1 none, else 0 to 15
+  uint32_t kind = 0;          // SpecialItemCatalogue
+  int32_t serial = 0;         // run-time serial number
+  int32_t group = 0;          // related moving group: -1 none, else 0 to 15
   uint32_t can_reappear = 0;  // flag
   uint32_t x = 0;
   uint32_t y = 0;
+
+  bool operator==(const SpcobjRecord&) const = default;
 };
 
-// A record of SubSection 3 (68 bytes), listed under the tab "Section 4D"; nothing in it is interpreted.
+// A record of SubSection 3 (68 bytes), listed under the tab "Section 4D"; nothing in it is
+// interpreted.
 struct SubSection3Record {
   uint32_t x0 = 0, x4 = 0, x8 = 0, xC = 0, x10 = 0, x14 = 0, x18 = 0, x1C = 0, x20 = 0, x24 = 0,
            x28 = 0, x2C = 0, x30 = 0, x34 = 0, x38 = 0, x3C = 0, x40 = 0;
+
+  bool operator==(const SubSection3Record&) const = default;
 };
 
 // An enemy (40 bytes).
@@ -66,12 +75,14 @@ struct FoeRecord {
   int32_t behaviour_set = 0;
   uint32_t x8 = 0;
   uint32_t xC = 0;
-  uint32_t size = 0;     // size in the other dimension, SizeCatalogue
-  uint32_t size_ex = 0;  // SizeCatalogue
-  int32_t group = 0;     // related moving group: -1 none, else 0 to 15
+  uint32_t size = 0;               // size in the other dimension, SizeCatalogue
+  uint32_t size_ex = 0;            // SizeCatalogue
+  int32_t group = 0;               // related moving group: -1 none, else 0 to 15
   uint32_t has_super_ability = 0;  // flag
   uint32_t x = 0;
   uint32_t y = 0;
+
+  bool operator==(const FoeRecord&) const = default;
 };
 
 // The 76-byte block of Section BGM.
@@ -79,6 +90,8 @@ struct BgmBlock {
   uint32_t bgm_name_pos = 0;  // position of the BGM name in the file
   uint32_t x4 = 0, x8 = 0, xC = 0, x10 = 0, x14 = 0, x18 = 0, x1C = 0, x20 = 0, x24 = 0, x28 = 0,
            x2C = 0, x30 = 0, x34 = 0, x38 = 0, x3C = 0, x40 = 0, x44 = 0, x48 = 0;
+
+  bool operator==(const BgmBlock&) const = default;
 };
 
 // An event point: an object of the stage (64 bytes).
@@ -88,6 +101,8 @@ struct EventPointRecord {
   uint32_t y = 0;
   uint32_t xC = 0, x10 = 0, x14 = 0, x18 = 0, x1C = 0, x20 = 0, x24 = 0, x28 = 0, x2C = 0, x30 = 0,
            x34 = 0, x38 = 0, x3C = 0;
+
+  bool operator==(const EventPointRecord&) const = default;
 };
 
 // An item (24 bytes).
@@ -98,11 +113,15 @@ struct SupplyRecord {
   int32_t group = 0;      // related moving group: -1 none, else 0 to 15
   uint32_t x = 0;
   uint32_t y = 0;
+
+  bool operator==(const SupplyRecord&) const = default;
 };
 
 // A further record of an Obj2 group (24 bytes); nothing in it is interpreted.
 struct Obj2Item {
   uint32_t x0 = 0, x4 = 0, x8 = 0, xC = 0, x10 = 0, x14 = 0;
+
+  bool operator==(const Obj2Item&) const = default;
 };
 
 // The header of a moving-terrain bank (24 bytes).
@@ -115,6 +134,8 @@ struct BankHeader {
   uint32_t xC = 0;
   uint32_t x10 = 0;
   uint32_t data_offset = 0;  // position of the first data entry
+
+  bool operator==(const BankHeader&) const = default;
 };
 
 // A bank data entry, held as its four file bytes: column offset, row offset, shape, flag bits.
@@ -127,6 +148,8 @@ struct Obj2Group {
   uint32_t item_offset = 0;  // position of the group's first item
 
   uint8_t item_count() const { return head[3]; }
+
+  bool operator==(const Obj2Group&) const = default;
 };
 
 // An appearance layer.
@@ -134,6 +157,8 @@ struct SubMap {
   uint32_t width = 0;
   uint32_t height = 0;
   std::optional<std::vector<uint32_t>> cells;
+
+  bool operator==(const SubMap&) const = default;
 };
 
 // A SubMap cell value that draws nothing.
@@ -142,8 +167,8 @@ inline constexpr uint32_t kEmptyAppearance = 0xFFFF00FF;
 inline constexpr uint16_t kNoBox = 0xFFFF;
 
 // One loaded stage. An absent array (std::nullopt) and a present empty one are different states:
-// before the first load every array is absent; the reader makes every record array and grid present.
-// Counts are the arrays' lengths and are never stored separately.
+// before the first load every array is absent; the reader makes every record array and grid
+// present. Counts are the arrays' lengths and are never stored separately.
 struct Stage {
   StageHeader header;
 
@@ -196,7 +221,11 @@ struct Stage {
   uint32_t foe_count() const { return CountOf(foes); }
   uint32_t ep_count() const { return CountOf(eps); }
   uint32_t supply_count() const { return CountOf(supplies); }
-  uint32_t bgm_name_length() const { return bgm_name ? static_cast<uint32_t>(bgm_name->size()) : 0; }
+  uint32_t bgm_name_length() const {
+    return bgm_name ? static_cast<uint32_t>(bgm_name->size()) : 0;
+  }
+
+  bool operator==(const Stage&) const = default;
 
   // True once a stage has been loaded (the save and screenshot commands need a map).
   bool loaded() const { return map_cells.has_value(); }
@@ -220,12 +249,12 @@ enum class Grid { kMap, kSubMap0, kSubMap1, kSubMap2, kEpMap };
 // map's is addressed exactly like the map.
 std::optional<uint32_t> ReadCell(const Stage& stage, Grid grid, uint32_t column, uint32_t row);
 
-// Stores a value into cell (column, row) of a grid (the EpMap keeps the low 16 bits). A cell outside
-// the grid is not written, and false is returned.
+// Stores a value into cell (column, row) of a grid (the EpMap keeps the low 16 bits). A cell
+// outside the grid is not written, and false is returned.
 bool WriteCell(Stage& stage, Grid grid, uint32_t column, uint32_t row, uint32_t value);
 
-// Record words: every record is a run of 32-bit words in file order. These view a record as its words
-// and build one from them (bit for bit, signed fields in two's complement).
+// Record words: every record is a run of 32-bit words in file order. These view a record as its
+// words and build one from them (bit for bit, signed fields in two's complement).
 template <typename Record>
 inline constexpr std::size_t kRecordWords = sizeof(Record) / 4;
 
