@@ -1,12 +1,12 @@
 #include "objects/object_editor.h"
 
-#include <cinttypes>
-#include <cstdio>
-
 #include "catalogue/catalogues.h"
 #include "catalogue/number_text.h"
 #include "document/selection.h"
 #include "objects/object_table.h"
+
+#include <cinttypes>
+#include <cstdio>
 
 namespace quillmere {
 

@@ -14,13 +14,13 @@
 //     ApplyObjectEditorState into the working record and end the dialog.
 #pragma once
 
+#include "objects/object_edits.h"
+
 #include <array>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "objects/object_edits.h"
 
 namespace quillmere {
 

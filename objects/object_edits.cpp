@@ -1,9 +1,9 @@
 #include "objects/object_edits.h"
 
+#include "document/selection.h"
+
 #include <utility>
 #include <vector>
-
-#include "document/selection.h"
 
 namespace quillmere {
 

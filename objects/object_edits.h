@@ -2,12 +2,12 @@
 // object.
 #pragma once
 
+#include "document/stage.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <variant>
-
-#include "document/stage.h"
 
 namespace quillmere {
 

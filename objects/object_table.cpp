@@ -1,11 +1,11 @@
 #include "objects/object_table.h"
 
+#include "catalogue/catalogues.h"
+#include "document/selection.h"
+
 #include <array>
 #include <cinttypes>
 #include <cstdio>
-
-#include "catalogue/catalogues.h"
-#include "document/selection.h"
 
 namespace quillmere {
 

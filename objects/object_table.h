@@ -1,12 +1,12 @@
 // The object list's columns and row texts for each tab, built from the Stage.
 #pragma once
 
+#include "document/stage.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "document/stage.h"
 
 namespace quillmere {
 

@@ -2,12 +2,12 @@
 // tests reach them directly.
 #pragma once
 
+#include "document/selection.h"
+#include "document/stage.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-
-#include "document/selection.h"
-#include "document/stage.h"
 
 namespace quillmere {
 

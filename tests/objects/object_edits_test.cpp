@@ -1,12 +1,12 @@
 // The object list's edits: moving, appending, deleting, presets and the default position.
 #include "objects/object_edits.h"
 
+#include "objects/object_table.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "objects/object_table.h"
 
 namespace quillmere {
 namespace {
