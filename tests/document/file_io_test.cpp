@@ -1,0 +1,146 @@
+// Reading whole files and saving them safely: refusals name the file and the cause, and a failed
+// save leaves the old file as it was and no temporary file behind.
+#include "document/file_io.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <filesystem>
+#include <set>
+
+#include "support/stage_builder.h"
+
+namespace quillmere {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> Entries(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+const std::vector<uint8_t> kOld = {'o', 'l', 'd'};
+const std::vector<uint8_t> kNew = {'n', 'e', 'w', 0, 0xFF};
+
+TEST(ReadWholeFile, ReadsEveryByte) {
+  fixture::TempDir dir;
+  const std::vector<uint8_t> bytes = fixture::BuildStageFile(fixture::MakeRichStage());
+  std::string error;
+  const auto read = ReadWholeFile(dir.Write("a.dat", bytes), error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(*read, bytes);
+  const auto empty = ReadWholeFile(dir.Write("empty.dat", {}), error);
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->empty());
+}
+
+TEST(ReadWholeFile, RefusesWhatIsNoReadableFileNamingItAndTheCause) {
+  fixture::TempDir dir;
+  const std::string big = dir.File("big.dat");
+  {
+    // A sparse file just over 1 GiB costs no disk space.
+    dir.Write("big.dat", {});
+    ASSERT_EQ(::truncate(big.c_str(), (off_t{1} << 30) + 1), 0);
+  }
+  const struct {
+    std::string path;
+    std::string cause;
+  } cases[] = {
+      {dir.File("missing.dat"), "No such file or directory"},
+      {dir.path(), "Is a directory"},
+      {"/dev/null", "not a regular file"},
+      {big, "the file is larger than 1 GiB"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ReadWholeFile(c.path, error)) << c.path;
+    EXPECT_EQ(error, "Cannot read " + c.path + ": " + c.cause);
+  }
+}
+
+TEST(SaveFileSafely, CreatesAndReplacesKeepingPermissions) {
+  fixture::TempDir dir;
+  const std::string target = dir.File("stage.dat");
+  EXPECT_EQ(SaveFileSafely(target, kOld), std::nullopt);
+  EXPECT_EQ(fixture::SlurpFile(target), kOld);
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  EXPECT_EQ(SaveFileSafely(target, kNew), std::nullopt);
+  EXPECT_EQ(fixture::SlurpFile(target), kNew);
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"stage.dat"}));
+}
+
+TEST(SaveFileSafely, SavesThroughASymbolicLink) {
+  fixture::TempDir dir;
+  const std::string real = dir.Write("real.dat", kOld);
+  fs::create_symlink("real.dat", dir.File("link.dat"));
+  EXPECT_EQ(SaveFileSafely(dir.File("link.dat"), kNew), std::nullopt);
+  EXPECT_TRUE(fs::is_symlink(dir.File("link.dat")));
+  EXPECT_EQ(fixture::SlurpFile(real), kNew);
+}
+
+TEST(SaveFileSafely, FailureLeavesTheOldFileAndNoTemporaryFile) {
+  fixture::TempDir dir;
+  const std::string old_file = dir.Write("old.dat", kOld);
+  dir.Write("plain", kOld);
+  fs::create_directory(dir.File("folder"));
+  const struct {
+    std::string path;
+    std::string cause;
+  } cases[] = {
+      {dir.File("folder"), "Is a directory"},
+      {dir.File("missing/stage.dat"), "No such file or directory"},
+      {dir.File("plain/stage.dat"), "Not a directory"},
+  };
+  const std::set<std::string> before = Entries(dir.path());
+  for (const auto& c : cases) {
+    EXPECT_EQ(SaveFileSafely(c.path, kNew), "Cannot save " + c.path + ": " + c.cause);
+    EXPECT_EQ(Entries(dir.path()), before) << c.path;
+  }
+  EXPECT_TRUE(fs::is_directory(dir.File("folder")));
+  EXPECT_TRUE(fs::is_empty(dir.File("folder")));
+  EXPECT_EQ(fixture::SlurpFile(old_file), kOld);
+}
+
+TEST(SaveFileSafely, ReadOnlyFolderLeavesTheOldFileUntouched) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
+  fixture::TempDir dir;
+  fs::create_directory(dir.File("locked"));
+  const std::string target = dir.File("locked/stage.dat");
+  dir.Write("locked/stage.dat", kOld);
+  ASSERT_EQ(::chmod(dir.File("locked").c_str(), 0555), 0);
+  EXPECT_EQ(SaveFileSafely(target, kNew), "Cannot save " + target + ": Permission denied");
+  EXPECT_EQ(fixture::SlurpFile(target), kOld);
+  EXPECT_EQ(Entries(dir.File("locked")), (std::set<std::string>{"stage.dat"}));
+  ::chmod(dir.File("locked").c_str(), 0755);
+}
+
+// A write that fails half-way (the file size limit of the process stops it, also for the
+// super-user) removes the temporary file and keeps the old one.
+TEST(SaveFileSafely, FailedWriteLeavesTheOldFileUntouched) {
+  fixture::TempDir dir;
+  const std::string target = dir.Write("stage.dat", kOld);
+  struct rlimit old_limit {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 2;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const auto result = SaveFileSafely(target, kNew);
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(result, "Cannot save " + target + ": File too large");
+  EXPECT_EQ(fixture::SlurpFile(target), kOld);
+  EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"stage.dat"}));
+}
+
+}  // namespace
+}  // namespace quillmere
