@@ -26,7 +26,8 @@ struct AtlasTile {
   int row = 0;
 };
 
-// The shape atlas tile for a MapCell word; the "?" tile (0, 9) for an unknown terrain or shape >= 52.
+// The shape atlas tile for a MapCell word; the "?" tile (0, 9) for an unknown terrain or shape
+// >= 52.
 AtlasTile ShapeAtlasTile(uint32_t cell);
 
 struct BoxSprite {

@@ -37,13 +37,22 @@ class Surface {
   // Copies the w x h rectangle at (sx, sy) of source to (dx, dy), clipped on both sides.
   void CopyRect(const Surface& source, int64_t sx, int64_t sy, int64_t w, int64_t h, int64_t dx,
                 int64_t dy);
-  // Outlines [left, right) x [top, bottom) with a 2-pixel pen.
+  // Outlines [left, right) x [top, bottom) with a 2-pixel pen that lies inside the rectangle: the
+  // two outermost pixel rows and columns of it.
   void OutlineRect2(int64_t left, int64_t top, int64_t right, int64_t bottom, Rgb colour);
-  // A filled ellipse inscribed in the square [left, right) x [top, bottom) with a 1-pixel outline.
+  // A filled ellipse inscribed in the rectangle [left, right) x [top, bottom) with a 1-pixel
+  // outline: the pixels whose centres lie in the ellipse, those with a neighbour outside it in
+  // outline.
   void Ellipse(int64_t left, int64_t top, int64_t right, int64_t bottom, Rgb fill, Rgb outline);
-  // A 1-pixel horizontal or vertical line from (x0, y0) to (x1, y1), the end point excluded.
+  // A 1-pixel horizontal or vertical line from (x0, y0) to (x1, y1), the end point excluded. Other
+  // lines are not drawn (the renderer needs none).
   void Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, Rgb colour);
-  // Hexadecimal digits (0-9, A-F) in the built-in pixel font, top-left corner at (x, y).
+  // Hexadecimal digits (0-9, A-F, a-f) in the built-in 5 x 7 pixel font, top-left corner of the
+  // text box at (x, y). Like the platform's default text, the glyphs (in colour) stand on an opaque
+  // white box of kHexAdvance x n + 1 by kHexBoxHeight pixels; glyph i starts at (x + 1 + 6 i, y +
+  // 1). Other characters leave their place blank.
+  static constexpr int kHexAdvance = 6;
+  static constexpr int kHexBoxHeight = 9;
   void HexText(int64_t x, int64_t y, std::string_view digits, Rgb colour);
 
  private:

@@ -1,0 +1,173 @@
+// The pixel buffer and its clipped drawing operations.
+#include "view/surface.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace quillmere {
+
+namespace {
+
+// A half-open interval clipped to [0, limit); empty when lo >= hi afterwards.
+struct Span {
+  int64_t lo;
+  int64_t hi;
+  bool empty() const { return lo >= hi; }
+};
+
+Span Clip(int64_t lo, int64_t hi, int64_t limit) {
+  return {std::max<int64_t>(lo, 0), std::min<int64_t>(hi, limit)};
+}
+
+// The 5 x 7 glyphs of the hexadecimal digits, one byte a row, bit 4 the leftmost pixel.
+constexpr std::array<std::array<uint8_t, 7>, 16> kHexGlyphs = {{
+    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E},  // 0
+    {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},  // 1
+    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F},  // 2
+    {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},  // 3
+    {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02},  // 4
+    {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},  // 5
+    {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E},  // 6
+    {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},  // 7
+    {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E},  // 8
+    {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},  // 9
+    {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11},  // A
+    {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E},  // B
+    {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E},  // C
+    {0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C},  // D
+    {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F},  // E
+    {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10},  // F
+}};
+
+int HexDigitValue(char digit) {
+  if (digit >= '0' && digit <= '9') return digit - '0';
+  if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
+  if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+Surface::Surface(int width, int height, Rgb fill)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)) {
+  if (width_ == 0 || height_ == 0) {
+    width_ = height_ = 0;
+    return;
+  }
+  pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill);
+}
+
+Rgb Surface::pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  return pixels_[static_cast<std::size_t>(y) * width_ + x];
+}
+
+void Surface::FillRect(int64_t left, int64_t top, int64_t right, int64_t bottom, Rgb colour) {
+  const Span xs = Clip(left, right, width_);
+  const Span ys = Clip(top, bottom, height_);
+  if (xs.empty() || ys.empty()) return;
+  for (int64_t y = ys.lo; y < ys.hi; ++y) {
+    Rgb* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
+    std::fill(row + xs.lo, row + xs.hi, colour);
+  }
+}
+
+void Surface::SetPixel(int64_t x, int64_t y, Rgb colour) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  pixels_[static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(x)] = colour;
+}
+
+void Surface::CopyRect(const Surface& source, int64_t sx, int64_t sy, int64_t w, int64_t h,
+                       int64_t dx, int64_t dy) {
+  if (w <= 0 || h <= 0) return;
+  // Clip the source rectangle to the source, moving the destination along, then the reverse.
+  int64_t x0 = 0, x1 = w, y0 = 0, y1 = h;  // offsets inside the rectangle that survive
+  x0 = std::max({x0, -sx, -dx});
+  y0 = std::max({y0, -sy, -dy});
+  x1 = std::min({x1, int64_t{source.width_} - sx, int64_t{width_} - dx});
+  y1 = std::min({y1, int64_t{source.height_} - sy, int64_t{height_} - dy});
+  if (x0 >= x1 || y0 >= y1) return;
+  const std::size_t count = static_cast<std::size_t>(x1 - x0);
+  for (int64_t oy = y0; oy < y1; ++oy) {
+    const Rgb* from = source.pixels_.data() + static_cast<std::size_t>(sy + oy) * source.width_ +
+                      static_cast<std::size_t>(sx + x0);
+    Rgb* to = pixels_.data() + static_cast<std::size_t>(dy + oy) * width_ +
+              static_cast<std::size_t>(dx + x0);
+    // memmove: source may be this surface.
+    std::memmove(to, from, count * sizeof(Rgb));
+  }
+}
+
+void Surface::OutlineRect2(int64_t left, int64_t top, int64_t right, int64_t bottom, Rgb colour) {
+  if (left >= right || top >= bottom) return;
+  // The pen lies inside the rectangle; a rectangle of 4 pixels or less in a direction is solid.
+  const int64_t inner_top = std::min(top + 2, bottom);
+  const int64_t inner_bottom = std::max(bottom - 2, inner_top);
+  FillRect(left, top, right, inner_top, colour);
+  FillRect(left, inner_bottom, right, bottom, colour);
+  FillRect(left, inner_top, std::min(left + 2, right), inner_bottom, colour);
+  FillRect(std::max(right - 2, left), inner_top, right, inner_bottom, colour);
+}
+
+void Surface::Ellipse(int64_t left, int64_t top, int64_t right, int64_t bottom, Rgb fill,
+                      Rgb outline) {
+  if (left >= right || top >= bottom) return;
+  const Span xs = Clip(left, right, width_);
+  const Span ys = Clip(top, bottom, height_);
+  if (xs.empty() || ys.empty()) return;
+  // A pixel belongs to the ellipse when its centre does: in doubled coordinates relative to the
+  // centre, dx^2 / w^2 + dy^2 / h^2 <= 1. Long double keeps this exact for any marker size and free
+  // of overflow for far-away or huge rectangles.
+  const long double w = static_cast<long double>(right - left);
+  const long double h = static_cast<long double>(bottom - top);
+  const long double sum_x = static_cast<long double>(left) + static_cast<long double>(right);
+  const long double sum_y = static_cast<long double>(top) + static_cast<long double>(bottom);
+  auto inside = [&](int64_t x, int64_t y) {
+    if (x < left || x >= right || y < top || y >= bottom) return false;
+    const long double dx = (2.0L * static_cast<long double>(x) + 1.0L - sum_x) / w;
+    const long double dy = (2.0L * static_cast<long double>(y) + 1.0L - sum_y) / h;
+    return dx * dx + dy * dy <= 1.0L;
+  };
+  for (int64_t y = ys.lo; y < ys.hi; ++y) {
+    for (int64_t x = xs.lo; x < xs.hi; ++x) {
+      if (!inside(x, y)) continue;
+      const bool edge =
+          !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+      pixels_[static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(x)] =
+          edge ? outline : fill;
+    }
+  }
+}
+
+void Surface::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, Rgb colour) {
+  // The end point is excluded, whichever way the line runs; a line of no length draws nothing.
+  if (y0 == y1) {
+    if (x1 > x0) FillRect(x0, y0, x1, y0 + 1, colour);
+    if (x1 < x0) FillRect(x1 + 1, y0, x0 + 1, y0 + 1, colour);
+  } else if (x0 == x1) {
+    if (y1 > y0) FillRect(x0, y0, x0 + 1, y1, colour);
+    if (y1 < y0) FillRect(x0, y1 + 1, x0 + 1, y0 + 1, colour);
+  }
+}
+
+void Surface::HexText(int64_t x, int64_t y, std::string_view digits, Rgb colour) {
+  if (digits.empty()) return;
+  const int64_t count = static_cast<int64_t>(digits.size());
+  // The text box, opaque white like the platform's default text background.
+  FillRect(x, y, x + kHexAdvance * count + 1, y + kHexBoxHeight, MakeRgb(255, 255, 255));
+  for (int64_t i = 0; i < count; ++i) {
+    const int value = HexDigitValue(digits[static_cast<std::size_t>(i)]);
+    if (value < 0) continue;
+    const int64_t gx = x + 1 + kHexAdvance * i;
+    for (int row = 0; row < 7; ++row) {
+      const uint8_t bits =
+          kHexGlyphs[static_cast<std::size_t>(value)][static_cast<std::size_t>(row)];
+      for (int col = 0; col < 5; ++col) {
+        if (bits & (0x10 >> col)) SetPixel(gx + col, y + 1 + row, colour);
+      }
+    }
+  }
+}
+
+}  // namespace quillmere
