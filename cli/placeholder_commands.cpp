@@ -12,9 +12,6 @@ int NotBuilt(const char* name) {
 }
 }  // namespace
 
-int RunLog(std::span<const std::string_view>) { return NotBuilt("log"); }
-int RunRoundtrip(std::span<const std::string_view>) { return NotBuilt("roundtrip"); }
-int RunInfo(std::span<const std::string_view>) { return NotBuilt("info"); }
 int RunRender(std::span<const std::string_view>) { return NotBuilt("render"); }
 
 }  // namespace quillmere::cli

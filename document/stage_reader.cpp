@@ -30,22 +30,6 @@ namespace {
   return text;
 }
 
-// The name's bytes widened to the characters of the same codes, in UTF-8.
-std::string WidenToUtf8(const std::string& bytes) {
-  std::string text;
-  text.reserve(bytes.size() * 2);
-  for (char c : bytes) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x80) {
-      text.push_back(static_cast<char>(byte));
-    } else {
-      text.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-      text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-    }
-  }
-  return text;
-}
-
 class Reader {
  public:
   explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
@@ -270,7 +254,7 @@ bool Reader::ReadBgm() {
   const BgmBlock& b = stage_.bgm_block;
   Log(Format("*Name Offset:0x%08X\n", b.bgm_name_pos));
   Log(Format("*Name Length:0x%u\n", length));
-  Log("*BGM:\"" + WidenToUtf8(*stage_.bgm_name) + "\"\n");
+  Log("*BGM:\"" + NameToUtf8(*stage_.bgm_name) + "\"\n");
   const auto words = RecordToWords(b);
   for (int i = 1; i < 19; ++i) Log(Format("*x%X:0x%08X\n", 4 * i, words[i]));
   return true;
@@ -385,5 +369,20 @@ LoadResult Reader::Run() {
 }  // namespace
 
 LoadResult ReadStage(std::span<const uint8_t> bytes) { return Reader(bytes).Run(); }
+
+std::string NameToUtf8(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (char c : bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x80) {
+      text.push_back(static_cast<char>(byte));
+    } else {
+      text.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+      text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+    }
+  }
+  return text;
+}
 
 }  // namespace quillmere

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/stage.h"
@@ -20,9 +21,9 @@ enum class LoadStatus {
 
 struct LoadResult {
   LoadStatus status = LoadStatus::kBroken;
-  std::optional<Stage> stage;     // present only when status is kLoaded
-  std::vector<std::string> log;   // the load log, one entry per line, each ending in "\n" (UTF-8)
-  std::string error;              // the refusal, for kBadMagic and kBroken (UTF-8, no "\n")
+  std::optional<Stage> stage;    // present only when status is kLoaded
+  std::vector<std::string> log;  // the load log, one entry per line, each ending in "\n" (UTF-8)
+  std::string error;             // the refusal, for kBadMagic and kBroken (UTF-8, no "\n")
 };
 
 // The message of a file that does not begin with "XBIN".
@@ -35,5 +36,9 @@ inline constexpr const char* kOpenFailedMessage = "*未能打开文件！此文�
 // stage is handed out. Fields the reader does not follow (file_size, map_x4, item offsets) are
 // carried as they are.
 LoadResult ReadStage(std::span<const uint8_t> bytes);
+
+// The BGM name's 8-bit bytes as text, each byte widened to the character of the same code (0x80 to
+// 0xFF become U+0080 to U+00FF), in UTF-8: the form in which the load log shows the name.
+std::string NameToUtf8(std::string_view bytes);
 
 }  // namespace quillmere

@@ -1,0 +1,143 @@
+// The document subcommands of quillmere-cli, run as the user runs them: output and exit codes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "document/stage_reader.h"
+#include "support/stage_builder.h"
+
+namespace quillmere {
+namespace {
+
+struct CliRun {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Text(const std::optional<std::vector<uint8_t>>& bytes) {
+  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+// Runs quillmere-cli with the arguments (none may hold a single quote).
+CliRun RunCli(const fixture::TempDir& dir, const std::vector<std::string>& args) {
+  std::string command = "'" QUILLMERE_CLI_PATH "'";
+  for (const std::string& arg : args) command += " '" + arg + "'";
+  command += " >'" + dir.File("stdout") + "' 2>'" + dir.File("stderr") + "'";
+  const int status = std::system(command.c_str());
+  CliRun run;
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = Text(fixture::SlurpFile(dir.File("stdout")));
+  run.err = Text(fixture::SlurpFile(dir.File("stderr")));
+  return run;
+}
+
+std::string Join(const std::vector<std::string>& lines, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += lines[i];
+  return text;
+}
+
+TEST(CliDocument, LogPrintsExactlyTheLoadLog) {
+  fixture::TempDir dir;
+  const std::vector<uint8_t> bytes = fixture::BuildStageFile(fixture::MakeRichStage());
+  const CliRun run = RunCli(dir, {"log", dir.Write("rich.dat", bytes)});
+  EXPECT_EQ(run.exit_code, 0);
+  const LoadResult expected = ReadStage(bytes);
+  EXPECT_EQ(run.out, Join(expected.log, expected.log.size()));
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(CliDocument, LogOfARefusedFileShowsTheLogSoFarAndTheRefusal) {
+  fixture::TempDir dir;
+  const std::vector<uint8_t> bytes =
+      fixture::Truncated(fixture::BuildStageFile(fixture::MakeRichStage()), 700);
+  const CliRun run = RunCli(dir, {"log", dir.Write("broken.dat", bytes)});
+  EXPECT_EQ(run.exit_code, 1);
+  const LoadResult expected = ReadStage(bytes);
+  ASSERT_EQ(expected.status, LoadStatus::kBroken);
+  EXPECT_EQ(run.out, Join(expected.log, expected.log.size() - 1));
+  EXPECT_EQ(run.err, expected.error + "\n");
+
+  std::vector<uint8_t> not_stage = bytes;
+  not_stage[0] = 'Y';
+  const CliRun magic = RunCli(dir, {"log", dir.Write("magic.dat", not_stage)});
+  EXPECT_EQ(magic.exit_code, 1);
+  EXPECT_EQ(magic.out, "");
+  EXPECT_EQ(magic.err, std::string(kBadMagicMessage) + "\n");
+}
+
+TEST(CliDocument, UnopenablePathsAreRefusedWithTheOpenMessageAndTheCause) {
+  fixture::TempDir dir;
+  for (const std::string& path : {dir.File("missing.dat"), dir.path()}) {
+    for (const char* command : {"log", "info"}) {
+      const CliRun run = RunCli(dir, {command, path});
+      EXPECT_EQ(run.exit_code, 1) << command << " " << path;
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err.rfind(std::string(kOpenFailedMessage) + "\nCannot read " + path + ": ", 0),
+                0u)
+          << run.err;
+    }
+  }
+}
+
+TEST(CliDocument, WrongUsageExitsWithTwo) {
+  fixture::TempDir dir;
+  const std::vector<std::vector<std::string>> cases = {
+      {"log"}, {"log", "a", "b"}, {"roundtrip", "a"}, {"roundtrip", "a", "b", "c"}, {"info"}};
+  for (const auto& args : cases) {
+    const CliRun run = RunCli(dir, args);
+    EXPECT_EQ(run.exit_code, 2) << args[0];
+    EXPECT_EQ(run.err.rfind("usage: quillmere-cli " + args[0], 0), 0u) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST(CliDocument, RoundtripWritesTheCanonicalLayout) {
+  fixture::TempDir dir;
+  const Stage rich = fixture::MakeRichStage();
+  fixture::StageLayout layout;
+  const auto order = fixture::CanonicalOrder(rich);
+  layout.order.assign(order.rbegin(), order.rend());
+  const std::string in = dir.Write("in.dat", fixture::BuildStageFile(rich, layout));
+  const CliRun run = RunCli(dir, {"roundtrip", in, dir.File("out.dat")});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(fixture::SlurpFile(dir.File("out.dat")), fixture::BuildStageFile(rich));
+
+  // A broken input writes nothing; a target that cannot be saved is reported.
+  const std::string broken =
+      dir.Write("broken.dat", fixture::Truncated(*fixture::SlurpFile(in), 200));
+  const CliRun refused = RunCli(dir, {"roundtrip", broken, dir.File("never.dat")});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("never.dat")));
+  std::filesystem::create_directory(dir.File("folder"));
+  const CliRun unsaved = RunCli(dir, {"roundtrip", in, dir.File("folder")});
+  EXPECT_EQ(unsaved.exit_code, 1);
+  EXPECT_EQ(unsaved.err, "Cannot save " + dir.File("folder") + ": Is a directory\n");
+}
+
+TEST(CliDocument, InfoSummarisesTheStage) {
+  fixture::TempDir dir;
+  Stage rich = fixture::MakeRichStage();
+  rich.bgm_name = std::string("bgm\xE9", 4);
+  const CliRun run = RunCli(dir, {"info", dir.Write("rich.dat", fixture::BuildStageFile(rich))});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out,
+            "map: 5 x 3\n"
+            "foes: 3\n"
+            "event points: 2\n"
+            "supplies: 2\n"
+            "bosses: 2\n"
+            "special items: 2\n"
+            "SubSection 3 records: 1\n"
+            "banks: 0 (3 entries) 5 (0 entries) A (2 entries) F (1 entries)\n"
+            "Obj2 items: 3 in 2 groups\n"
+            "background id: 7\n"
+            "graphic set: 3\n"
+            "BGM name: \"bgm\u00E9\"\n");
+}
+
+}  // namespace
+}  // namespace quillmere
