@@ -12,8 +12,8 @@ namespace quillmere {
 // The bits per pixel for a display depth: 1 when depth <= 1, 4 when <= 4, 8 when <= 8, else 24.
 int BitmapBitsForDepth(int display_depth);
 
-// The whole file: bottom-up rows padded to 4 bytes, with a colour table of 2^bits entries for 8 bits
-// and fewer (each pixel mapped to its nearest entry of a standard palette).
+// The whole file: bottom-up rows padded to 4 bytes, with a colour table of 2^bits entries for 8
+// bits and fewer (each pixel mapped to its nearest entry of a standard palette).
 std::vector<uint8_t> EncodeBitmap(const Surface& surface, int bits_per_pixel);
 
 // Writes the surface as a bitmap at path, at the bits that display_depth gives, safely: a temporary

@@ -1,0 +1,170 @@
+// The screenshot file: headers, colour table and bottom-up padded rows.
+#include "view/bmp_writer.h"
+
+#include <array>
+#include <limits>
+#include <span>
+
+#include "document/file_io.h"
+
+namespace quillmere {
+
+namespace {
+
+constexpr uint32_t kFileHeaderSize = 14;
+constexpr uint32_t kInfoHeaderSize = 40;
+
+void PutU16(std::vector<uint8_t>& out, std::size_t at, uint32_t value) {
+  out[at] = static_cast<uint8_t>(value);
+  out[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void PutU32(std::vector<uint8_t>& out, std::size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    out[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// The colour table for 1, 4 or 8 bits: black and white; the sixteen standard colours; the sixteen
+// standard colours, a 6 x 6 x 6 colour cube and 24 greys between the cube's.
+std::vector<Rgb> Palette(int bits) {
+  constexpr std::array<Rgb, 16> kStandard = {
+      MakeRgb(0, 0, 0),       MakeRgb(128, 0, 0),   MakeRgb(0, 128, 0),   MakeRgb(128, 128, 0),
+      MakeRgb(0, 0, 128),     MakeRgb(128, 0, 128), MakeRgb(0, 128, 128), MakeRgb(192, 192, 192),
+      MakeRgb(128, 128, 128), MakeRgb(255, 0, 0),   MakeRgb(0, 255, 0),   MakeRgb(255, 255, 0),
+      MakeRgb(0, 0, 255),     MakeRgb(255, 0, 255), MakeRgb(0, 255, 255), MakeRgb(255, 255, 255),
+  };
+  std::vector<Rgb> palette;
+  if (bits == 1) return {MakeRgb(0, 0, 0), MakeRgb(255, 255, 255)};
+  palette.assign(kStandard.begin(), kStandard.end());
+  if (bits == 4) return palette;
+  for (int r = 0; r < 6; ++r) {
+    for (int g = 0; g < 6; ++g) {
+      for (int b = 0; b < 6; ++b) {
+        palette.push_back(MakeRgb(static_cast<uint8_t>(51 * r), static_cast<uint8_t>(51 * g),
+                                  static_cast<uint8_t>(51 * b)));
+      }
+    }
+  }
+  for (int i = 0; i < 24; ++i) {
+    const auto level = static_cast<uint8_t>(8 + 10 * i);
+    palette.push_back(MakeRgb(level, level, level));
+  }
+  return palette;
+}
+
+// The nearest palette entry by squared distance in RGB, the lowest index on a tie. Pictures hold
+// few colours, so a small direct-mapped cache saves searching the palette for every pixel.
+class NearestColour {
+ public:
+  explicit NearestColour(const std::vector<Rgb>& palette) : palette_(palette) {
+    keys_.fill(0);  // 0 is never a key: every pixel has alpha 0xFF
+  }
+
+  uint8_t operator()(Rgb colour) {
+    const Rgb key = colour | 0xFF000000u;
+    const std::size_t slot = (key * 2654435761u) >> (32 - kCacheBits);
+    if (keys_[slot] == key) return values_[slot];
+    const uint8_t index = Search(key);
+    keys_[slot] = key;
+    values_[slot] = index;
+    return index;
+  }
+
+ private:
+  static constexpr int kCacheBits = 12;
+
+  uint8_t Search(Rgb colour) const {
+    int best = 0;
+    int64_t best_distance = std::numeric_limits<int64_t>::max();
+    for (std::size_t i = 0; i < palette_.size(); ++i) {
+      const int dr = int{RedOf(colour)} - RedOf(palette_[i]);
+      const int dg = int{GreenOf(colour)} - GreenOf(palette_[i]);
+      const int db = int{BlueOf(colour)} - BlueOf(palette_[i]);
+      const int64_t distance = int64_t{dr} * dr + int64_t{dg} * dg + int64_t{db} * db;
+      if (distance < best_distance) {
+        best_distance = distance;
+        best = static_cast<int>(i);
+      }
+    }
+    return static_cast<uint8_t>(best);
+  }
+
+  const std::vector<Rgb>& palette_;
+  std::array<Rgb, std::size_t{1} << kCacheBits> keys_;
+  std::array<uint8_t, std::size_t{1} << kCacheBits> values_{};
+};
+
+}  // namespace
+
+int BitmapBitsForDepth(int display_depth) {
+  if (display_depth <= 1) return 1;
+  if (display_depth <= 4) return 4;
+  if (display_depth <= 8) return 8;
+  return 24;
+}
+
+std::vector<uint8_t> EncodeBitmap(const Surface& surface, int bits_per_pixel) {
+  const int b = bits_per_pixel;
+  if (b != 1 && b != 4 && b != 8 && b != 24) return {};
+  const uint64_t w = static_cast<uint64_t>(surface.width());
+  const uint64_t h = static_cast<uint64_t>(surface.height());
+  const uint64_t row_size = (static_cast<uint64_t>(b) * w + 31) / 32 * 4;
+  const uint64_t table_size = b <= 8 ? (uint64_t{1} << b) * 4 : 0;
+  const uint64_t header_size = kFileHeaderSize + kInfoHeaderSize + table_size;
+  // The header holds the file size in 32 bits; a larger picture cannot be written.
+  if (h != 0 && row_size > (std::numeric_limits<uint32_t>::max() - header_size) / h) return {};
+  const uint64_t image_size = row_size * h;
+  const uint64_t file_size = header_size + image_size;
+
+  std::vector<uint8_t> out(static_cast<std::size_t>(file_size), 0);
+  out[0] = 'B';
+  out[1] = 'M';
+  PutU32(out, 2, static_cast<uint32_t>(file_size));
+  PutU32(out, 10, static_cast<uint32_t>(header_size));
+  PutU32(out, 14, kInfoHeaderSize);
+  PutU32(out, 18, static_cast<uint32_t>(w));
+  PutU32(out, 22, static_cast<uint32_t>(h));
+  PutU16(out, 26, 1);
+  PutU16(out, 28, static_cast<uint32_t>(b));
+  // Compression, image size, resolution and colour counts stay 0.
+
+  const std::vector<Rgb> palette = b <= 8 ? Palette(b) : std::vector<Rgb>{};
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    const std::size_t at = kFileHeaderSize + kInfoHeaderSize + 4 * i;
+    out[at] = BlueOf(palette[i]);
+    out[at + 1] = GreenOf(palette[i]);
+    out[at + 2] = RedOf(palette[i]);
+  }
+
+  NearestColour nearest(palette);
+  const std::span<const Rgb> pixels(surface.pixels());
+  for (uint64_t y = 0; y < h; ++y) {
+    // The bottom row of the picture comes first.
+    const std::span<const Rgb> row =
+        pixels.subspan(static_cast<std::size_t>((h - 1 - y) * w), static_cast<std::size_t>(w));
+    uint8_t* dest = out.data() + header_size + y * row_size;
+    if (b == 24) {
+      for (const Rgb colour : row) {
+        *dest++ = BlueOf(colour);
+        *dest++ = GreenOf(colour);
+        *dest++ = RedOf(colour);
+      }
+      continue;
+    }
+    const int per_byte = 8 / b;
+    for (std::size_t x = 0; x < row.size(); ++x) {
+      const uint8_t index = nearest(row[x]);
+      const int shift = 8 - b * (static_cast<int>(x % per_byte) + 1);
+      dest[x / per_byte] |= static_cast<uint8_t>(index << shift);
+    }
+  }
+  return out;
+}
+
+bool SaveBitmapFile(const Surface& surface, const std::string& path, int display_depth) {
+  const std::vector<uint8_t> bytes = EncodeBitmap(surface, BitmapBitsForDepth(display_depth));
+  if (bytes.empty()) return false;
+  return !SaveFileSafely(path, bytes).has_value();
+}
+
+}  // namespace quillmere
