@@ -1,0 +1,74 @@
+#include "app/dlg_mappro.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/control_ids.h"
+#include "app/dialog_templates.h"
+#include "app/stage_settings.h"
+#include "platform/dialog_builder.h"
+
+namespace quillmere {
+
+using platform::Utf8;
+
+CDlgMappro::CDlgMappro(platform::Services& services, QWidget* parent)
+    : QDialog(parent), services_(services) {
+  platform::BuildDialog(this, StageSettingsTemplate());
+  DoDataExchange();
+  connect(platform::Control<QPushButton>(this, kIdOk), &QPushButton::clicked, this,
+          [this] { OnOK(); });
+  connect(platform::Control<QPushButton>(this, kIdCancel), &QPushButton::clicked, this,
+          &QDialog::reject);
+}
+
+void CDlgMappro::DoDataExchange() {
+  background_edit_ = platform::Control<QLineEdit>(this, kIdBackgroundId);
+  graphic_set_edit_ = platform::Control<QLineEdit>(this, kIdGraphicSet);
+  bgm_combo_ = platform::Control<QComboBox>(this, kIdBgmName);
+}
+
+void CDlgMappro::showEvent(QShowEvent* event) {
+  if (!initialised_) {
+    initialised_ = true;
+    OnInitDialog();
+  }
+  QDialog::showEvent(event);
+}
+
+void CDlgMappro::OnInitDialog() {
+  background_edit_->setText(QString::number(background_id));
+  graphic_set_edit_->setText(QString::number(graphic_set));
+  bgm_combo_->setEditText(QString::fromStdU16String(bgm_name));
+  for (const char* name : kBgmNames) platform::AddComboItem(bgm_combo_, QString::fromLatin1(name));
+}
+
+void CDlgMappro::OnOK() {
+  const StageSettingsCheck check = CheckStageSettings(background_edit_->text().toStdString(),
+                                                      graphic_set_edit_->text().toStdString(),
+                                                      bgm_combo_->currentText().toStdU16String());
+  switch (check.failed) {
+    case StageSettingsField::kBackgroundId:
+    case StageSettingsField::kGraphicSet: {
+      services_.ShowMessage(this, Utf8(check.message));
+      QLineEdit* field =
+          check.failed == StageSettingsField::kBackgroundId ? background_edit_ : graphic_set_edit_;
+      field->setFocus();
+      field->selectAll();
+      return;
+    }
+    case StageSettingsField::kBgmName:
+      services_.ShowMessage(this, Utf8(check.message));
+      bgm_combo_->setFocus();
+      return;
+    case StageSettingsField::kNone:
+      break;
+  }
+  background_id = check.background_id;
+  graphic_set = check.graphic_set;
+  bgm_name = bgm_combo_->currentText().toStdU16String();
+  accept();
+}
+
+}  // namespace quillmere

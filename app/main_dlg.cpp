@@ -1,0 +1,368 @@
+#include "app/main_dlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTextCursor>
+#include <QTreeWidget>
+
+#include <string>
+#include <utility>
+
+#include "app/control_ids.h"
+#include "app/dialog_templates.h"
+#include "app/dlg_about.h"
+#include "app/dlg_mappro.h"
+#include "app/stage_settings.h"
+#include "catalogue/catalogues.h"
+#include "document/file_io.h"
+#include "document/stage_reader.h"
+#include "document/stage_writer.h"
+#include "platform/surface_image.h"
+#include "view/bmp_writer.h"
+
+namespace quillmere {
+namespace {
+
+using platform::Utf8;
+
+constexpr const char* kOpenFilter = "All Files(*.*)|*.*||";
+constexpr const char* kStageFilter = "MAP FILE(*.dat)|*.dat|All Files(*.*)|*.*||";
+constexpr const char* kBitmapFilter = "Bitmap File(*.bmp)|*.bmp||";
+
+// The six object tabs; the last has no dot.
+constexpr const char* kTabTexts[6] = {"敵キャラ", "オブジェ",     "アイテム",
+                                      "ボス敵",   "特殊アイテム", "Section 4D"};
+
+// The back buffer outside the map is never drawn: it keeps the colour it was made with.
+constexpr Rgb kBackBufferGround = MakeRgb(0xF0, 0xF0, 0xF0);
+
+}  // namespace
+
+CMainDlg::CMainDlg(platform::Services& services, QWidget* parent)
+    : QDialog(parent, Qt::Window), services_(services) {
+  app_icon_ = platform::IconFromSizes(MakeAppIcon, {16, 24, 32, 48, 64, 128});
+  platform::BuildDialog(this, MainDialogTemplate());
+  DoDataExchange();
+  ConnectEvents();
+  OnInitDialog();
+}
+
+CMainDlg::~CMainDlg() { FreeStage(stage_); }
+
+void CMainDlg::DoDataExchange() {
+  load_log_ = control<QPlainTextEdit>(kIdLoadLog);
+  h_bar_ = control<platform::ScrollBar>(kIdHorizontalBar);
+  v_bar_ = control<platform::ScrollBar>(kIdVerticalBar);
+  object_list_ = control<QTreeWidget>(kIdObjectList);
+  object_tabs_ = control<QTabWidget>(kIdObjectTabs);
+  show_boxes_ = control<QCheckBox>(kIdShowBoxes);
+  display_mode_ = control<QComboBox>(kIdDisplayMode);
+  renderer_warning_label_ = control<QLabel>(kIdRendererWarning);
+  show_sprites_ = control<QCheckBox>(kIdShowSprites);
+  cell_position_ = control<QLineEdit>(kIdCellPosition);
+  cell_shape_ = control<QComboBox>(kIdCellShape);
+  cell_terrain_ = control<QComboBox>(kIdCellTerrain);
+  cell_material_ = control<QComboBox>(kIdCellMaterial);
+  cell_slide_speed_ = control<QLineEdit>(kIdCellSlideSpeed);
+  cell_submap0_ = control<QLineEdit>(kIdCellSubMap0);
+  cell_submap1_ = control<QLineEdit>(kIdCellSubMap1);
+  cell_submap2_ = control<QLineEdit>(kIdCellSubMap2);
+  cell_box_ = control<QComboBox>(kIdCellBox);
+  apply_cell_ = control<QPushButton>(kIdApplyCell);
+  show_moving_terrain_ = control<QCheckBox>(kIdShowMovingTerrain);
+}
+
+void CMainDlg::ConnectEvents() {
+  auto button = [this](int id) { return control<QPushButton>(id); };
+  connect(button(kIdOpenStage), &QPushButton::clicked, this, [this] { OpenStage(); });
+  connect(display_mode_, &QComboBox::activated, this, [this] { OnDisplayOptionChanged(); });
+  connect(button(kIdAbout), &QPushButton::clicked, this, [this] { OnAbout(); });
+  for (QCheckBox* box : {show_boxes_, show_sprites_, show_moving_terrain_}) {
+    connect(box, &QCheckBox::clicked, this, [this] { OnDisplayOptionChanged(); });
+  }
+  connect(button(kIdSaveStage), &QPushButton::clicked, this, [this] { SaveStage(); });
+  connect(button(kIdScreenshot), &QPushButton::clicked, this, [this] { OnScreenshot(); });
+  connect(button(kIdStageSettings), &QPushButton::clicked, this, [this] { OnStageSettings(); });
+  connect(button(kIdTest), &QPushButton::clicked, this, [this] { OnTest(); });
+  ConnectMapEvents();
+  ConnectObjectEvents();
+}
+
+void CMainDlg::OnInitDialog() {
+  setWindowIcon(app_icon_);
+
+  stage_ = Stage{};
+  list_selection_by_program_ = false;
+  selection_ = Selection{};
+
+  back_buffer_ = Surface(1, 1, kBackBufferGround);
+  resources_.emplace();
+
+  object_list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  object_list_->setAllColumnsShowFocus(true);
+
+  const std::array<Surface, 5> dots = MakeTabIcons();
+  for (std::size_t i = 0; i < dots.size(); ++i) {
+    tab_icons_[i] = QIcon(platform::PixmapWithTransparentColour(dots[i], MakeRgb(255, 255, 255)));
+  }
+
+  const Surface item_strip = MakeItemIcons();
+  item_icons_.clear();
+  for (int x = 0; x <= 176; x += 16) {
+    Surface icon(16, 16);
+    icon.CopyRect(item_strip, x, 0, 16, 16, 0, 0);
+    item_icons_.push_back(
+        QIcon(platform::PixmapWithTransparentColour(icon, MakeRgb(255, 255, 255))));
+  }
+
+  object_tabs_->setIconSize(QSize(8, 8));
+  for (int tab = 0; tab < 6; ++tab) {
+    platform::AddTab(object_tabs_, Utf8(kTabTexts[tab]),
+                     tab < 5 ? tab_icons_[static_cast<std::size_t>(tab)] : QIcon());
+  }
+
+  platform::AddComboItem(display_mode_, Utf8("判定"));
+  platform::AddComboItem(display_mode_, Utf8("見た目"));
+  display_mode_->setCurrentIndex(0);
+
+  show_boxes_->setChecked(true);
+  show_moving_terrain_->setChecked(true);
+  show_sprites_->setChecked(true);
+
+  h_bar_->SetPageSize(h_bar_->width());
+  v_bar_->SetPageSize(v_bar_->height());
+
+  renderer_warning_label_->hide();
+
+  for (const std::string& item : BoxComboItems()) platform::AddComboItem(cell_box_, Utf8(item));
+  for (const std::string& item : ShapeComboItems()) platform::AddComboItem(cell_shape_, Utf8(item));
+  for (const std::string& item : TerrainComboItems()) {
+    platform::AddComboItem(cell_terrain_, Utf8(item));
+  }
+  for (const std::string& item : MaterialComboItems()) {
+    platform::AddComboItem(cell_material_, Utf8(item));
+  }
+
+  apply_cell_->setEnabled(false);
+}
+
+ViewRect CMainDlg::view_rect() const {
+  const QRect h = h_bar_->geometry();
+  const QRect v = v_bar_->geometry();
+  return ViewRect{h.left(), v.top(), h.left() + h.width(), v.top() + v.height()};
+}
+
+DisplayOptions CMainDlg::display_options() const {
+  DisplayOptions options;
+  // The current text looked up among the items: the first item is the collision view.
+  options.appearance = display_mode_->findText(display_mode_->currentText()) != 0;
+  options.boxes = show_boxes_->isChecked();
+  options.markers = show_sprites_->isChecked();
+  options.moving_terrain = show_moving_terrain_->isChecked();
+  return options;
+}
+
+void CMainDlg::AppendLog(const QString& text) {
+  load_log_->setFocus();
+  QTextCursor cursor = load_log_->textCursor();
+  cursor.movePosition(QTextCursor::End);
+  load_log_->setTextCursor(cursor);
+  load_log_->ensureCursorVisible();
+  load_log_->insertPlainText(text);
+}
+
+void CMainDlg::RenderMap(QPainter* target) {
+  DrawBackBuffer();
+  if (target != nullptr) CopyViewTo(*target);
+}
+
+void CMainDlg::DrawBackBuffer() {
+  if (resources_) {
+    renderer_warning_ =
+        quillmere::RenderMap(stage_, display_options(), selection_, *resources_, back_buffer_);
+  }
+  if (renderer_warning_label_->isHidden() == renderer_warning_) {
+    renderer_warning_label_->setVisible(renderer_warning_);
+  }
+}
+
+void CMainDlg::CopyViewTo(QPainter& target) const {
+  const ViewRect view = view_rect();
+  const int hpos = h_bar_->Position();
+  const int vpos = v_bar_->Position();
+  // Before the first load the back buffer is a placeholder smaller than the view, and the view
+  // keeps the window's plain background.
+  if (view.width() <= 0 || view.height() <= 0 || hpos < 0 || vpos < 0 ||
+      int64_t{hpos} + view.width() > back_buffer_.width() ||
+      int64_t{vpos} + view.height() > back_buffer_.height()) {
+    return;
+  }
+  // Only the region the view shows is wrapped, so no QImage limit applies to a large map.
+  const std::size_t first =
+      static_cast<std::size_t>(vpos) * static_cast<std::size_t>(back_buffer_.width()) +
+      static_cast<std::size_t>(hpos);
+  const QImage region(reinterpret_cast<const uchar*>(back_buffer_.pixels().data() + first),
+                      view.width(), view.height(), qsizetype{back_buffer_.width()} * 4,
+                      QImage::Format_RGB32);
+  target.drawImage(QPoint(view.left, view.top), region);
+}
+
+void CMainDlg::RedrawMap() {
+  DrawBackBuffer();
+  drawn_for_paint_ = true;
+  const ViewRect view = view_rect();
+  update(QRect(view.left, view.top, view.width(), view.height()));
+}
+
+void CMainDlg::paintEvent(QPaintEvent* event) {
+  const ViewRect view = view_rect();
+  if (!event->region().intersects(QRect(view.left, view.top, view.width(), view.height()))) return;
+  QPainter painter(this);
+  if (drawn_for_paint_) {
+    // The paint that RedrawMap asked for: the picture was just drawn from the current state.
+    drawn_for_paint_ = false;
+    CopyViewTo(painter);
+    return;
+  }
+  RenderMap(&painter);
+}
+
+void CMainDlg::RecreateBackBuffer(int view_width, int view_height) {
+  const BufferSize size = BackBufferSize(stage_, view_width, view_height);
+  back_buffer_ =
+      Surface(static_cast<int>(size.width), static_cast<int>(size.height), kBackBufferGround);
+}
+
+void CMainDlg::ResetScrollBars() {
+  const int view_width = h_bar_->width();
+  const int view_height = v_bar_->height();
+  h_bar_->SetRange(0, ScrollMaximum(stage_.map_width, view_width));
+  v_bar_->SetRange(0, ScrollMaximum(stage_.map_height, view_height));
+  h_bar_->SetPosition(0);
+  v_bar_->SetPosition(0);
+}
+
+void CMainDlg::ShowLoadRefusal(const std::vector<std::string>& log, const QString& message) {
+  // The file passed the magic test, so the log shows what was read up to the refusal; the stage,
+  // the list and the picture stay those of the previous load.
+  load_log_->hide();
+  load_log_->setPlainText(QString());
+  for (const std::string& line : log) AppendLog(Utf8(line));
+  load_log_->show();
+  services_.ShowMessage(this, message);
+}
+
+void CMainDlg::OpenStage() {
+  const QString path = platform::GetOpenFileName(services_, this, {Utf8(kOpenFilter), {}, false});
+  if (path.isNull()) return;
+
+  std::string open_error;
+  const std::optional<std::vector<uint8_t>> bytes =
+      ReadWholeFile(platform::LocalPath(path), open_error);
+  if (!bytes) {
+    services_.ShowMessage(this, Utf8(kOpenFailedMessage));
+    return;
+  }
+  LoadResult result = ReadStage(*bytes);
+  if (result.status == LoadStatus::kBadMagic) {
+    services_.ShowMessage(this, Utf8(kBadMagicMessage));
+    return;
+  }
+  if (result.status != LoadStatus::kLoaded || !result.stage) {
+    ShowLoadRefusal(result.log, Utf8("*" + result.error));
+    return;
+  }
+  const ViewRect view = view_rect();
+  if (const std::optional<std::string> too_large =
+          CheckBackBufferSize(*result.stage, view.width(), view.height())) {
+    std::vector<std::string> log = std::move(result.log);
+    log.push_back("*" + *too_large + "\n");
+    ShowLoadRefusal(log, Utf8("*" + *too_large));
+    return;
+  }
+
+  load_log_->hide();
+  stage_ = std::move(*result.stage);
+  load_log_->setPlainText(QString());
+  for (const std::string& line : result.log) AppendLog(Utf8(line));
+  load_log_->show();
+
+  ResetScrollBars();
+  selection_ = Selection{};
+  RecreateBackBuffer(view.width(), view.height());
+
+  RedrawMap();
+  ShowCell();
+  FillObjectList();
+}
+
+void CMainDlg::SaveStage() {
+  if (!stage_.loaded()) return;
+  ApplyCell();
+  const QString path =
+      platform::GetSaveFileName(services_, this, {Utf8(kStageFilter), QStringLiteral("dat"), true});
+  if (path.isNull()) return;
+  const std::vector<uint8_t> bytes = WriteStage(stage_);
+  if (const std::optional<std::string> error = SaveFileSafely(platform::LocalPath(path), bytes)) {
+    services_.ShowFileError(this, path, Utf8(*error));
+  }
+}
+
+void CMainDlg::OnDisplayOptionChanged() { RedrawMap(); }
+
+void CMainDlg::OnScreenshot() {
+  if (!stage_.loaded()) return;
+  const QString path = platform::GetSaveFileName(
+      services_, this, {Utf8(kBitmapFilter), QStringLiteral("bmp"), true});
+  if (path.isNull()) return;
+  // Silent either way, as the command always was.
+  SaveBitmapFile(back_buffer_, platform::LocalPath(path), services_.DisplayDepth(this));
+}
+
+void CMainDlg::OnAbout() {
+  CDlgAbout about(app_icon_, this);
+  services_.RunModal(about);
+}
+
+void CMainDlg::OnStageSettings() {
+  CDlgMappro settings(services_, this);
+  settings.background_id = static_cast<int32_t>(stage_.background_id);
+  settings.graphic_set = static_cast<int32_t>(stage_.graphic_set);
+  settings.bgm_name = WidenBgmName(stage_);
+  if (services_.RunModal(settings) != QDialog::Accepted) return;
+  ApplyStageSettings(stage_, settings.background_id, settings.graphic_set, settings.bgm_name);
+}
+
+void CMainDlg::OnTest() {}
+
+void CMainDlg::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    OnMapClick(event->modifiers(), event->position().toPoint());
+  }
+  QDialog::mousePressEvent(event);
+}
+
+void CMainDlg::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier)) {
+    // The template has no default button: Enter closes the window unless a push button has the
+    // focus (the button then takes the key itself).
+    if (qobject_cast<QPushButton*>(focusWidget()) == nullptr) {
+      accept();
+      return;
+    }
+  }
+  QDialog::keyPressEvent(event);
+}
+
+}  // namespace quillmere

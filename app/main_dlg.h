@@ -1,0 +1,163 @@
+// The main window: the one loaded Stage, the map view with its back buffer, the selection and every
+// control of template 102. Handlers read controls, call the core, and write controls back.
+//
+// The handlers are spread over three files, one per concern:
+//   main_dlg.cpp          start-up, open and save, the painted map, screenshot, stage settings,
+//                         about box, the log
+//   main_dlg_map.cpp      scrolling, clicks on the map, the cell inspector (ConnectMapEvents)
+//   main_dlg_objects.cpp  the object list and its commands (ConnectObjectEvents)
+#pragma once
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include <QDialog>
+#include <QIcon>
+
+#include "document/selection.h"
+#include "document/stage.h"
+#include "platform/dialog_builder.h"
+#include "platform/scroll_bar.h"
+#include "platform/services.h"
+#include "resources/resources.h"
+#include "view/map_renderer.h"
+#include "view/surface.h"
+#include "view/viewport.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTreeWidget;
+
+namespace quillmere {
+
+class CMainDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Builds template 102 and runs OnInitDialog. The window asks services for every file dialog,
+  // message box and modal run; they must outlive it.
+  explicit CMainDlg(platform::Services& services, QWidget* parent = nullptr);
+  ~CMainDlg() override;
+
+  // For tests and the other dialogs.
+  const Stage& stage() const { return stage_; }
+  const Selection& selection() const { return selection_; }
+  // The picture as the last redraw left it: a 1 x 1 placeholder before the first load.
+  const Surface& back_buffer() const { return back_buffer_; }
+  // A control of the window by id, as a T (nullptr when there is none or it is not a T).
+  template <typename T>
+  T* control(int id) const {
+    return platform::Control<T>(this, id);
+  }
+  // The view in client coordinates: left and right of bar 1002, top and bottom of bar 1003.
+  ViewRect view_rect() const;
+  // Whether the last redraw met a box kind without a sprite (static 1013 shown).
+  bool renderer_warning() const { return renderer_warning_; }
+
+  // Operations several handlers share.
+  // Appends text to the load log: caret to the end, scrolled into view, inserted without undo.
+  void AppendLog(const QString& text);
+  // Draws the whole map into the back buffer and schedules the view's repaint.
+  void RedrawMap();
+  // Draws the whole map into the back buffer (static 1013 follows the result); when target is
+  // given, copies the view's part of it into the view rectangle of target (no scaling).
+  void RenderMap(QPainter* target);
+  // A new back buffer of BackBufferSize(stage, view width, view height).
+  void RecreateBackBuffer(int view_width, int view_height);
+  // Scroll ranges from the map size and the view (ScrollMaximum), both positions 0.
+  void ResetScrollBars();
+  // The cell inspector shows the selected cell, or empties itself (main_dlg_map.cpp).
+  void ShowCell();
+  // Stores the inspector's texts into the selected cell, when a cell is selected
+  // (main_dlg_map.cpp).
+  void ApplyCell();
+  // Rebuilds the object list's columns and rows for the current tab; no row selected afterwards
+  // (main_dlg_objects.cpp).
+  void FillObjectList();
+  // Selects a row without running OnObjectListItemChanged (main_dlg_objects.cpp).
+  void SelectObjectRow(int row);
+  // The display controls 1006, 1012, 1014 and 1040.
+  DisplayOptions display_options() const;
+
+  // Handlers of the window's event map.
+  void OpenStage();                                                             // 1000
+  void SaveStage();                                                             // 1031
+  void OnMapScroll(int request, int thumb_position, platform::ScrollBar* bar);  // 1002, 1003
+  void OnObjectTabChanged(int tab);                                             // 1005
+  void OnDisplayOptionChanged();                                   // 1006, 1012, 1014, 1040
+  void OnAbout();                                                  // 1008
+  void OnMapClick(Qt::KeyboardModifiers modifiers, QPoint point);  // left button on the window
+  void OnScreenshot();                                             // 1039
+  void OnStageSettings();                                          // 1049
+  void OnObjectListItemChanged(int row);                           // 1004
+  void OnMoveObjectUp();                                           // 1050
+  void OnMoveObjectDown();                                         // 1051
+  void OnDeleteObject();                                           // 1054
+  void OnTest();                                                   // 1055: does nothing
+  void OnEditObject();                                             // 1052
+  void OnAddObject();                                              // 1053
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void OnInitDialog();
+  void DoDataExchange();
+  void ConnectEvents();
+  // Each of these files connects the events it handles.
+  void ConnectMapEvents();     // main_dlg_map.cpp
+  void ConnectObjectEvents();  // main_dlg_objects.cpp
+  // RenderMap's two halves: the picture into the back buffer (and static 1013), and the view's
+  // part of it onto a target.
+  void DrawBackBuffer();
+  void CopyViewTo(QPainter& target) const;
+  void ShowLoadRefusal(const std::vector<std::string>& log, const QString& message);
+
+  platform::Services& services_;
+
+  // The loaded stage; empty (every array absent) until the first load.
+  Stage stage_;
+  QIcon app_icon_;
+  // The back buffer and the drawing resources (the two atlases).
+  Surface back_buffer_{1, 1};
+  std::optional<Resources> resources_;
+  bool renderer_warning_ = false;
+  bool drawn_for_paint_ = false;  // RedrawMap drew the picture the next paint shows
+
+  QPlainTextEdit* load_log_ = nullptr;        // 1001
+  platform::ScrollBar* h_bar_ = nullptr;      // 1002
+  platform::ScrollBar* v_bar_ = nullptr;      // 1003
+  QTreeWidget* object_list_ = nullptr;        // 1004
+  bool list_selection_by_program_ = false;    // set while SelectObjectRow selects a row
+  std::vector<QIcon> item_icons_;             // the 12 item icons, 16 x 16
+  QTabWidget* object_tabs_ = nullptr;         // 1005
+  std::array<QIcon, 5> tab_icons_;            // the 5 tab dots, 8 x 8
+  QCheckBox* show_boxes_ = nullptr;           // 1012 "オブジェクト表示"
+  QComboBox* display_mode_ = nullptr;         // 1006
+  QLabel* renderer_warning_label_ = nullptr;  // 1013
+  QCheckBox* show_sprites_ = nullptr;         // 1014 "スプライト表示"
+  Selection selection_;
+  // The cell inspector, 1016 to 1024 in id order.
+  QLineEdit* cell_position_ = nullptr;        // 1016
+  QComboBox* cell_shape_ = nullptr;           // 1017
+  QComboBox* cell_terrain_ = nullptr;         // 1018
+  QComboBox* cell_material_ = nullptr;        // 1019
+  QLineEdit* cell_slide_speed_ = nullptr;     // 1020
+  QLineEdit* cell_submap0_ = nullptr;         // 1021
+  QLineEdit* cell_submap1_ = nullptr;         // 1022
+  QLineEdit* cell_submap2_ = nullptr;         // 1023
+  QComboBox* cell_box_ = nullptr;             // 1024
+  QPushButton* apply_cell_ = nullptr;         // 1032 "変更を保存"
+  QCheckBox* show_moving_terrain_ = nullptr;  // 1040 "動く地形を表示?"
+};
+
+}  // namespace quillmere

@@ -1,0 +1,224 @@
+#include "platform/dialog_builder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVariant>
+
+#include <algorithm>
+
+#include <vector>
+
+#include "platform/scroll_bar.h"
+
+namespace quillmere::platform {
+namespace {
+
+constexpr const char* kSortedProperty = "quillmere_sorted";
+// The height of a closed combo box; the template's height is that of its dropped-down list.
+constexpr int kComboFieldDlu = 12;
+
+QWidget* MakeEdit(const ControlTemplate& control, QWidget* parent) {
+  if (control.style & kMultiLine) {
+    auto* edit = new QPlainTextEdit(parent);
+    edit->setReadOnly(control.style & kReadOnly);
+    edit->setUndoRedoEnabled(false);
+    edit->setVerticalScrollBarPolicy((control.style & kVScroll) ? Qt::ScrollBarAlwaysOn
+                                                                : Qt::ScrollBarAlwaysOff);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (!(control.style & kBorder)) edit->setFrameShape(QFrame::NoFrame);
+    edit->setPlainText(Utf8(control.text));
+    return edit;
+  }
+  auto* edit = new QLineEdit(Utf8(control.text), parent);
+  edit->setReadOnly(control.style & kReadOnly);
+  edit->setFrame(control.style & kBorder);
+  return edit;
+}
+
+QWidget* MakeCombo(const ControlTemplate& control, QWidget* parent) {
+  auto* combo = new QComboBox(parent);
+  if (control.kind == ControlKind::kDropDownCombo) {
+    combo->setEditable(true);
+    // The original's combo boxes neither complete typed text nor add it to their list.
+    combo->setCompleter(nullptr);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setEditText(Utf8(control.text));
+  }
+  combo->setProperty(kSortedProperty, bool(control.style & kSorted));
+  return combo;
+}
+
+QWidget* MakeList(const ControlTemplate& control, QWidget* parent) {
+  auto* list = new QTreeWidget(parent);
+  list->setRootIsDecorated(false);
+  list->setItemsExpandable(false);
+  list->setUniformRowHeights(true);
+  list->setSortingEnabled(false);
+  list->setSelectionMode((control.style & kSingleSelection) ? QAbstractItemView::SingleSelection
+                                                            : QAbstractItemView::ExtendedSelection);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->header()->setStretchLastSection(false);
+  list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  list->header()->setSectionsMovable(false);
+  if (!(control.style & kBorder)) list->setFrameShape(QFrame::NoFrame);
+  if (control.style & kShowSelectionAlways) {
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Active, QPalette::HighlightedText));
+    list->setPalette(palette);
+  }
+  return list;
+}
+
+QWidget* MakeControl(const ControlTemplate& control, QWidget* parent) {
+  switch (control.kind) {
+    case ControlKind::kPushButton:
+    case ControlKind::kDefPushButton: {
+      auto* button = new QPushButton(Utf8(control.text), parent);
+      button->setDefault(control.kind == ControlKind::kDefPushButton);
+      return button;
+    }
+    case ControlKind::kAutoCheckBox:
+      return new QCheckBox(Utf8(control.text), parent);
+    case ControlKind::kEdit:
+      return MakeEdit(control, parent);
+    case ControlKind::kStatic: {
+      auto* label = new QLabel(Utf8(control.text), parent);
+      label->setTextFormat(Qt::PlainText);
+      label->setWordWrap(true);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      if (control.style & kSunken) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      return label;
+    }
+    case ControlKind::kIcon: {
+      auto* label = new QLabel(parent);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      return label;
+    }
+    case ControlKind::kGroupBox:
+      return new QGroupBox(Utf8(control.text), parent);
+    case ControlKind::kDropDownList:
+    case ControlKind::kDropDownCombo:
+      return MakeCombo(control, parent);
+    case ControlKind::kHorizontalScrollBar:
+      return new ScrollBar(Qt::Horizontal, parent);
+    case ControlKind::kVerticalScrollBar:
+      return new ScrollBar(Qt::Vertical, parent);
+    case ControlKind::kListView:
+      return MakeList(control, parent);
+    case ControlKind::kTabControl: {
+      auto* tabs = new QTabWidget(parent);
+      tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
+      tabs->setFocusPolicy(Qt::NoFocus);
+      return tabs;
+    }
+  }
+  return new QWidget(parent);
+}
+
+bool LetsClicksThrough(ControlKind kind) {
+  return kind == ControlKind::kStatic || kind == ControlKind::kIcon ||
+         kind == ControlKind::kGroupBox;
+}
+
+}  // namespace
+
+void BuildControls(QWidget* parent, const DialogTemplate& dialog) {
+  const BaseUnits units = TemplateBaseUnits(dialog);
+  parent->setFont(TemplateWidgetFont(dialog.font_name, dialog.font_points));
+  std::vector<QWidget*> tab_chain;
+  for (const ControlTemplate& control : dialog.controls) {
+    QWidget* widget = MakeControl(control, parent);
+    widget->setObjectName(QString::number(control.id));
+    QRect rect = DluRectToPixels(control.rect, units);
+    if (control.kind == ControlKind::kDropDownList || control.kind == ControlKind::kDropDownCombo) {
+      rect.setHeight(std::min(rect.height(), DluToPixelsY(kComboFieldDlu, units)));
+    }
+    widget->setGeometry(rect);
+    if (LetsClicksThrough(control.kind)) {
+      widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+      widget->setFocusPolicy(Qt::NoFocus);
+    } else if (control.kind == ControlKind::kHorizontalScrollBar ||
+               control.kind == ControlKind::kVerticalScrollBar) {
+      widget->setFocusPolicy(Qt::NoFocus);
+    } else if (control.style & kTabStop) {
+      if (!(widget->focusPolicy() & Qt::TabFocus)) widget->setFocusPolicy(Qt::StrongFocus);
+      tab_chain.push_back(widget);
+    } else if (widget->focusPolicy() & Qt::TabFocus) {
+      widget->setFocusPolicy(Qt::ClickFocus);
+    }
+    widget->setEnabled(!(control.style & kDisabled));
+    widget->setVisible(!(control.style & kHidden));
+  }
+  for (std::size_t i = 1; i < tab_chain.size(); ++i) {
+    QWidget::setTabOrder(tab_chain[i - 1], tab_chain[i]);
+  }
+}
+
+void BuildDialog(QWidget* window, const DialogTemplate& dialog) {
+  BuildControls(window, dialog);
+  const BaseUnits units = TemplateBaseUnits(dialog);
+  window->setWindowTitle(Utf8(dialog.caption));
+  window->setFixedSize(DluToPixelsX(dialog.width, units), DluToPixelsY(dialog.height, units));
+  if (dialog.style & kDialogFixedFrame) {
+    const Qt::WindowFlags type = window->windowType() == Qt::Window ? Qt::Window : Qt::Dialog;
+    window->setWindowFlags(type | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint);
+  }
+}
+
+QWidget* FindControl(const QWidget* dialog, int id) {
+  if (dialog == nullptr) return nullptr;
+  return dialog->findChild<QWidget*>(QString::number(id));
+}
+
+int ControlId(const QObject* control) {
+  if (control == nullptr) return -1;
+  bool ok = false;
+  const int id = control->objectName().toInt(&ok);
+  return ok ? id : -1;
+}
+
+int AddComboItem(QComboBox* combo, const QString& text) {
+  const QString edit_text = combo->isEditable() ? combo->currentText() : QString();
+  const int old_index = combo->currentIndex();
+  int index = combo->count();
+  if (combo->property(kSortedProperty).toBool()) {
+    index = 0;
+    while (index < combo->count() &&
+           QString::compare(combo->itemText(index), text, Qt::CaseInsensitive) <= 0) {
+      ++index;
+    }
+  }
+  {
+    const QSignalBlocker blocker(combo);
+    combo->insertItem(index, text);
+    // Inserting into an empty combo box selects the item in Qt; the original selects nothing and
+    // leaves the text alone.
+    if (old_index < 0) combo->setCurrentIndex(-1);
+    if (combo->isEditable()) combo->setEditText(edit_text);
+  }
+  return index;
+}
+
+int AddTab(QTabWidget* tabs, const QString& text, const QIcon& icon) {
+  auto* page = new QWidget;
+  page->setFocusPolicy(Qt::NoFocus);
+  return tabs->addTab(page, icon, text);
+}
+
+}  // namespace quillmere::platform

@@ -1,0 +1,65 @@
+// A scroll bar control with the range, page size and position rules of the original platform:
+//  - the range is [minimum, maximum] (both ends are positions);
+//  - a page size larger than the number of positions (maximum - minimum + 1) is reduced to that
+//    number when it is set, and a later change of the range never enlarges it again (a smaller
+//    range reduces it likewise);
+//  - the scroll limit, the highest position the bar holds, is maximum - (page - 1);
+//  - a position set outside [minimum, limit] is brought to the nearer end.
+// The bar itself never moves on user input: every user action becomes a request
+// (view/viewport.h ScrollRequest codes 0..8) passed to scrollRequest, and the handler decides the
+// new position with NewScrollPosition and sets it with SetPosition.
+#pragma once
+
+#include <cstdint>
+
+#include <QScrollBar>
+
+#include "view/viewport.h"
+
+namespace quillmere::platform {
+
+class ScrollBar : public QScrollBar {
+  Q_OBJECT
+
+ public:
+  explicit ScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
+
+  // The range; the page size shrinks to the number of positions if it exceeds it, and the position
+  // is brought into [minimum, limit].
+  void SetRange(int minimum, int maximum);
+  // The page size, reduced to the number of positions; values below 1 count as 1.
+  void SetPageSize(int page);
+  // The position, brought into [minimum, limit].
+  void SetPosition(int64_t position);
+
+  int Minimum() const { return state_.minimum; }
+  int Maximum() const { return state_.maximum; }
+  int PageSize() const { return state_.page; }
+  int Position() const { return state_.position; }
+  int Limit() const { return state_.limit(); }
+  // Range, page and position, as NewScrollPosition takes them.
+  const ScrollBarState& State() const { return state_; }
+
+  // Sends a request as the user's action would: scrollRequest(request, thumb_position).
+  void Request(int request, int thumb_position = 0);
+
+ signals:
+  // A user action: line or page steps (0..3), the thumb released at or dragged to thumb_position
+  // (4, 5), an end (6, 7), the end of a scrolling action (8). Also the mouse wheel (as a drag of
+  // the thumb to the position the wheel asks for).
+  void scrollRequest(int request, int thumb_position);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void OnActionTriggered(int action);
+  void Sync();
+
+  ScrollBarState state_;
+  bool syncing_ = false;
+  int last_thumb_ = 0;  // where the thumb was last dragged to
+};
+
+}  // namespace quillmere::platform
