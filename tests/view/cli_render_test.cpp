@@ -1,0 +1,185 @@
+// quillmere-cli render, run as the user runs it: the picture it writes is the renderer's back
+// buffer, and every refusal and usage error has its exit code.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "document/stage_reader.h"
+#include "resources/resources.h"
+#include "support/stage_builder.h"
+#include "view/bmp_writer.h"
+#include "view/map_renderer.h"
+
+namespace quillmere {
+namespace {
+
+struct CliRun {
+  int exit_code = -1;
+  std::string err;
+};
+
+CliRun RunCli(const fixture::TempDir& dir, const std::vector<std::string>& args) {
+  std::string command = "'" QUILLMERE_CLI_PATH "'";
+  for (const std::string& arg : args) command += " '" + arg + "'";
+  command += " >/dev/null 2>'" + dir.File("stderr") + "'";
+  const int status = std::system(command.c_str());
+  CliRun run;
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const auto err = fixture::SlurpFile(dir.File("stderr"));
+  if (err) run.err.assign(err->begin(), err->end());
+  return run;
+}
+
+// What the window would hold for the stage in its back buffer, as a bitmap file.
+std::vector<uint8_t> ExpectedBitmap(const std::vector<uint8_t>& file, const DisplayOptions& options,
+                                    const Selection& selection, int view_w, int view_h, int bits) {
+  const LoadResult loaded = ReadStage(file);
+  EXPECT_EQ(loaded.status, LoadStatus::kLoaded);
+  const BufferSize size = BackBufferSize(*loaded.stage, view_w, view_h);
+  Surface buffer(static_cast<int>(size.width), static_cast<int>(size.height),
+                 MakeRgb(0xF0, 0xF0, 0xF0));
+  RenderMap(*loaded.stage, options, selection, Resources(), buffer);
+  return EncodeBitmap(buffer, bits);
+}
+
+std::vector<uint8_t> StageWithBoxesAndBanks() {
+  Stage stage = fixture::MakeRichStage();
+  WriteCell(stage, Grid::kEpMap, 0, 2, 25);
+  WriteCell(stage, Grid::kEpMap, 4, 0, 7);  // no sprite
+  return fixture::BuildStageFile(stage);
+}
+
+TEST(CliRender, WritesTheBackBufferAsABitmap) {
+  fixture::TempDir dir;
+  const std::vector<uint8_t> file = StageWithBoxesAndBanks();
+  const std::string in = dir.Write("rich.dat", file);
+  const CliRun run = RunCli(dir, {"render", in, dir.File("out.bmp")});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(fixture::SlurpFile(dir.File("out.bmp")), ExpectedBitmap(file, {}, {}, 466, 240, 24));
+}
+
+TEST(CliRender, OptionsSelectionViewAndDepthAreThoseOfTheWindow) {
+  fixture::TempDir dir;
+  const std::vector<uint8_t> file = StageWithBoxesAndBanks();
+  const std::string in = dir.Write("rich.dat", file);
+  DisplayOptions appearance;
+  appearance.appearance = true;
+  appearance.boxes = false;
+  Selection cell;
+  cell.selection_mode = 1;
+  cell.selected_cell_x = 4;
+  cell.selected_cell_y = 0;
+  CliRun run = RunCli(dir, {"render", in, dir.File("a.bmp"), "--appearance", "--no-boxes",
+                            "--select-cell", "4,0", "--view", "100x50", "--bpp", "8"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(fixture::SlurpFile(dir.File("a.bmp")),
+            ExpectedBitmap(file, appearance, cell, 100, 50, 8));
+
+  DisplayOptions plain;
+  plain.markers = false;
+  plain.moving_terrain = false;
+  Selection object;
+  object.selection_mode = 2;
+  object.selected_object_kind = kTabBoss;
+  object.selected_object_index = 1;
+  run = RunCli(dir, {"render", in, dir.File("b.bmp"), "--no-sprites", "--no-moving-terrain",
+                     "--select-object", "3,1", "--bpp", "1"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(fixture::SlurpFile(dir.File("b.bmp")),
+            ExpectedBitmap(file, plain, object, 466, 240, 1));
+}
+
+TEST(CliRender, PngForAnOutputEndingInPng) {
+  fixture::TempDir dir;
+  const std::string in = dir.Write("rich.dat", StageWithBoxesAndBanks());
+  const CliRun run = RunCli(dir, {"render", in, dir.File("out.PNG"), "--view", "30x20"});
+  if (run.err.find("not available in this build") != std::string::npos) {
+    GTEST_SKIP() << "built without libpng";
+  }
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const auto png = fixture::SlurpFile(dir.File("out.PNG"));
+  ASSERT_TRUE(png);
+  ASSERT_GT(png->size(), 24u);
+  const std::vector<uint8_t> signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  EXPECT_TRUE(std::equal(signature.begin(), signature.end(), png->begin()));
+  // IHDR: the 5 x 3 map is 80 x 48 pixels, larger than the 30 x 20 view.
+  EXPECT_EQ(fixture::PeekU32(*png, 16), 80u);
+  EXPECT_EQ(fixture::PeekU32(*png, 20), 48u);
+}
+
+TEST(CliRender, UsageErrors) {
+  fixture::TempDir dir;
+  const std::string in = dir.Write("rich.dat", StageWithBoxesAndBanks());
+  const std::string out = dir.File("out.bmp");
+  const std::vector<std::vector<std::string>> cases = {
+      {"render", in},
+      {"render", in, out, "extra"},
+      {"render", in, out, "--colour"},
+      {"render", in, out, "--bpp", "16"},
+      {"render", in, out, "--bpp"},
+      {"render", in, out, "--view", "0x240"},
+      {"render", in, out, "--view", "466"},
+      {"render", in, out, "--select-cell", "5,0"},  // the map is 5 x 3
+      {"render", in, out, "--select-cell", "0,3"},
+      {"render", in, out, "--select-cell", "-1,0"},
+      {"render", in, out, "--select-object", "5,0"},
+      {"render", in, out, "--select-object", "0,3"},  // 3 foes: 0 to 2
+      {"render", in, out, "--select-object", "3,x"},
+      {"render", in, out, "--select-cell", "0,0", "--select-object", "0,0"},
+      {"render", in, dir.File("out.png"), "--bpp", "8"},
+  };
+  for (const auto& args : cases) {
+    const CliRun run = RunCli(dir, args);
+    EXPECT_EQ(run.exit_code, 2) << args.back();
+    EXPECT_NE(run.err.find("usage: quillmere-cli render"), std::string::npos) << args.back();
+    EXPECT_FALSE(std::filesystem::exists(out)) << args.back();
+  }
+}
+
+TEST(CliRender, RefusedFiles) {
+  fixture::TempDir dir;
+  const std::vector<uint8_t> good = StageWithBoxesAndBanks();
+  std::vector<uint8_t> bad_magic = good;
+  bad_magic[0] = 'Y';
+  struct Case {
+    std::string in;
+    std::vector<std::string> extra;
+    std::string message;  // a part of what stderr says
+  };
+  const std::vector<Case> cases = {
+      {dir.File("missing.dat"), {}, kOpenFailedMessage},
+      {dir.Write("magic.dat", bad_magic), {}, kBadMagicMessage},
+      {dir.Write("short.dat", fixture::Truncated(good, 300)), {}, ""},
+      {dir.Write("wide.dat", fixture::BuildStageFile(fixture::MakeBlankStage(70000, 1))),
+       {},
+       "The map of 70000 x 1 cells needs a picture of 1026 MiB, more than the 1024 MiB the editor "
+       "draws"},
+      {dir.Write("small.dat", good), {"--view", "32767x32767"}, "more than the 1024 MiB"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"render", c.in, dir.File("out.bmp")};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const CliRun run = RunCli(dir, args);
+    EXPECT_EQ(run.exit_code, 1) << c.in;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.bmp"))) << c.in;
+  }
+}
+
+TEST(CliRender, UnwritableOutputIsRefusedWithoutAFile) {
+  fixture::TempDir dir;
+  const std::string in = dir.Write("rich.dat", StageWithBoxesAndBanks());
+  const std::string out = dir.File("no/such/folder/out.bmp");
+  const CliRun run = RunCli(dir, {"render", in, out});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_FALSE(run.err.empty());
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+}  // namespace
+}  // namespace quillmere
