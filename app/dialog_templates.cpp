@@ -39,8 +39,8 @@ const DialogTemplate& MainDialogTemplate() {
            "動く地形を表示?",
            s::kTabStop,
            {298, 9, 76, 12}},
-          {kIdScreenshot, K::kPushButton, "スクリーンショット", s::kTabStop, {378, 3, 86, 14}},
-          {kIdRendererWarning, K::kStatic, "??未能解?的数据", s::kSunken, {378, 18, 84, 11}},
+          {kIdScreenshot, K::kPushButton, "スクリーンショット", s::kTabStop, {378, 2, 86, 14}},
+          {kIdRendererWarning, K::kStatic, "??未能解?的数据", s::kSunken, {378, 16, 84, 14}},
           {kIdAbout, K::kPushButton, "バージョン情報", s::kTabStop, {548, 2, 66, 14}},
           // The map view lies in the rectangle the two bars bound: x 156 to 468, y 42 to 202.
           {kIdHorizontalBar, K::kHorizontalScrollBar, "", s::kStyleNone, {156, 30, 312, 12}},

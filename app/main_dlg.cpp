@@ -110,6 +110,7 @@ void CMainDlg::OnInitDialog() {
 
   object_list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   object_list_->setAllColumnsShowFocus(true);
+  object_list_->setColumnCount(0);
 
   const std::array<Surface, 5> dots = MakeTabIcons();
   for (std::size_t i = 0; i < dots.size(); ++i) {

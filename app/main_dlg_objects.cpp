@@ -14,6 +14,7 @@ void CMainDlg::FillObjectList() {
   // So far the list is only emptied after a load; its columns and rows for the current tab
   // (ObjectColumns, ObjectRowTexts) are built next.
   object_list_->clear();
+  object_list_->setColumnCount(0);
 }
 
 void CMainDlg::SelectObjectRow(int /*row*/) {

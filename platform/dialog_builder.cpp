@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -23,6 +24,17 @@
 
 namespace quillmere::platform {
 namespace {
+
+// Tabs with the narrower padding of the original's tab control, so a row of six tabs fits the width
+// the templates give it.
+class CompactTabStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    if (metric == PM_TabBarTabHSpace) return 10;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
 
 constexpr const char* kSortedProperty = "quillmere_sorted";
 // The height of a closed combo box; the template's height is that of its dropped-down list.
@@ -122,6 +134,9 @@ QWidget* MakeControl(const ControlTemplate& control, QWidget* parent) {
     case ControlKind::kTabControl: {
       auto* tabs = new QTabWidget(parent);
       tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
+      auto* style = new CompactTabStyle;
+      style->setParent(tabs);
+      tabs->tabBar()->setStyle(style);
       tabs->setFocusPolicy(Qt::NoFocus);
       return tabs;
     }

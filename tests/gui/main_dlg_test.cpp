@@ -1,0 +1,474 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextCursor>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/dialog_templates.h"
+#include "catalogue/catalogues.h"
+#include "document/stage_reader.h"
+#include "resources/resources.h"
+#include "view/bmp_writer.h"
+#include "view/map_renderer.h"
+#include "window_harness.h"
+
+namespace quillmere::testing {
+namespace {
+
+using fixture::BuildStageFile;
+using fixture::MakeBlankStage;
+using fixture::MakeRichStage;
+
+QString Log(const CMainDlg& window) {
+  return window.control<QPlainTextEdit>(kIdLoadLog)->toPlainText();
+}
+
+QString JoinedLog(const std::vector<uint8_t>& bytes) {
+  std::string joined;
+  for (const std::string& line : ReadStage(bytes).log) joined += line;
+  return QString::fromStdString(joined);
+}
+
+QStringList Items(const QComboBox* combo) {
+  QStringList items;
+  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+  return items;
+}
+
+// A stage whose map is larger than the view: 40 x 20 cells, 640 x 320 pixels.
+Stage LargeStage() {
+  Stage stage = MakeBlankStage(40, 20);
+  stage.foes->push_back(FoeRecord{.kind = 3, .group = -1, .x = 100, .y = 100});
+  (*stage.epmap_cells)[0] = 0;  // a box with a sprite
+  (*stage.map_cells)[41] = 0x01000000;
+  return stage;
+}
+
+TEST(MainWindow, StartsWithTheControlsOfTheTemplate) {
+  WindowHarness harness;
+  CMainDlg& window = *harness.window;
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Quillmere - ステージエディタ"));
+  EXPECT_EQ(window.minimumSize(), window.maximumSize());
+  EXPECT_FALSE(window.windowIcon().isNull());
+  for (const platform::ControlTemplate& control : MainDialogTemplate().controls) {
+    QWidget* widget = window.control<QWidget>(control.id);
+    ASSERT_NE(widget, nullptr) << control.id;
+    const QString text = QString::fromStdString(control.text);
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      EXPECT_EQ(button->text(), text);
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      EXPECT_EQ(label->text(), text);
+    }
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+      EXPECT_EQ(group->title(), text);
+    }
+  }
+  const ViewRect view = window.view_rect();
+  EXPECT_EQ(view.width(), 466);
+  EXPECT_EQ(view.height(), 240);
+}
+
+TEST(MainWindow, InitialStatesOfTheControls) {
+  WindowHarness harness;
+  CMainDlg& window = *harness.window;
+  EXPECT_FALSE(window.control<QPushButton>(kIdApplyCell)->isEnabled());
+  EXPECT_TRUE(window.control<QLabel>(kIdRendererWarning)->isHidden());
+  for (int id : {kIdShowBoxes, kIdShowSprites, kIdShowMovingTerrain}) {
+    EXPECT_TRUE(window.control<QCheckBox>(id)->isChecked()) << id;
+  }
+  auto* mode = window.control<QComboBox>(kIdDisplayMode);
+  EXPECT_EQ(Items(mode), (QStringList{"判定", "見た目"}));
+  EXPECT_EQ(mode->currentText(), QStringLiteral("判定"));
+  for (int id : kInspectorIds) {
+    if (auto* edit = window.control<QLineEdit>(id)) {
+      EXPECT_TRUE(edit->text().isEmpty()) << id;
+    }
+    if (auto* combo = window.control<QComboBox>(id)) {
+      EXPECT_TRUE(combo->currentText().isEmpty()) << id;
+    }
+  }
+  EXPECT_TRUE(Log(window).isEmpty());
+  EXPECT_EQ(window.control<QTreeWidget>(kIdObjectList)->topLevelItemCount(), 0);
+  EXPECT_FALSE(window.stage().loaded());
+  EXPECT_EQ(window.selection().selection_mode, 0);
+  for (int id : {kIdHorizontalBar, kIdVerticalBar}) {
+    auto* bar = window.control<platform::ScrollBar>(id);
+    EXPECT_EQ(bar->Maximum(), 0);
+    EXPECT_EQ(bar->PageSize(), 1);
+    EXPECT_EQ(bar->Position(), 0);
+  }
+}
+
+TEST(MainWindow, InspectorListsComeFromTheCatalogues) {
+  WindowHarness harness;
+  CMainDlg& window = *harness.window;
+  const QStringList shapes = Items(window.control<QComboBox>(kIdCellShape));
+  ASSERT_EQ(shapes.size(), 52);
+  EXPECT_EQ(shapes.front().toStdString(), CatalogueLabel(0, ShapeCatalogue::Lookup(0)));
+  EXPECT_EQ(shapes.back().toStdString(), CatalogueLabel(51, ShapeCatalogue::Lookup(51)));
+  const QStringList terrains = Items(window.control<QComboBox>(kIdCellTerrain));
+  ASSERT_EQ(terrains.size(), 10);
+  EXPECT_EQ(terrains.back().toStdString(), CatalogueLabel(64, TerrainCatalogue::Lookup(64)));
+  const QStringList materials = Items(window.control<QComboBox>(kIdCellMaterial));
+  ASSERT_EQ(materials.size(), 10);
+  EXPECT_EQ(materials.back().toStdString(), CatalogueLabel(192, MaterialCatalogue::Lookup(192)));
+  const QStringList boxes = Items(window.control<QComboBox>(kIdCellBox));
+  ASSERT_EQ(boxes.size(), 23);
+  EXPECT_EQ(boxes.front(), QStringLiteral("無"));
+  EXPECT_EQ(boxes[1].toStdString(), CatalogueLabel(0, BoxCatalogue::Lookup(0)));
+  EXPECT_EQ(boxes.back().toStdString(), CatalogueLabel(53, BoxCatalogue::Lookup(53)));
+}
+
+TEST(MainWindow, SixTabsWithDotsButTheLast) {
+  WindowHarness harness;
+  auto* tabs = harness.window->control<QTabWidget>(kIdObjectTabs);
+  ASSERT_EQ(tabs->count(), 6);
+  const QStringList texts = {"敵キャラ", "オブジェ",     "アイテム",
+                             "ボス敵",   "特殊アイテム", "Section 4D"};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(tabs->tabText(i), texts[i]);
+    EXPECT_EQ(tabs->tabIcon(i).isNull(), i == 5) << i;
+  }
+  EXPECT_EQ(tabs->currentIndex(), 0);
+}
+
+TEST(MainWindow, TabOrderFollowsTheTable) {
+  WindowHarness harness;
+  CMainDlg& window = *harness.window;
+  EXPECT_EQ(window.control<QWidget>(kIdOpenStage)->nextInFocusChain(),
+            window.control<QWidget>(kIdSaveStage));
+  EXPECT_EQ(window.control<QWidget>(kIdShowSprites)->nextInFocusChain(),
+            window.control<QWidget>(kIdShowMovingTerrain));
+  for (int id :
+       {kIdHorizontalBar, kIdVerticalBar, kIdObjectTabs, kIdPropertyGroup, kIdDisplayModeLabel}) {
+    EXPECT_FALSE(window.control<QWidget>(id)->focusPolicy() & Qt::TabFocus) << id;
+  }
+}
+
+TEST(MainWindow, OpeningShowsTheReadersLogAndSizesTheView) {
+  WindowHarness harness;
+  const std::vector<uint8_t> bytes = BuildStageFile(MakeRichStage());
+  harness.Open("rich.dat", bytes);
+  CMainDlg& window = *harness.window;
+  ASSERT_EQ(harness.services.open_requests.size(), 1u);
+  EXPECT_EQ(harness.services.open_requests[0].filter, QStringLiteral("All Files(*.*)|*.*||"));
+  EXPECT_TRUE(harness.services.open_requests[0].default_extension.isEmpty());
+  EXPECT_TRUE(harness.services.messages.empty());
+  EXPECT_EQ(Log(window), JoinedLog(bytes));
+  EXPECT_TRUE(window.control<QPlainTextEdit>(kIdLoadLog)->textCursor().atEnd());
+  EXPECT_FALSE(window.control<QPlainTextEdit>(kIdLoadLog)->isHidden());
+  EXPECT_EQ(window.stage(), MakeRichStage());
+  // A 5 x 3 map is smaller than the view: empty ranges, a back buffer of the view's size.
+  EXPECT_EQ(window.control<platform::ScrollBar>(kIdHorizontalBar)->Maximum(), 0);
+  EXPECT_EQ(window.control<platform::ScrollBar>(kIdVerticalBar)->Maximum(), 0);
+  EXPECT_EQ(window.back_buffer().width(), 466);
+  EXPECT_EQ(window.back_buffer().height(), 240);
+}
+
+TEST(MainWindow, ScrollRangesFollowTheMapSize) {
+  WindowHarness harness;
+  harness.Open("large.dat", BuildStageFile(LargeStage()));
+  CMainDlg& window = *harness.window;
+  auto* h = window.control<platform::ScrollBar>(kIdHorizontalBar);
+  auto* v = window.control<platform::ScrollBar>(kIdVerticalBar);
+  EXPECT_EQ(h->Maximum(), 640 - 466 - 1);
+  EXPECT_EQ(v->Maximum(), 320 - 240 - 1);
+  EXPECT_EQ(h->PageSize(), 1);
+  EXPECT_EQ(h->Position(), 0);
+  EXPECT_EQ(v->Position(), 0);
+  EXPECT_EQ(window.back_buffer().width(), 640);
+  EXPECT_EQ(window.back_buffer().height(), 320);
+  EXPECT_EQ(window.selection().selection_mode, 0);
+}
+
+TEST(MainWindow, CancellingTheOpenDialogChangesNothing) {
+  WindowHarness harness;
+  harness.Open("rich.dat", BuildStageFile(MakeRichStage()));
+  const QString log = Log(*harness.window);
+  harness.Click(kIdOpenStage);  // no answer queued: cancelled
+  EXPECT_EQ(harness.services.open_requests.size(), 2u);
+  EXPECT_EQ(Log(*harness.window), log);
+  EXPECT_EQ(harness.window->stage(), MakeRichStage());
+  EXPECT_TRUE(harness.services.messages.empty());
+}
+
+enum class Refusal { kBadMagic, kUnopenable, kBroken };
+
+struct RefusalCase {
+  const char* name;
+  Refusal refusal;
+};
+
+class OpenRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(OpenRefusal, ShowsItsMessageAndKeepsThePreviousStage) {
+  WindowHarness harness;
+  const std::vector<uint8_t> canonical = BuildStageFile(MakeRichStage());
+  harness.Open("first.dat", canonical);
+  const QString first_log = Log(*harness.window);
+  const std::vector<Rgb> first_picture = harness.window->back_buffer().pixels();
+
+  std::vector<uint8_t> other = BuildStageFile(LargeStage());
+  QString expected_message;
+  QString expected_log = first_log;
+  switch (GetParam().refusal) {
+    case Refusal::kBadMagic:
+      other[0] = 'Y';
+      harness.Open("other.dat", other);
+      expected_message = QString::fromUtf8(kBadMagicMessage);
+      break;
+    case Refusal::kUnopenable:
+      harness.OpenPath(harness.dir.File("missing.dat"));
+      expected_message = QString::fromUtf8(kOpenFailedMessage);
+      break;
+    case Refusal::kBroken: {
+      other = fixture::Truncated(other, other.size() - 10);
+      harness.Open("other.dat", other);
+      const LoadResult result = ReadStage(other);
+      ASSERT_EQ(result.status, LoadStatus::kBroken);
+      expected_message = QString::fromStdString("*" + result.error);
+      expected_log = JoinedLog(other);
+      break;
+    }
+  }
+  ASSERT_EQ(harness.services.messages.size(), 1u);
+  EXPECT_EQ(harness.services.messages[0], expected_message);
+  EXPECT_EQ(Log(*harness.window), expected_log);
+  EXPECT_FALSE(harness.window->control<QPlainTextEdit>(kIdLoadLog)->isHidden());
+  EXPECT_EQ(harness.window->stage(), MakeRichStage());
+  EXPECT_EQ(harness.window->back_buffer().pixels(), first_picture);
+  // Still savable, byte for byte.
+  harness.SaveAs(harness.Path("again.dat"));
+  EXPECT_EQ(fixture::SlurpFile(harness.dir.File("again.dat")), canonical);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, OpenRefusal,
+                         ::testing::Values(RefusalCase{"BadMagic", Refusal::kBadMagic},
+                                           RefusalCase{"Unopenable", Refusal::kUnopenable},
+                                           RefusalCase{"Broken", Refusal::kBroken}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MainWindow, APictureAboveOneGibibyteIsRefused) {
+  WindowHarness harness;
+  harness.Open("first.dat", BuildStageFile(MakeRichStage()));
+  // 2048 x 513 cells: 32768 x 8208 pixels of 4 bytes, just above 1 GiB.
+  const Stage huge = MakeBlankStage(2048, 513);
+  ASSERT_TRUE(CheckBackBufferSize(huge, 466, 240).has_value());
+  harness.Open("huge.dat", BuildStageFile(huge));
+  ASSERT_EQ(harness.services.messages.size(), 1u);
+  EXPECT_EQ(harness.window->stage(), MakeRichStage());
+  EXPECT_EQ(harness.window->back_buffer().width(), 466);
+  EXPECT_TRUE(Log(*harness.window).endsWith(harness.services.messages[0] + "\n"));
+}
+
+TEST(MainWindow, SavingRoundTripsACanonicalFile) {
+  WindowHarness harness;
+  const std::vector<uint8_t> canonical = BuildStageFile(MakeRichStage());
+  harness.Open("rich.dat", canonical);
+  harness.SaveAs(harness.Path("saved.dat"));
+  ASSERT_EQ(harness.services.save_requests.size(), 1u);
+  const platform::FileDialogRequest& request = harness.services.save_requests[0];
+  EXPECT_EQ(request.filter, QStringLiteral("MAP FILE(*.dat)|*.dat|All Files(*.*)|*.*||"));
+  EXPECT_EQ(request.default_extension, QStringLiteral("dat"));
+  EXPECT_TRUE(request.confirm_overwrite);
+  EXPECT_EQ(fixture::SlurpFile(harness.dir.File("saved.dat")), canonical);
+  EXPECT_TRUE(harness.services.file_errors.empty());
+  EXPECT_TRUE(harness.services.messages.empty());
+}
+
+TEST(MainWindow, SavingAddsTheExtensionAndAsksBeforeReplacing) {
+  WindowHarness harness;
+  const std::vector<uint8_t> canonical = BuildStageFile(MakeRichStage());
+  harness.Open("rich.dat", canonical);
+  harness.SaveAs(harness.Path("bare"));
+  EXPECT_EQ(fixture::SlurpFile(harness.dir.File("bare.dat")), canonical);
+  EXPECT_FALSE(std::filesystem::exists(harness.dir.File("bare")));
+  EXPECT_TRUE(harness.services.overwrite_questions.empty());
+  // Declining the question shows the dialog again; cancelling it writes nothing.
+  harness.dir.Write("kept.dat", std::vector<uint8_t>{1, 2, 3});
+  harness.services.overwrite_answers = {false};
+  harness.SaveAs(harness.Path("kept"));
+  EXPECT_EQ(harness.services.overwrite_questions.size(), 1u);
+  EXPECT_EQ(fixture::SlurpFile(harness.dir.File("kept.dat")), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST(MainWindow, SavingBeforeTheFirstLoadDoesNothing) {
+  WindowHarness harness;
+  harness.SaveAs(harness.Path("nothing.dat"));
+  EXPECT_TRUE(harness.services.save_requests.empty());
+  EXPECT_FALSE(std::filesystem::exists(harness.dir.File("nothing.dat")));
+}
+
+TEST(MainWindow, AFailedSaveShowsTheFileErrorAndKeepsTheOldFile) {
+  WindowHarness harness;
+  harness.Open("rich.dat", BuildStageFile(MakeRichStage()));
+  const QString missing_folder = harness.Path("no/such/folder/out.dat");
+  harness.SaveAs(missing_folder);
+  ASSERT_EQ(harness.services.file_errors.size(), 1u);
+  EXPECT_EQ(harness.services.file_errors[0].path, missing_folder);
+  EXPECT_FALSE(harness.services.file_errors[0].cause.isEmpty());
+  // A folder where the file should go: replacing it fails and leaves it as it was.
+  std::filesystem::create_directory(harness.dir.File("folder.dat"));
+  harness.SaveAs(harness.Path("folder.dat"));
+  ASSERT_EQ(harness.services.file_errors.size(), 2u);
+  EXPECT_TRUE(std::filesystem::is_directory(harness.dir.File("folder.dat")));
+  EXPECT_EQ(harness.window->stage(), MakeRichStage());
+}
+
+TEST(MainWindow, ScreenshotWritesTheBackBufferAtTheDisplayDepth) {
+  for (int depth : {32, 8}) {
+    WindowHarness harness;
+    harness.services.display_depth = depth;
+    harness.Click(kIdScreenshot);  // nothing loaded: no dialog
+    EXPECT_TRUE(harness.services.save_requests.empty());
+    harness.Open("large.dat", BuildStageFile(LargeStage()));
+    harness.services.save_answers.push_back(harness.Path("shot"));
+    harness.Click(kIdScreenshot);
+    ASSERT_EQ(harness.services.save_requests.size(), 1u);
+    EXPECT_EQ(harness.services.save_requests[0].filter,
+              QStringLiteral("Bitmap File(*.bmp)|*.bmp||"));
+    EXPECT_EQ(harness.services.save_requests[0].default_extension, QStringLiteral("bmp"));
+    ASSERT_TRUE(
+        SaveBitmapFile(harness.window->back_buffer(), harness.dir.File("expected.bmp"), depth));
+    const auto written = fixture::SlurpFile(harness.dir.File("shot.bmp"));
+    ASSERT_TRUE(written.has_value()) << depth;
+    EXPECT_EQ(written, fixture::SlurpFile(harness.dir.File("expected.bmp"))) << depth;
+    EXPECT_TRUE(harness.services.messages.empty());
+  }
+}
+
+Surface RenderedAlone(const Stage& stage, const DisplayOptions& options, int width, int height) {
+  Surface surface(width, height, MakeRgb(0xF0, 0xF0, 0xF0));
+  RenderMap(stage, options, Selection{}, Resources{}, surface);
+  return surface;
+}
+
+TEST(MainWindow, DisplayOptionsRedrawThePicture) {
+  WindowHarness harness;
+  Stage stage = LargeStage();
+  fixture::SetBank(stage, 0, BankHeader{.x = 1, .y = 1, .width = 2, .height = 2},
+                   {BankEntry{0, 0, 1, 0}});
+  (*stage.submaps[2].cells)[0] = 0;
+  harness.Open("stage.dat", BuildStageFile(stage));
+  CMainDlg& window = *harness.window;
+  const int w = window.back_buffer().width(), h = window.back_buffer().height();
+  EXPECT_EQ(window.back_buffer().pixels(), RenderedAlone(stage, {}, w, h).pixels());
+
+  auto* mode = window.control<QComboBox>(kIdDisplayMode);
+  mode->setCurrentIndex(1);
+  emit mode->activated(1);
+  EXPECT_EQ(window.back_buffer().pixels(),
+            RenderedAlone(stage, {.appearance = true}, w, h).pixels());
+  mode->setCurrentIndex(0);
+  emit mode->activated(0);
+
+  const std::vector<std::pair<int, DisplayOptions>> boxes = {
+      {kIdShowBoxes, {.boxes = false}},
+      {kIdShowSprites, {.markers = false}},
+      {kIdShowMovingTerrain, {.moving_terrain = false}},
+  };
+  const std::vector<Rgb> all_on = window.back_buffer().pixels();
+  for (const auto& [id, options] : boxes) {
+    harness.Click(id);
+    const std::vector<Rgb> off = window.back_buffer().pixels();
+    EXPECT_NE(off, all_on) << id;
+    EXPECT_EQ(off, RenderedAlone(stage, options, w, h).pixels()) << id;
+    harness.Click(id);
+    EXPECT_EQ(window.back_buffer().pixels(), all_on) << id;
+  }
+}
+
+TEST(MainWindow, WarningFollowsTheLastRedraw) {
+  WindowHarness harness;
+  Stage stage = LargeStage();
+  (*stage.epmap_cells)[5] = 1;  // a box kind without a sprite
+  harness.Open("stage.dat", BuildStageFile(stage));
+  auto* warning = harness.window->control<QLabel>(kIdRendererWarning);
+  EXPECT_FALSE(warning->isHidden());
+  harness.Click(kIdShowBoxes);  // boxes off: nothing unknown drawn
+  EXPECT_TRUE(warning->isHidden());
+  harness.Click(kIdShowBoxes);
+  EXPECT_FALSE(warning->isHidden());
+}
+
+TEST(MainWindow, TheViewShowsTheBackBufferWithoutScaling) {
+  WindowHarness harness;
+  CMainDlg& window = *harness.window;
+  const ViewRect view = window.view_rect();
+  const QImage before = window.grab().toImage();
+  const QRgb background = before.pixel(view.left + 10, view.top + 10);
+  harness.Open("large.dat", BuildStageFile(LargeStage()));
+  const QImage after = window.grab().toImage();
+  const Surface& picture = window.back_buffer();
+  for (int y = 0; y < view.height(); y += 7) {
+    for (int x = 0; x < view.width(); x += 5) {
+      ASSERT_EQ(after.pixel(view.left + x, view.top + y) | 0xFF000000u, picture.pixel(x, y))
+          << x << "," << y;
+    }
+  }
+  // Before the load, the view was plain: no grid, one colour.
+  for (int y = 0; y < view.height(); y += 16) {
+    EXPECT_EQ(before.pixel(view.left + 3, view.top + y), background);
+  }
+}
+
+TEST(MainWindow, TestButtonDoesNothing) {
+  WindowHarness harness;
+  harness.Open("rich.dat", BuildStageFile(MakeRichStage()));
+  const QString log = Log(*harness.window);
+  harness.Click(kIdTest);
+  EXPECT_EQ(Log(*harness.window), log);
+  EXPECT_EQ(harness.window->stage(), MakeRichStage());
+  EXPECT_EQ(harness.services.dialogs_run, 0);
+  EXPECT_TRUE(harness.services.messages.empty());
+}
+
+TEST(MainWindow, EscapeAndEnterCloseTheWindowWithoutAQuestion) {
+  for (int key : {int{Qt::Key_Escape}, int{Qt::Key_Return}}) {
+    WindowHarness harness;
+    harness.Open("rich.dat", BuildStageFile(MakeRichStage()));
+    harness.window->show();
+    QWidget* log = harness.window->control<QWidget>(kIdLoadLog);
+    log->setFocus();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(log, &press);
+    EXPECT_FALSE(harness.window->isVisible()) << key;
+    EXPECT_TRUE(harness.services.messages.empty());
+    EXPECT_EQ(harness.services.dialogs_run, 0);
+  }
+}
+
+TEST(MainWindow, AboutBoxShowsTheProgramAndClosesWithOk) {
+  WindowHarness harness;
+  bool checked = false;
+  harness.services.dialog_scripts.push_back([&](QDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("バージョン情報"));
+    const QString text = platform::Control<QLabel>(&dialog, kIdAboutText)->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Quillmere v1.9\nWii ステージエディタ")));
+    EXPECT_EQ(platform::Control<QLabel>(&dialog, kIdAboutCredit)->text().size(), 7);
+    EXPECT_FALSE(platform::Control<QLabel>(&dialog, kIdAboutIcon)->pixmap().isNull());
+    platform::Control<QPushButton>(&dialog, kIdOk)->click();
+    checked = true;
+  });
+  harness.Click(kIdAbout);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(harness.services.dialogs_run, 1);
+}
+
+}  // namespace
+}  // namespace quillmere::testing
