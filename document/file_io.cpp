@@ -63,7 +63,11 @@ int CreateTemporary(const std::string& target, std::string& temp_path) {
   for (int attempt = 0; attempt < 64; ++attempt) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
-    temp_path = (folder / ("." + path.filename().string() + suffix + ".tmp")).string();
+    std::string name(1, '.');
+    name += path.filename().string();
+    name += suffix;
+    name += ".tmp";
+    temp_path = (folder / name).string();
     // The permissions of a new file follow the umask, as for any file the program creates.
     const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;

@@ -87,10 +87,8 @@ class Reader {
   template <typename Record>
   std::vector<Record> LoadRecords(uint64_t at, uint32_t count) const {
     static_assert(std::is_trivially_copyable_v<Record> && sizeof(Record) % 4 == 0);
-    std::vector<Record> records(count);
-    if (count)
-      LoadBig32Run(bytes_.data() + at, static_cast<std::size_t>(count) * (sizeof(Record) / 4),
-                   records.data());
+    std::vector<Record> records;
+    AppendFromBig(records, bytes_.data() + at, count);
     return records;
   }
 
@@ -158,8 +156,7 @@ bool Reader::ReadMap() {
   if (!NeedGrid("Section Map", offset, cells_at, stage_.map_width, stage_.map_height, 4))
     return false;
   const std::size_t cells = static_cast<std::size_t>(stage_.map_width) * stage_.map_height;
-  stage_.map_cells.emplace(cells);
-  if (cells) LoadBig32Run(bytes_.data() + cells_at, cells, stage_.map_cells->data());
+  AppendFromBig(stage_.map_cells.emplace(), bytes_.data() + cells_at, cells);
   Log(Format("*x0:0x%08X\n", stage_.map_x0));
   Log(Format("*x4:0x%08X\n", stage_.map_x4));
   Log(Format("*横幅:%u\n", stage_.map_width));
@@ -231,8 +228,7 @@ bool Reader::ReadSubMap(int k) {
   const uint64_t cells_at = uint64_t{offset} + 8;
   if (!NeedGrid(name.c_str(), offset, cells_at, submap.width, submap.height, 4)) return false;
   const std::size_t cells = static_cast<std::size_t>(submap.width) * submap.height;
-  submap.cells.emplace(cells);
-  if (cells) LoadBig32Run(bytes_.data() + cells_at, cells, submap.cells->data());
+  AppendFromBig(submap.cells.emplace(), bytes_.data() + cells_at, cells);
   Log(Format("*横幅:%u\n", submap.width));
   Log(Format("*縦幅:%u\n", submap.height));
   return true;
@@ -283,8 +279,7 @@ bool Reader::ReadEpMap() {
   if (!NeedGrid("EpMap", offset, cells_at, stage_.epmap_width, stage_.epmap_height, 2))
     return false;
   const std::size_t cells = static_cast<std::size_t>(stage_.epmap_width) * stage_.epmap_height;
-  stage_.epmap_cells.emplace(cells);
-  if (cells) LoadBig16Run(bytes_.data() + cells_at, cells, stage_.epmap_cells->data());
+  AppendFromBig(stage_.epmap_cells.emplace(), bytes_.data() + cells_at, cells);
   Log(Format("*横幅:%u\n", stage_.epmap_width));
   Log(Format("*縦幅:%u\n", stage_.epmap_height));
   return true;

@@ -5,7 +5,6 @@
 // size.
 #include "document/stage_writer.h"
 
-#include <cstring>
 #include <type_traits>
 
 #include "document/byte_order.h"
@@ -78,55 +77,47 @@ Offsets Plan(const Stage& s) {
   return o;
 }
 
+// Appends to the file's bytes, which were reserved at their final size.
 class Out {
  public:
-  explicit Out(uint8_t* at) : p_(at) {}
+  explicit Out(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
 
   void U32(std::size_t value) {
-    StoreBig32(p_, static_cast<uint32_t>(value));
-    p_ += 4;
+    uint8_t word[4];
+    StoreBig32(word, static_cast<uint32_t>(value));
+    bytes_.insert(bytes_.end(), word, word + 4);
   }
   void U16(uint16_t value) {
-    StoreBig16(p_, value);
-    p_ += 2;
+    uint8_t half[2];
+    StoreBig16(half, value);
+    bytes_.insert(bytes_.end(), half, half + 2);
   }
   void Raw(const void* data, std::size_t length) {
-    if (length) std::memcpy(p_, data, length);
-    p_ += length;
+    const auto* p = static_cast<const uint8_t*>(data);
+    bytes_.insert(bytes_.end(), p, p + length);
   }
-  template <typename Word>
-  void Words(const std::optional<std::vector<Word>>& words) {
-    if (!words) return;
-    if constexpr (sizeof(Word) == 2) {
-      StoreBig16Run(words->data(), words->size(), p_);
-      p_ += 2 * words->size();
-    } else {
-      static_assert(std::is_trivially_copyable_v<Word> && sizeof(Word) % 4 == 0);
-      const std::size_t count = words->size() * (sizeof(Word) / 4);
-      StoreBig32Run(words->data(), count, p_);
-      p_ += 4 * count;
-    }
+  template <typename Value>
+  void Words(const std::optional<std::vector<Value>>& values) {
+    if (values) AppendToBig(bytes_, values->data(), values->size());
   }
   template <typename Record>
   void Counted(const std::optional<std::vector<Record>>& records) {
     U32(LengthOf(records));
     Words(records);
   }
-  void Zeros(std::size_t count) {
-    std::memset(p_, 0, count);
-    p_ += count;
-  }
+  void Zeros(std::size_t count) { bytes_.insert(bytes_.end(), count, 0); }
 
  private:
-  uint8_t* p_;
+  std::vector<uint8_t>& bytes_;
 };
 
 }  // namespace
 
 std::vector<uint8_t> WriteStage(const Stage& s) {
   const Offsets o = Plan(s);
-  std::vector<uint8_t> bytes(o.end);
-  Out out(bytes.data());
+  std::vector<uint8_t> bytes;
+  bytes.reserve(o.end);
+  Out out(bytes);
 
   const StageHeader& h = s.header;
   for (std::size_t word : {std::size_t{h.magic}, std::size_t{h.con}, o.end, std::size_t{h.xC},

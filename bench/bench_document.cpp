@@ -1,0 +1,144 @@
+// Reading and writing a large stage (1200 x 200 cells, thousands of records, about 4 MB), each
+// measured against a memcpy of the file's bytes in the same run. Prints read/memcpy and
+// write/memcpy at the end.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "document/stage_reader.h"
+#include "document/stage_writer.h"
+
+namespace {
+
+using namespace quillmere;
+
+template <typename Record>
+std::vector<Record> Records(std::size_t count) {
+  std::vector<Record> records(count);
+  uint32_t seed = 1;
+  for (Record& record : records) {
+    auto words = RecordToWords(record);
+    for (uint32_t& word : words) word = seed = seed * 1664525u + 1013904223u;
+    record = RecordFromWords<Record>(words);
+  }
+  return records;
+}
+
+Stage LargeStage() {
+  constexpr uint32_t kWidth = 1200, kHeight = 200, kCells = kWidth * kHeight;
+  Stage s;
+  s.header.magic = kStageMagic;
+  s.bosses = Records<BossRecord>(50);
+  s.spcobjs = Records<SpcobjRecord>(500);
+  s.map_width = kWidth;
+  s.map_height = kHeight;
+  s.map_cells.emplace(kCells);
+  for (uint32_t i = 0; i < kCells; ++i) (*s.map_cells)[i] = i * 2654435761u;
+  for (int i = 0; i < 16; ++i) {
+    s.bank_offsets[i] = 1;
+    s.banks[i] = BankHeader{1, 2, 3, 4, 64, 0, 0, 0};
+    s.bank_data[i] = std::vector<BankEntry>(64, BankEntry{1, 2, 3, 4});
+  }
+  for (SubMap& submap : s.submaps) {
+    submap.width = kWidth;
+    submap.height = kHeight;
+    submap.cells.emplace(kCells);
+    for (uint32_t i = 0; i < kCells; ++i) (*submap.cells)[i] = i ^ 0x5A5A5A5Au;
+  }
+  s.subsection3 = Records<SubSection3Record>(500);
+  s.foes = Records<FoeRecord>(2000);
+  s.bgm_name = "large_stage_bgm";
+  s.epmap_width = kWidth;
+  s.epmap_height = kHeight;
+  s.epmap_cells.emplace(kCells, kNoBox);
+  s.eps = Records<EventPointRecord>(2000);
+  for (int i = 0; i < 16; ++i) {
+    s.obj2_groups[i].head = {1, 2, 3, 100};
+    s.obj2_items[i] = Records<Obj2Item>(100);
+  }
+  s.supplies = Records<SupplyRecord>(2000);
+  return s;
+}
+
+const std::vector<uint8_t>& LargeFile() {
+  static const std::vector<uint8_t> file = WriteStage(LargeStage());
+  return file;
+}
+
+const Stage& LoadedLargeStage() {
+  static const Stage stage = *ReadStage(LargeFile()).stage;
+  return stage;
+}
+
+void BM_ReadStage(benchmark::State& state) {
+  const std::vector<uint8_t>& file = LargeFile();
+  for (auto _ : state) {
+    LoadResult result = ReadStage(file);
+    benchmark::DoNotOptimize(result.stage);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+}
+
+void BM_WriteStage(benchmark::State& state) {
+  const Stage& stage = LoadedLargeStage();
+  for (auto _ : state) {
+    std::vector<uint8_t> bytes = WriteStage(stage);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * LargeFile().size()));
+}
+
+// The baseline: copying the file's bytes once.
+void BM_Memcpy(benchmark::State& state) {
+  const std::vector<uint8_t>& file = LargeFile();
+  std::vector<uint8_t> copy(file.size());
+  for (auto _ : state) {
+    std::memcpy(copy.data(), file.data(), file.size());
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+}
+
+BENCHMARK(BM_Memcpy);
+BENCHMARK(BM_ReadStage);
+BENCHMARK(BM_WriteStage);
+
+// Keeps each benchmark's time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> times;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::printf("stage file: %zu bytes\n", LargeFile().size());
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  // With --benchmark_repetitions the medians are compared, else the single runs.
+  auto time_of = [&](const std::string& name) {
+    for (const std::string& key : {name + "_median", name}) {
+      const auto it = reporter.times.find(key);
+      if (it != reporter.times.end()) return it->second;
+    }
+    return 0.0;
+  };
+  const double baseline = time_of("BM_Memcpy");
+  for (const char* name : {"BM_ReadStage", "BM_WriteStage"}) {
+    const double time = time_of(name);
+    if (baseline > 0 && time > 0) std::printf("%s / memcpy: %.2f\n", name, time / baseline);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
