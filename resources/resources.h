@@ -1,4 +1,6 @@
-// The pictures of the program, drawn by code once at start-up.
+// The pictures of the program, drawn by code once at start-up. The icons use white (0xFFFFFF) as
+// their transparent colour: the item icons, the tab dots and the application icon have a white
+// ground and no pure white inside.
 #pragma once
 
 #include <array>
@@ -7,12 +9,19 @@
 
 namespace quillmere {
 
-Surface MakeShapeAtlas();  // bitmap 135: 832 x 160, 52 columns x 10 rows of 16 x 16 tiles
-Surface MakeBoxAtlas();    // bitmap 141: 149 x 275, box sprites on a 16-pixel grid
-Surface MakeItemIcons();   // bitmap 144: 192 x 32, twelve 16 x 16 icons in the upper half
+// Bitmap 135: 832 x 160, 52 columns (shape ids) x 10 rows (terrain kinds) of 16 x 16 tiles, in the
+// sixteen standard colours only; every tile a row has no art for is the "?" tile of (0, 9).
+Surface MakeShapeAtlas();
+// Bitmap 141: 149 x 275, each box sprite at its rectangle of the box sprite table on a 16-pixel
+// grid, white around and between them.
+Surface MakeBoxAtlas();
+// Bitmap 144: 192 x 32, twelve 16 x 16 icons in the upper half (icon i for item kind i, icon 11
+// for any other kind), the lower half white.
+Surface MakeItemIcons();
 // The five 8 x 8 tab dots (icons 134, 135, 140, 136, 137): red, yellow, blue, magenta, green.
 std::array<Surface, 5> MakeTabIcons();
-Surface MakeAppIcon(int size);  // icon 128
+// Icon 128 at size x size pixels (drawn for each size, not scaled from one picture).
+Surface MakeAppIcon(int size);
 
 // The drawing resources of the main window.
 struct Resources {

@@ -53,7 +53,10 @@ std::optional<std::string> CheckBackBufferSize(const Stage& stage, int view_widt
 
 // Draws the complete picture (every step up to the selection marks) into back_buffer, which the
 // caller has sized with BackBufferSize. Returns true when a box kind without a sprite was drawn
-// (the window then shows static 1013).
+// (the window then shows static 1013). Every grid is read through ReadCell, so a grid smaller than
+// the map reads as empty beyond its own size. Moving terrain, boxes and markers are not clipped to
+// the map, only to back_buffer; the part of back_buffer beyond the map's rectangle is painted only
+// by such pieces. Nothing is kept from one call to the next.
 bool RenderMap(const Stage& stage, const DisplayOptions& options, const Selection& selection,
                const Resources& resources, Surface& back_buffer);
 
