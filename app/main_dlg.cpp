@@ -192,6 +192,7 @@ void CMainDlg::DrawBackBuffer() {
     renderer_warning_ =
         quillmere::RenderMap(stage_, display_options(), selection_, *resources_, back_buffer_);
   }
+  drawn_picture_key_ = PictureKey();  // a scroll step may reuse this picture (main_dlg_map.cpp)
   if (renderer_warning_label_->isHidden() == renderer_warning_) {
     renderer_warning_label_->setVisible(renderer_warning_);
   }

@@ -34,6 +34,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
+class QWheelEvent;
 
 namespace quillmere {
 
@@ -108,6 +109,8 @@ class CMainDlg : public QDialog {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // The wheel over the view scrolls it by whole cells, with Shift sideways (main_dlg_map.cpp).
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void OnInitDialog();
@@ -121,6 +124,11 @@ class CMainDlg : public QDialog {
   void DrawBackBuffer();
   void CopyViewTo(QPainter& target) const;
   void ShowLoadRefusal(const std::vector<std::string>& log, const QString& message);
+  // Scrolling (main_dlg_map.cpp): everything a drawing of the map depends on that can change
+  // without a redraw, and the view shown again after its scroll position changed, copied from the
+  // back buffer while that still holds the picture of PictureKey, redrawn otherwise.
+  std::vector<uint32_t> PictureKey() const;
+  void ShowScrolledView();
 
   platform::Services& services_;
 
@@ -132,6 +140,8 @@ class CMainDlg : public QDialog {
   std::optional<Resources> resources_;
   bool renderer_warning_ = false;
   bool drawn_for_paint_ = false;  // RedrawMap drew the picture the next paint shows
+  std::vector<uint32_t> drawn_picture_key_;  // PictureKey() of the last drawing
+  QPoint wheel_remainder_;                   // wheel turns short of a whole notch
 
   QPlainTextEdit* load_log_ = nullptr;        // 1001
   platform::ScrollBar* h_bar_ = nullptr;      // 1002

@@ -4,38 +4,182 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QWheelEvent>
+
+#include <cstdint>
+#include <cstdlib>
 
 #include "app/control_ids.h"
+#include "catalogue/cell_inspector.h"
 
 namespace quillmere {
+namespace {
+
+using platform::Utf8;
+
+// One notch of a mouse wheel (Qt's eighths of a degree) scrolls the view by one cell.
+constexpr int kWheelNotch = 120;
+constexpr int kPixelsPerWheelNotch = 16;
+
+}  // namespace
 
 void CMainDlg::ConnectMapEvents() {
-  // Not connected yet (built next): scrollRequest of bars 1002 and 1003 to OnMapScroll, button
-  // 1032 to ApplyCell. Left-button presses on the window already reach OnMapClick
-  // (mousePressEvent).
+  for (platform::ScrollBar* bar : {h_bar_, v_bar_}) {
+    connect(bar, &platform::ScrollBar::scrollRequest, this,
+            [this, bar](int request, int thumb_position) {
+              OnMapScroll(request, thumb_position, bar);
+            });
+  }
+  connect(apply_cell_, &QPushButton::clicked, this, [this] { ApplyCell(); });
 }
 
-void CMainDlg::OnMapScroll(int /*request*/, int /*thumb_position*/, platform::ScrollBar* /*bar*/) {
-  // Built next: NewScrollPosition, SetPosition, RedrawMap.
+void CMainDlg::OnMapScroll(int request, int thumb_position, platform::ScrollBar* bar) {
+  if (bar != h_bar_ && bar != v_bar_) return;
+  // Set even when unchanged, so the bar is redrawn for every request.
+  bar->SetPosition(NewScrollPosition(bar->State(), request, thumb_position));
+  ShowScrolledView();
 }
 
-void CMainDlg::OnMapClick(Qt::KeyboardModifiers /*modifiers*/, QPoint /*point*/) {
-  // Built next: ApplyCell, then picking inside the view or clearing the selection outside it.
+void CMainDlg::wheelEvent(QWheelEvent* event) {
+  const QPoint point = event->position().toPoint();
+  if (!PointInView(view_rect(), point.x(), point.y())) {
+    QDialog::wheelEvent(event);
+    return;
+  }
+  event->accept();
+  QPoint delta = event->angleDelta();
+  if (event->modifiers() & Qt::ShiftModifier) {
+    // Shift turns the wheel sideways (unless the platform has done so already).
+    delta = QPoint(delta.y() != 0 ? delta.y() : delta.x(), 0);
+  }
+  // Fine-grained wheels send parts of a notch; they add up to whole cells.
+  wheel_remainder_ += delta;
+  const QPoint notches(wheel_remainder_.x() / kWheelNotch, wheel_remainder_.y() / kWheelNotch);
+  wheel_remainder_ -= notches * kWheelNotch;
+  if (notches.isNull()) return;
+
+  // Turning the wheel away from the user (a positive delta) moves the view up or to the left.
+  bool moved = false;
+  const auto step = [&moved](platform::ScrollBar* bar, int bar_notches) {
+    if (bar_notches == 0) return;
+    const int before = bar->Position();
+    bar->SetPosition(ClampScrollPosition(
+        bar->State(), int64_t{before} - int64_t{bar_notches} * kPixelsPerWheelNotch));
+    moved = moved || bar->Position() != before;
+  };
+  step(h_bar_, notches.x());
+  step(v_bar_, notches.y());
+  if (moved) ShowScrolledView();
+}
+
+std::vector<uint32_t> CMainDlg::PictureKey() const {
+  const DisplayOptions options = display_options();
+  std::vector<uint32_t> key = {
+      uint32_t{options.appearance} | uint32_t{options.boxes} << 1 | uint32_t{options.markers} << 2 |
+          uint32_t{options.moving_terrain} << 3,
+      static_cast<uint32_t>(selection_.selection_mode),
+      selection_.selected_cell_x,
+      selection_.selected_cell_y,
+      static_cast<uint32_t>(selection_.selected_object_kind),
+      static_cast<uint32_t>(selection_.selected_object_index),
+      stage_.map_width,
+      stage_.map_height,
+  };
+  for (int kind = kTabFoe; kind <= kTabSpcobj; ++kind) {
+    key.push_back(0xFFFFFFFFu);  // between the kinds
+    for (std::size_t i = 0;; ++i) {
+      const std::optional<ObjectPoint> point = ObjectPositionOf(stage_, kind, i);
+      if (!point) break;
+      key.push_back(point->x);
+      key.push_back(point->y);
+    }
+  }
+  return key;
+}
+
+void CMainDlg::ShowScrolledView() {
+  // The back buffer holds the whole map and the scroll positions only choose which part of it the
+  // view shows, so while nothing the picture depends on has changed since it was drawn, the view
+  // is only copied again. The cells change only together with a redraw; moving an object in the
+  // list reorders the markers without one, so that case (and any other) redraws here.
+  if (drawn_picture_key_ != PictureKey()) {
+    RedrawMap();
+    return;
+  }
+  drawn_for_paint_ = true;
+  const ViewRect view = view_rect();
+  update(QRect(view.left, view.top, view.width(), view.height()));
+}
+
+void CMainDlg::OnMapClick(Qt::KeyboardModifiers /*modifiers*/, QPoint point) {
+  // A press that a control under the pointer did not take is passed on to the window by Qt; it
+  // is still a click on that control, not on the window surface. Labels and the group box are
+  // transparent to the mouse and disabled controls take no input, so presses on them count as
+  // window-surface clicks.
+  if (const QWidget* child = childAt(point); child != nullptr && child->isEnabled()) return;
+
+  ApplyCell();
+
+  const ViewRect view = view_rect();
+  if (PointInView(view, point.x(), point.y())) {
+    const MapPoint map_point = ClickToMapPoint(view, point.x(), point.y(), h_bar_->Position(),
+                                               v_bar_->Position(), stage_.map_height);
+    // A point in the view beyond the map's cells that hits no object selects nothing.
+    selection_ = PickAtMapPoint(stage_, map_point.x, map_point.y);
+    if (selection_.selection_mode == 2) {
+      const int kind = selection_.selected_object_kind;
+      if (object_tabs_->currentIndex() != kind) {
+        {
+          // The program's own tab change is not a notification of the tab control.
+          const QSignalBlocker blocker(object_tabs_);
+          object_tabs_->setCurrentIndex(kind);
+        }
+        FillObjectList();
+      }
+      SelectObjectRow(selection_.selected_object_index);
+    }
+  } else {
+    selection_ = Selection{};
+  }
+  RedrawMap();
+  // Shows the picked cell, or empties the nine texts and disables 1032.
+  ShowCell();
 }
 
 void CMainDlg::ShowCell() {
-  // So far only the empty inspector, which is what every load shows (nothing is selected after
-  // it). Showing a selected cell (ShowCellTexts) is built next.
-  for (int id : kInspectorIds) {
-    if (auto* edit = control<QLineEdit>(id)) edit->clear();
-    if (auto* combo = control<QComboBox>(id)) combo->setEditText(QString());
+  if (selection_.selection_mode != 1) {
+    for (int id : kInspectorIds) {
+      if (auto* edit = control<QLineEdit>(id)) edit->clear();
+      if (auto* combo = control<QComboBox>(id)) combo->setEditText(QString());
+    }
+    apply_cell_->setEnabled(false);
+    return;
   }
-  apply_cell_->setEnabled(false);
+  apply_cell_->setEnabled(true);
+  const CellTexts texts =
+      ShowCellTexts(stage_, selection_.selected_cell_x, selection_.selected_cell_y);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const int id = kInspectorIds[i];
+    // The combo boxes show the text in their edit field; no list item is selected.
+    if (auto* edit = control<QLineEdit>(id)) edit->setText(Utf8(texts[i]));
+    if (auto* combo = control<QComboBox>(id)) combo->setEditText(Utf8(texts[i]));
+  }
 }
 
 void CMainDlg::ApplyCell() {
-  // Built next: with a cell selected, ApplyCellTexts from the inspector, then ShowCell and a
-  // redraw. Nothing can be selected before then.
+  if (selection_.selection_mode != 1) return;
+  CellTexts texts;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const int id = kInspectorIds[i];
+    // Whatever the field holds, picked from the list or typed.
+    if (const auto* edit = control<QLineEdit>(id)) texts[i] = edit->text().toStdString();
+    if (const auto* combo = control<QComboBox>(id)) texts[i] = combo->currentText().toStdString();
+  }
+  ApplyCellTexts(stage_, selection_.selected_cell_x, selection_.selected_cell_y, texts);
+  RedrawMap();
+  ShowCell();
 }
 
 }  // namespace quillmere

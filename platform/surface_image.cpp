@@ -8,7 +8,7 @@ QImage WrapSurface(const Surface& surface) {
                 surface.height(), qsizetype{surface.width()} * 4, QImage::Format_RGB32);
 }
 
-QPixmap PixmapWithTransparentColour(const Surface& surface, Rgb transparent) {
+QImage ImageWithTransparentColour(const Surface& surface, Rgb transparent) {
   QImage image = WrapSurface(surface).convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < image.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -16,7 +16,11 @@ QPixmap PixmapWithTransparentColour(const Surface& surface, Rgb transparent) {
       if ((row[x] | 0xFF000000u) == (transparent | 0xFF000000u)) row[x] = 0;
     }
   }
-  return QPixmap::fromImage(image);
+  return image;
+}
+
+QPixmap PixmapWithTransparentColour(const Surface& surface, Rgb transparent) {
+  return QPixmap::fromImage(ImageWithTransparentColour(surface, transparent));
 }
 
 QIcon IconFromSizes(Surface (*make)(int size), std::initializer_list<int> sizes) {

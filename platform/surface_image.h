@@ -13,6 +13,10 @@ namespace quillmere::platform {
 // the surface lives and keeps its size. An empty surface gives a null image.
 QImage WrapSurface(const Surface& surface);
 
+// An ARGB32 copy of the surface in which every pixel of the colour `transparent` is transparent.
+// Needs no QGuiApplication.
+QImage ImageWithTransparentColour(const Surface& surface, Rgb transparent);
+
 // A pixmap of the surface (copied) in which every pixel of the colour `transparent` is
 // transparent.
 QPixmap PixmapWithTransparentColour(const Surface& surface, Rgb transparent);
