@@ -62,12 +62,14 @@ class Reader {
                   FileLength());
   }
 
-  // count records of record_size bytes starting at start, which lies inside the section at offset.
+  // count records of record_size bytes starting at start, which lies inside the section at offset;
+  // what names the records ("record" or "records", ...).
   bool NeedRecords(const char* section, uint32_t offset, uint64_t start, uint32_t count,
-                   uint32_t record_size, const char* what) {
+                   uint32_t record_size, const char* one, const char* many) {
     if (Fits(start, static_cast<uint64_t>(count) * record_size)) return true;
-    return Refuse(Format("%s at 0x%08X: %u %s of %u bytes run past the end of the file ", section,
-                         offset, count, what, record_size) +
+    return Refuse(Format("%s at 0x%08X: %u %s of %u bytes %s past the end of the file ", section,
+                         offset, count, count == 1 ? one : many, record_size,
+                         count == 1 ? "runs" : "run") +
                   FileLength());
   }
 
@@ -98,7 +100,8 @@ class Reader {
                       std::optional<std::vector<Record>>& out) {
     if (!NeedBlock(section, offset, 4)) return false;
     const uint32_t count = Word(offset);
-    if (!NeedRecords(section, offset, uint64_t{offset} + 4, count, sizeof(Record), "records"))
+    if (!NeedRecords(section, offset, uint64_t{offset} + 4, count, sizeof(Record), "record",
+                     "records"))
       return false;
     out = LoadRecords<Record>(uint64_t{offset} + 4, count);
     Log(Format("*数量:%u\n", count));
@@ -190,7 +193,7 @@ bool Reader::ReadSection3() {
     bank.x10 = LoadBig32(p + 16);
     bank.data_offset = LoadBig32(p + 20);
     const std::string data_name = name + " data";
-    if (!NeedRecords(data_name.c_str(), bank.data_offset, bank.data_offset, bank.count, 4,
+    if (!NeedRecords(data_name.c_str(), bank.data_offset, bank.data_offset, bank.count, 4, "entry",
                      "entries"))
       return false;
     std::vector<BankEntry>& data = stage_.bank_data[i].emplace(bank.count);
@@ -307,7 +310,7 @@ bool Reader::ReadObj2() {
     const uint32_t count = group.item_count();
     // The items follow the header directly; the item offset field is carried, not followed.
     if (count) {
-      if (!NeedRecords(name.c_str(), group_at, uint64_t{group_at} + 12, count, 24, "items"))
+      if (!NeedRecords(name.c_str(), group_at, uint64_t{group_at} + 12, count, 24, "item", "items"))
         return false;
       stage_.obj2_items[i] = LoadRecords<Obj2Item>(uint64_t{group_at} + 12, count);
     }

@@ -416,7 +416,7 @@ const BrokenCase kBrokenCases[] = {
     {"BankDataOffsetPastTheEnd",
      [](const BuiltStage& s, std::vector<uint8_t>& b) {
        fixture::PatchU32(b, At(s, PartKind::kBankHeader, 15) + 20, 0xFFFFFFFF);
-       return "bank[F] data at 0xFFFFFFFF: 1 entries of 4 bytes run past the end of the file " +
+       return "bank[F] data at 0xFFFFFFFF: 1 entry of 4 bytes runs past the end of the file " +
               End(b);
      },
      "*bank[F]\n"},
