@@ -52,9 +52,8 @@ void SetRowSelectedAndFocused(QTreeWidget& list, int row) {
   if (item == nullptr) return;
   const bool auto_scroll = list.hasAutoScroll();
   list.setAutoScroll(false);
-  list.selectionModel()->setCurrentIndex(list.indexFromItem(item),
-                                         QItemSelectionModel::ClearAndSelect |
-                                             QItemSelectionModel::Rows);
+  list.selectionModel()->setCurrentIndex(
+      list.indexFromItem(item), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   list.setAutoScroll(auto_scroll);
 }
 

@@ -1,0 +1,193 @@
+#include "objects/qt/dlg_oo.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include <set>
+#include <string>
+#include <type_traits>
+#include <variant>
+
+#include "objects/qt/object_editor_templates.h"
+#include "platform/dialog_builder.h"
+
+namespace quillmere {
+
+using platform::Utf8;
+
+namespace {
+
+// Where the panel lies in the dialog's client area, in pixels.
+constexpr int kPanelLeft = 8;
+constexpr int kPanelTop = 100;
+constexpr int kPanelWidth = 320;
+constexpr int kPanelHeight = 200;
+
+}  // namespace
+
+CDlgOO::CDlgOO(QWidget* parent) : QDialog(parent) {
+  platform::BuildDialog(this, ObjectEditorTemplate());
+  DoDataExchange();
+  connect(platform::Control<QPushButton>(this, 1), &QPushButton::clicked, this, [this] { OnOK(); });
+  connect(platform::Control<QPushButton>(this, 2), &QPushButton::clicked, this, &QDialog::reject);
+  for (int id : {kEditorKindList, kEditorXPixel, kEditorYPixel, kEditorGroupList}) {
+    connect(platform::Control<QComboBox>(this, id), &QComboBox::activated, this,
+            [this, id](int entry) { OnListEntryPicked(id, entry); });
+  }
+}
+
+void CDlgOO::DoDataExchange() {
+  kind_list_ = platform::Control<QComboBox>(this, kEditorKindList);
+  x_cell_ = platform::Control<QLineEdit>(this, kEditorXCell);
+  x_pixel_ = platform::Control<QComboBox>(this, kEditorXPixel);
+  y_cell_ = platform::Control<QLineEdit>(this, kEditorYCell);
+  y_pixel_ = platform::Control<QComboBox>(this, kEditorYPixel);
+  group_list_ = platform::Control<QComboBox>(this, kEditorGroupList);
+}
+
+std::optional<ObjectRecord> CDlgOO::WorkingRecord() const {
+  switch (kind) {
+    case 0:
+      return ObjectRecord(foe);
+    case 1:
+      return ObjectRecord(event_point);
+    case 2:
+      return ObjectRecord(supply);
+    case 3:
+      return ObjectRecord(boss);
+    case 4:
+      return ObjectRecord(spcobj);
+    default:
+      return std::nullopt;
+  }
+}
+
+void CDlgOO::SetWorkingRecord(const ObjectRecord& record) {
+  kind = ObjectKindOf(record);
+  std::visit(
+      [this](const auto& r) {
+        using R = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<R, FoeRecord>) {
+          foe = r;
+        } else if constexpr (std::is_same_v<R, EventPointRecord>) {
+          event_point = r;
+        } else if constexpr (std::is_same_v<R, SupplyRecord>) {
+          supply = r;
+        } else if constexpr (std::is_same_v<R, BossRecord>) {
+          boss = r;
+        } else {
+          spcobj = r;
+        }
+      },
+      record);
+}
+
+void CDlgOO::showEvent(QShowEvent* event) {
+  if (!initialised_) {
+    initialised_ = true;
+    OnInitDialog();
+  }
+  QDialog::showEvent(event);
+}
+
+void CDlgOO::OnInitDialog() {
+  const std::optional<ObjectRecord> record = WorkingRecord();
+  const platform::DialogTemplate* panel_template = ObjectPanelTemplate(kind);
+  if (!record || panel_template == nullptr) {
+    // No kind to edit: the dialog can only be cancelled.
+    platform::Control<QPushButton>(this, 1)->setEnabled(false);
+    return;
+  }
+  state_ = MakeObjectEditorState(is_new, index, *record);
+
+  panel_ = new QWidget(this);
+  panel_->setObjectName(QString::number(state_.panel));
+  platform::BuildControls(panel_, *panel_template);
+  panel_->setGeometry(kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
+  // The panel lies below the upper fields in the tab order, as it is made after them.
+  panel_->show();
+
+  ShowAllControls();
+  group_list_->setEnabled(state_.group_enabled);
+  setWindowTitle(Utf8(state_.caption));
+  platform::Control<QPushButton>(this, 1)->setFocus();
+}
+
+void CDlgOO::ShowAllControls() {
+  std::set<int> ids;
+  for (const auto& [id, items] : state_.items) ids.insert(id);
+  for (const auto& [id, text] : state_.texts) ids.insert(id);
+  for (const auto& [id, checked] : state_.checks) ids.insert(id);
+  ShowControls(std::vector<int>(ids.begin(), ids.end()));
+}
+
+void CDlgOO::ShowControls(const std::vector<int>& ids) {
+  for (int id : ids) {
+    QWidget* widget = platform::FindControl(this, id);
+    const auto text = state_.texts.find(id);
+    const QString shown = text == state_.texts.end() ? QString() : Utf8(text->second);
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+      const QSignalBlocker blocker(combo);
+      if (const auto items = state_.items.find(id); items != state_.items.end()) {
+        combo->clear();
+        for (const std::string& item : items->second) platform::AddComboItem(combo, Utf8(item));
+      }
+      if (combo->isEditable()) {
+        combo->setEditText(shown);
+      } else {
+        // A value without an entry (a kind beyond the list, a group outside -1..15) still shows.
+        const auto selected = state_.selected.find(id);
+        combo->setCurrentIndex(selected == state_.selected.end() ? -1 : selected->second);
+        combo->setPlaceholderText(shown);
+      }
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+      edit->setText(shown);
+    } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+      const auto check = state_.checks.find(id);
+      box->setChecked(check != state_.checks.end() && check->second);
+    }
+  }
+}
+
+void CDlgOO::OnListEntryPicked(int id, int entry) {
+  if (!SelectEditorEntry(state_, id, entry)) return;
+  if (auto* combo = platform::Control<QComboBox>(this, id)) {
+    combo->setPlaceholderText(Utf8(state_.texts[id]));
+  }
+  if (id == kEditorKindList) OnKindChanged();
+}
+
+void CDlgOO::OnKindChanged() {
+  std::optional<ObjectRecord> record = WorkingRecord();
+  if (!record || ObjectKindOf(*record) != state_.kind) return;
+  const std::vector<int> changed =
+      quillmere::OnKindChanged(state_, *record, state_.texts[kEditorKindList]);
+  SetWorkingRecord(*record);
+  ShowControls(changed);
+}
+
+void CDlgOO::OnOK() {
+  std::optional<ObjectRecord> record = WorkingRecord();
+  if (!initialised_ || !record || ObjectKindOf(*record) != state_.kind) return;
+  // A drop-down list's text changes only when an entry is picked (OnListEntryPicked); edits and
+  // editable combo boxes hold what was typed.
+  for (auto& [id, text] : state_.texts) {
+    QWidget* widget = platform::FindControl(this, id);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+      text = edit->text().toStdString();
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->isEditable()) {
+      text = combo->currentText().toStdString();
+    }
+  }
+  for (auto& [id, checked] : state_.checks) {
+    if (auto* box = platform::Control<QCheckBox>(this, id)) checked = box->isChecked();
+  }
+  ApplyObjectEditorState(state_, *record);
+  SetWorkingRecord(*record);
+  accept();
+}
+
+}  // namespace quillmere

@@ -1,0 +1,79 @@
+// The object editor dialog CDlgOO: edits one foe, event point, supply, boss or special item. It
+// moves texts between its widgets and an ObjectEditorState (objects/object_editor.h), which decides
+// every text, list and value; the dialog has no rules of its own.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QDialog>
+
+#include "document/stage.h"
+#include "objects/object_editor.h"
+#include "objects/object_edits.h"
+
+class QComboBox;
+class QLineEdit;
+
+namespace quillmere {
+
+class CDlgOO : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Builds template 145; the kind's panel is made when the dialog is first shown.
+  explicit CDlgOO(QWidget* parent);
+
+  // Inputs before the dialog runs: the ObjectTab 0..4 of the object, whether it is a new one, the
+  // index shown in the caption, and the working record of that kind. After OK the working record of
+  // kind holds the edited values; Cancel leaves it as it was.
+  int kind = 0;
+  bool is_new = false;
+  int index = 0;
+  FoeRecord foe;
+  EventPointRecord event_point;
+  SupplyRecord supply;
+  BossRecord boss;
+  SpcobjRecord spcobj;
+
+  // The working record of kind; std::nullopt when kind is not 0..4.
+  std::optional<ObjectRecord> WorkingRecord() const;
+  // Sets kind to the record's ObjectTab and the working record of that kind to the record.
+  void SetWorkingRecord(const ObjectRecord& record);
+
+  // The kind's panel (ids 103, 146, 147, 148, 149); nullptr until the dialog is shown, and for a
+  // kind outside 0..4.
+  QWidget* panel() const { return panel_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // Binds the six controls of the upper part.
+  void DoDataExchange();
+  // Makes the state from the working record, builds the panel and shows every control; with a kind
+  // outside 0..4 only the OK button is disabled.
+  void OnInitDialog();
+  // The user picked an entry of one of the drop-down lists of the upper part.
+  void OnListEntryPicked(int id, int entry);
+  // The kind list changed: the state refills the kind's panel lists.
+  void OnKindChanged();
+  // Copies the typed texts and check states into the state, applies it to the working record and
+  // ends the dialog with OK.
+  void OnOK();
+  // Writes the entries, text, selection or check state of each control from the state.
+  void ShowControls(const std::vector<int>& ids);
+  void ShowAllControls();
+
+  bool initialised_ = false;
+  ObjectEditorState state_;
+  QWidget* panel_ = nullptr;
+  QComboBox* kind_list_ = nullptr;   // 1057
+  QLineEdit* x_cell_ = nullptr;      // 1060
+  QComboBox* x_pixel_ = nullptr;     // 1061
+  QLineEdit* y_cell_ = nullptr;      // 1063
+  QComboBox* y_pixel_ = nullptr;     // 1064
+  QComboBox* group_list_ = nullptr;  // 1067
+};
+
+}  // namespace quillmere
