@@ -62,11 +62,12 @@ class Reader {
                   FileLength());
   }
 
-  // count records of record_size bytes starting at start, which lies inside the section at offset;
-  // what names the records ("record" or "records", ...).
+  // count records of record_size bytes starting at start, which belongs to the section at offset;
+  // one and many name the records in the singular and the plural. No record reads nothing, so
+  // fits anywhere.
   bool NeedRecords(const char* section, uint32_t offset, uint64_t start, uint32_t count,
                    uint32_t record_size, const char* one, const char* many) {
-    if (Fits(start, static_cast<uint64_t>(count) * record_size)) return true;
+    if (count == 0 || Fits(start, static_cast<uint64_t>(count) * record_size)) return true;
     return Refuse(Format("%s at 0x%08X: %u %s of %u bytes %s past the end of the file ", section,
                          offset, count, count == 1 ? one : many, record_size,
                          count == 1 ? "runs" : "run") +

@@ -254,6 +254,16 @@ TEST(StageReader, BankAtTheSubMapGroupOffsetIsAbsentAndNotLogged) {
   EXPECT_EQ(std::count(result.log.begin(), result.log.end(), "*bank[5]\n"), 1);
 }
 
+TEST(StageReader, BankWithoutEntriesMayPointItsDataAnywhere) {
+  const BuiltStage built = fixture::LayOutStage(fixture::MakeRichStage());
+  std::vector<uint8_t> bytes = built.bytes;
+  fixture::PatchU32(bytes, built.OffsetOf(PartKind::kBankHeader, 5) + 20, 0xFFFFFFFF);
+  const LoadResult result = ReadStage(bytes);
+  ASSERT_TRUE(result.stage) << result.error;
+  EXPECT_EQ(result.stage->banks[5].data_offset, 0xFFFFFFFFu);
+  EXPECT_TRUE(result.stage->bank_data[5] && result.stage->bank_data[5]->empty());
+}
+
 TEST(StageReader, EmptyMapAndEmptyNameLoadWithPresentArrays) {
   const Stage stage = fixture::MakeBlankStage(0, 0);
   const LoadResult result = ReadStage(fixture::BuildStageFile(stage));
