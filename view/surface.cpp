@@ -116,18 +116,30 @@ void Surface::Ellipse(int64_t left, int64_t top, int64_t right, int64_t bottom, 
   const Span xs = Clip(left, right, width_);
   const Span ys = Clip(top, bottom, height_);
   if (xs.empty() || ys.empty()) return;
-  // A pixel belongs to the ellipse when its centre does: in doubled coordinates relative to the
-  // centre, dx^2 / w^2 + dy^2 / h^2 <= 1. Long double keeps this exact for any marker size and free
-  // of overflow for far-away or huge rectangles.
-  const long double w = static_cast<long double>(right - left);
-  const long double h = static_cast<long double>(bottom - top);
-  const long double sum_x = static_cast<long double>(left) + static_cast<long double>(right);
-  const long double sum_y = static_cast<long double>(top) + static_cast<long double>(bottom);
+  // A pixel belongs to the ellipse when its centre does: with dx and dy the centre's doubled
+  // offsets from the ellipse's centre, dx^2 h^2 + dy^2 w^2 <= w^2 h^2. The offsets are taken from
+  // the rectangle's corner, so far-away rectangles cannot overflow; up to 2^15 pixels a side the
+  // test is exact in integers, beyond that it is made in long double. Differences in unsigned
+  // arithmetic are exact for any two int64 values with lo < hi.
+  auto distance = [](int64_t lo, int64_t hi) {
+    return static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo);
+  };
+  const uint64_t w = distance(left, right);
+  const uint64_t h = distance(top, bottom);
+  const bool small = w <= (uint64_t{1} << 15) && h <= (uint64_t{1} << 15);
   auto inside = [&](int64_t x, int64_t y) {
     if (x < left || x >= right || y < top || y >= bottom) return false;
-    const long double dx = (2.0L * static_cast<long double>(x) + 1.0L - sum_x) / w;
-    const long double dy = (2.0L * static_cast<long double>(y) + 1.0L - sum_y) / h;
-    return dx * dx + dy * dy <= 1.0L;
+    const uint64_t ox = distance(left, x), oy = distance(top, y);
+    if (small) {
+      const int64_t dx = 2 * static_cast<int64_t>(ox) + 1 - static_cast<int64_t>(w);
+      const int64_t dy = 2 * static_cast<int64_t>(oy) + 1 - static_cast<int64_t>(h);
+      const int64_t sw = static_cast<int64_t>(w), sh = static_cast<int64_t>(h);
+      return dx * dx * sh * sh + dy * dy * sw * sw <= sw * sw * sh * sh;
+    }
+    const long double lw = static_cast<long double>(w), lh = static_cast<long double>(h);
+    const long double fx = (2.0L * static_cast<long double>(ox) + 1.0L - lw) / lw;
+    const long double fy = (2.0L * static_cast<long double>(oy) + 1.0L - lh) / lh;
+    return fx * fx + fy * fy <= 1.0L;
   };
   for (int64_t y = ys.lo; y < ys.hi; ++y) {
     for (int64_t x = xs.lo; x < xs.hi; ++x) {

@@ -206,10 +206,22 @@ TEST(Surface, FarAwayCoordinatesDrawNothingAndDoNotOverflow) {
 }
 
 TEST(Surface, HugeEllipseCoveringTheSurfaceFillsIt) {
-  Surface s(4, 4, kWhite);
-  constexpr int64_t kFar = int64_t{1} << 36;
-  s.Ellipse(-kFar, -kFar, kFar, kFar, kBlue, kRed);
-  for (const Rgb p : s.pixels()) EXPECT_EQ(p, kBlue);
+  for (const int64_t far : {int64_t{1} << 36, std::numeric_limits<int64_t>::max()}) {
+    Surface s(4, 4, kWhite);
+    s.Ellipse(-far, -far, far, far, kBlue, kRed);
+    for (const Rgb p : s.pixels()) EXPECT_EQ(p, kBlue) << far;
+  }
+}
+
+TEST(Surface, WideFlatEllipseIsExact) {
+  // 40 x 2: both rows hold the pixels whose centres lie within the ellipse, (2x + 1 - 40)^2 <=
+  // 1200.
+  Surface s(40, 2, kWhite);
+  s.Ellipse(0, 0, 40, 2, kBlue, kRed);
+  for (int x = 0; x < 40; ++x) {
+    const int dx = 2 * x + 1 - 40;
+    EXPECT_EQ(s.pixel(x, 0) != kWhite, dx * dx <= 1200) << x;
+  }
 }
 
 }  // namespace
