@@ -1,9 +1,11 @@
-// The GUI tests need a QApplication; run them with QT_QPA_PLATFORM=offscreen.
+// The GUI tests need a QApplication. They run offscreen unless a platform is asked for, so that the
+// test listing at build time and CI (which has no display) work alike.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
