@@ -81,6 +81,14 @@ void Surface::SetPixel(int64_t x, int64_t y, Rgb colour) {
 void Surface::CopyRect(const Surface& source, int64_t sx, int64_t sy, int64_t w, int64_t h,
                        int64_t dx, int64_t dy) {
   if (w <= 0 || h <= 0) return;
+  // Beyond 2^62 nothing can be visible (both surfaces are far smaller), and below it none of the
+  // sums that follow can overflow.
+  constexpr int64_t kFar = int64_t{1} << 62;
+  for (const int64_t v : {sx, sy, dx, dy}) {
+    if (v < -kFar || v > kFar) return;
+  }
+  w = std::min(w, kFar);
+  h = std::min(h, kFar);
   // Clip the source rectangle to the source, moving the destination along, then the reverse.
   int64_t x0 = 0, x1 = w, y0 = 0, y1 = h;  // offsets inside the rectangle that survive
   x0 = std::max({x0, -sx, -dx});
@@ -100,6 +108,13 @@ void Surface::CopyRect(const Surface& source, int64_t sx, int64_t sy, int64_t w,
 }
 
 void Surface::OutlineRect2(int64_t left, int64_t top, int64_t right, int64_t bottom, Rgb colour) {
+  if (left >= right || top >= bottom) return;
+  // The pen reaches 2 pixels in from each side, so sides further out than 2 pixels beyond the
+  // surface can be moved in to there without changing a visible pixel; then nothing overflows.
+  left = std::max<int64_t>(left, -2);
+  top = std::max<int64_t>(top, -2);
+  right = std::min<int64_t>(right, int64_t{width_} + 2);
+  bottom = std::min<int64_t>(bottom, int64_t{height_} + 2);
   if (left >= right || top >= bottom) return;
   // The pen lies inside the rectangle; a rectangle of 4 pixels or less in a direction is solid.
   const int64_t inner_top = std::min(top + 2, bottom);
@@ -153,11 +168,20 @@ void Surface::Ellipse(int64_t left, int64_t top, int64_t right, int64_t bottom, 
 }
 
 void Surface::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, Rgb colour) {
-  // The end point is excluded, whichever way the line runs; a line of no length draws nothing.
+  // The end point is excluded, whichever way the line runs; a line of no length draws nothing. Ends
+  // far outside are moved to just outside, which keeps the visible pixels and avoids overflow.
+  auto near_x = [&](int64_t x) { return std::clamp<int64_t>(x, -2, int64_t{width_} + 2); };
+  auto near_y = [&](int64_t y) { return std::clamp<int64_t>(y, -2, int64_t{height_} + 2); };
   if (y0 == y1) {
+    if (y0 < 0 || y0 >= height_) return;
+    x0 = near_x(x0);
+    x1 = near_x(x1);
     if (x1 > x0) FillRect(x0, y0, x1, y0 + 1, colour);
     if (x1 < x0) FillRect(x1 + 1, y0, x0 + 1, y0 + 1, colour);
   } else if (x0 == x1) {
+    if (x0 < 0 || x0 >= width_) return;
+    y0 = near_y(y0);
+    y1 = near_y(y1);
     if (y1 > y0) FillRect(x0, y0, x0 + 1, y1, colour);
     if (y1 < y0) FillRect(x0, y1 + 1, x0 + 1, y0 + 1, colour);
   }
@@ -166,8 +190,11 @@ void Surface::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, Rgb colour) {
 void Surface::HexText(int64_t x, int64_t y, std::string_view digits, Rgb colour) {
   if (digits.empty()) return;
   const int64_t count = static_cast<int64_t>(digits.size());
+  const int64_t box_width = kHexAdvance * count + 1;
+  // Wholly outside: nothing to draw (and no sum below can overflow once this is passed).
+  if (x >= width_ || y >= height_ || x < -box_width || y < -kHexBoxHeight) return;
   // The text box, opaque white like the platform's default text background.
-  FillRect(x, y, x + kHexAdvance * count + 1, y + kHexBoxHeight, MakeRgb(255, 255, 255));
+  FillRect(x, y, x + box_width, y + kHexBoxHeight, MakeRgb(255, 255, 255));
   for (int64_t i = 0; i < count; ++i) {
     const int value = HexDigitValue(digits[static_cast<std::size_t>(i)]);
     if (value < 0) continue;

@@ -205,6 +205,37 @@ TEST(Surface, FarAwayCoordinatesDrawNothingAndDoNotOverflow) {
   for (const Rgb p : s.pixels()) EXPECT_EQ(p, kWhite);
 }
 
+TEST(Surface, ExtremeCoordinatesAreSafe) {
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  Surface s(4, 4, kWhite);
+  for (const int64_t a : {kMin, kMin + 1, int64_t{-3}, int64_t{0}, int64_t{2}, kMax - 1, kMax}) {
+    for (const int64_t b : {kMin, int64_t{-1}, int64_t{3}, kMax}) {
+      s.FillRect(a, b, b, a, kRed);
+      s.OutlineRect2(a, a, b, b, kRed);
+      s.OutlineRect2(a, b, kMax, kMax, kRed);
+      s.Ellipse(a, b, kMax, kMax, kRed, kRed);
+      s.Line(a, 1, b, 1, kRed);
+      s.Line(1, a, 1, b, kRed);
+      s.Line(a, b, a, b, kRed);
+      s.HexText(a, b, "ABCDEF", kRed);
+      s.CopyRect(Gradient(), a, b, kMax, kMax, b, a);
+      s.CopyRect(Gradient(), 0, 0, kMax, kMax, a, b);
+      s.SetPixel(a, b, kRed);
+    }
+  }
+  // A frame from far away has its pen 2 pixels inside its far sides: nothing of it shows. A frame
+  // one pixel beyond the surface shows its inner pixel row and column.
+  Surface t(4, 4, kWhite);
+  t.OutlineRect2(kMin, kMin, kMax, kMax, kRed);
+  for (const Rgb p : t.pixels()) EXPECT_EQ(p, kWhite);
+  t.OutlineRect2(-1, -1, 5, 5, kRed);
+  EXPECT_EQ(t.pixel(0, 2), kRed);
+  EXPECT_EQ(t.pixel(1, 1), kWhite);
+  t.Line(kMin, 3, kMax, 3, kBlue);
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(t.pixel(x, 3), kBlue);
+}
+
 TEST(Surface, HugeEllipseCoveringTheSurfaceFillsIt) {
   for (const int64_t far : {int64_t{1} << 36, std::numeric_limits<int64_t>::max()}) {
     Surface s(4, 4, kWhite);
