@@ -95,6 +95,8 @@ void ExchangeRows(QTreeWidget& list, int a, int b) {
 void CMainDlg::ConnectObjectEvents() {
   // Clicking a column header does nothing.
   object_list_->header()->setSectionsClickable(false);
+  // The narrowest column is 36 pixels wide.
+  object_list_->header()->setMinimumSectionSize(1);
   object_list_->setSortingEnabled(false);
 
   connect(object_tabs_, &QTabWidget::currentChanged, this,

@@ -1,0 +1,265 @@
+// The object list in the main window: columns and rows per tab, choosing a row, the program's own
+// row selections, switching tabs.
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <string>
+#include <vector>
+
+#include "object_test_helpers.h"
+#include "objects/object_table.h"
+
+namespace quillmere::testing {
+namespace {
+
+using fixture::MakeBlankStage;
+using fixture::MakeRichStage;
+
+QImage IconImage(const QTreeWidget* list, int row) {
+  return list->topLevelItem(row)->icon(0).pixmap(16, 16).toImage();
+}
+
+TEST(ObjectList, BeforeTheFirstLoadNoTabHasColumns) {
+  WindowHarness harness;
+  for (int tab = 0; tab < 6; ++tab) {
+    ChooseTab(harness, tab);
+    EXPECT_EQ(ObjectList(harness)->columnCount(), 0) << tab;
+    EXPECT_EQ(ObjectList(harness)->topLevelItemCount(), 0) << tab;
+  }
+}
+
+TEST(ObjectList, EmptyArraysStillHaveTheirColumns) {
+  WindowHarness harness;
+  OpenStage(harness, MakeBlankStage(4, 4));
+  for (int tab = 0; tab < 6; ++tab) {
+    ChooseTab(harness, tab);
+    EXPECT_EQ(ObjectList(harness)->columnCount(), static_cast<int>(ObjectColumns(tab).size()))
+        << tab;
+    EXPECT_EQ(ObjectList(harness)->topLevelItemCount(), 0) << tab;
+  }
+}
+
+TEST(ObjectList, EveryTabShowsTheColumnsAndRowsOfItsRecords) {
+  WindowHarness harness;
+  const Stage stage = MakeRichStage();
+  OpenStage(harness, stage);
+  const QTreeWidget* list = ObjectList(harness);
+  EXPECT_FALSE(list->header()->sectionsClickable());
+  EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
+  for (int tab = 0; tab < 6; ++tab) {
+    ChooseTab(harness, tab);
+    const std::vector<ObjectColumn> columns = ObjectColumns(tab);
+    ASSERT_EQ(list->columnCount(), static_cast<int>(columns.size())) << tab;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      const int column = static_cast<int>(c);
+      EXPECT_EQ(list->headerItem()->text(column), QString::fromStdString(columns[c].header));
+      EXPECT_EQ(list->header()->sectionSize(column), columns[c].width) << tab << " " << c;
+    }
+    ASSERT_EQ(list->topLevelItemCount(), static_cast<int>(ObjectCount(stage, tab))) << tab;
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+      QStringList expected;
+      for (const std::string& text : ObjectRowTexts(stage, tab, static_cast<std::size_t>(row))) {
+        expected << QString::fromStdString(text);
+      }
+      EXPECT_EQ(RowTexts(list, row), expected) << tab << " " << row;
+      EXPECT_EQ(list->topLevelItem(row)->icon(0).isNull(), tab != kTabSupply) << tab;
+    }
+  }
+}
+
+TEST(ObjectList, SupplyRowsShowTheirKindsIconOrTheQuestionMark) {
+  Stage stage = MakeBlankStage(4, 4);
+  for (uint32_t kind : {10u, 11u, 0xFFFFFFFFu, 3u, 0u}) {
+    stage.supplies->push_back(SupplyRecord{.kind = kind, .group = -1, .x = 8, .y = 8});
+  }
+  WindowHarness harness;
+  OpenStage(harness, stage);
+  ChooseTab(harness, kTabSupply);
+  const QTreeWidget* list = ObjectList(harness);
+  ASSERT_EQ(list->topLevelItemCount(), 5);
+  EXPECT_EQ(IconImage(list, 1), IconImage(list, 2));  // 11 and the largest kind: "?"
+  EXPECT_NE(IconImage(list, 0), IconImage(list, 1));  // 10 has its own
+  EXPECT_NE(IconImage(list, 0), IconImage(list, 3));
+  EXPECT_NE(IconImage(list, 3), IconImage(list, 4));
+}
+
+// A 100 x 50 map (1600 x 800 pixels) in the 466 x 240 view: the bars reach 1133 and 559.
+Stage WideStage() { return MakeBlankStage(100, 50); }
+
+struct CentreCase {
+  const char* name;
+  uint32_t x;
+  uint32_t y;
+  int horizontal;
+  int vertical;
+};
+
+class ChoosingARow : public ::testing::TestWithParam<CentreCase> {};
+
+TEST_P(ChoosingARow, SelectsTheObjectAndCentresTheViewAsFarAsTheBarsGo) {
+  const CentreCase& c = GetParam();
+  for (int tab = kTabFoe; tab <= kTabSpcobj; ++tab) {
+    Stage stage = WideStage();
+    // Another record first, so the chosen row is row 1.
+    stage.foes = {FoeRecord{.x = 5, .y = 5}, FoeRecord{.group = -1, .x = c.x, .y = c.y}};
+    stage.eps = {EventPointRecord{.x = 5, .y = 5}, EventPointRecord{.x = c.x, .y = c.y}};
+    stage.supplies = {SupplyRecord{.x = 5, .y = 5}, SupplyRecord{.x = c.x, .y = c.y}};
+    stage.bosses = {BossRecord{.x = 5, .y = 5}, BossRecord{.x = c.x, .y = c.y}};
+    stage.spcobjs = {SpcobjRecord{.x = 5, .y = 5}, SpcobjRecord{.x = c.x, .y = c.y}};
+    WindowHarness harness;
+    OpenStage(harness, stage);
+    ShowWindow(harness);
+    ASSERT_EQ(HorizontalBar(harness)->Maximum(), 1133);
+    ASSERT_EQ(VerticalBar(harness)->Maximum(), 559);
+    ChooseTab(harness, tab);
+    ClickRow(harness, 1);
+    const Selection& selection = harness.window->selection();
+    EXPECT_EQ(selection.selection_mode, 2) << tab;
+    EXPECT_EQ(selection.selected_object_kind, tab);
+    EXPECT_EQ(selection.selected_object_index, 1);
+    EXPECT_EQ(HorizontalBar(harness)->Position(), c.horizontal) << tab;
+    EXPECT_EQ(VerticalBar(harness)->Position(), c.vertical) << tab;
+    EXPECT_EQ(SelectedRows(ObjectList(harness)), std::vector<int>{1});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, ChoosingARow,
+    ::testing::Values(
+        // x - 466 / 2, 800 - y - 240 / 2.
+        CentreCase{"Middle", 800, 400, 567, 280},
+        CentreCase{"NearTheLeftAndTopEdges", 10, 790, 0, 0},
+        CentreCase{"RightEdgeAtTheBottom", 1590, 0, 1133, 559},
+        // y = 0 brings the map's bottom edge to the middle as far as the range allows.
+        CentreCase{"BottomEdgeInTheMiddle", 300, 0, 67, 559},
+        CentreCase{"LastPixelsBeforeTheLimits", 1366, 121, 1133, 559},
+        CentreCase{"JustInsideTheLimits", 1365, 122, 1132, 558}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ObjectList, ChoosingARowRedrawsTheMapWithTheObjectMarkedAndEmptiesTheInspector) {
+  Stage stage = MakeBlankStage(10, 10);
+  stage.foes = {FoeRecord{.group = -1, .x = 40, .y = 40}};
+  WindowHarness harness;
+  OpenStage(harness, stage);
+  ShowWindow(harness);
+  // A cell selected first: the inspector shows it.
+  const ViewRect view = harness.window->view_rect();
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(view.left + 100, view.top + 100),
+                    harness.window->mapToGlobal(QPointF(view.left + 100, view.top + 100)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(harness.window.get(), &press);
+  ASSERT_EQ(harness.window->selection().selection_mode, 1);
+  ASSERT_FALSE(harness.window->control<QLineEdit>(kIdCellPosition)->text().isEmpty());
+  const std::vector<uint32_t> before = harness.window->back_buffer().pixels();
+
+  ClickRow(harness, 0);
+  EXPECT_EQ(harness.window->selection().selection_mode, 2);
+  EXPECT_TRUE(harness.window->control<QLineEdit>(kIdCellPosition)->text().isEmpty());
+  EXPECT_FALSE(harness.window->control<QPushButton>(kIdApplyCell)->isEnabled());
+  EXPECT_NE(harness.window->back_buffer().pixels(), before);
+}
+
+TEST(ObjectList, ARowOfSection4DClearsTheSelectionAndLeavesTheView) {
+  Stage stage = WideStage();
+  stage.foes = {FoeRecord{.group = -1, .x = 800, .y = 400}};
+  stage.subsection3 = {SubSection3Record{}, SubSection3Record{}};
+  WindowHarness harness;
+  OpenStage(harness, stage);
+  ShowWindow(harness);
+  ClickRow(harness, 0);
+  ASSERT_EQ(harness.window->selection().selection_mode, 2);
+  ChooseTab(harness, kTabSubSection3);
+  ClickRow(harness, 1);
+  EXPECT_EQ(harness.window->selection().selection_mode, 0);
+  EXPECT_EQ(HorizontalBar(harness)->Position(), 567);
+  EXPECT_EQ(VerticalBar(harness)->Position(), 280);
+}
+
+TEST(ObjectList, SwitchingTabsKeepsTheSelectionAndSelectsNoRow) {
+  Stage stage = WideStage();
+  stage.foes = {FoeRecord{.group = -1, .x = 800, .y = 400}, FoeRecord{.group = -1, .x = 9}};
+  stage.bosses = {BossRecord{.x = 30, .y = 30}};
+  WindowHarness harness;
+  OpenStage(harness, stage);
+  ShowWindow(harness);
+  ClickRow(harness, 1);
+  ChooseTab(harness, kTabBoss);
+  EXPECT_EQ(ObjectList(harness)->topLevelItemCount(), 1);
+  EXPECT_TRUE(SelectedRows(ObjectList(harness)).empty());
+  ChooseTab(harness, kTabFoe);
+  EXPECT_TRUE(SelectedRows(ObjectList(harness)).empty());
+  const Selection& selection = harness.window->selection();
+  EXPECT_EQ(selection.selection_mode, 2);
+  EXPECT_EQ(selection.selected_object_kind, kTabFoe);
+  EXPECT_EQ(selection.selected_object_index, 1);
+}
+
+TEST(ObjectList, PickingAnObjectOnTheMapSelectsItsRowWithoutCentringTheView) {
+  Stage stage = WideStage();
+  stage.foes = {FoeRecord{.group = -1, .x = 700, .y = 500}};
+  // On screen at (400, 800 - 1 - 650 = 149) while the view is at (0, 0); centring on it would
+  // scroll to (167, 30).
+  stage.supplies = {SupplyRecord{.x = 1000, .y = 20}, SupplyRecord{.x = 400, .y = 650}};
+  WindowHarness harness;
+  OpenStage(harness, stage);
+  ShowWindow(harness);
+  ASSERT_EQ(ObjectTabs(harness)->currentIndex(), kTabFoe);
+
+  const ViewRect view = harness.window->view_rect();
+  const QPointF point(view.left + 400, view.top + 149);
+  QMouseEvent press(QEvent::MouseButtonPress, point, harness.window->mapToGlobal(point),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(harness.window.get(), &press);
+
+  const Selection& selection = harness.window->selection();
+  EXPECT_EQ(selection.selection_mode, 2);
+  EXPECT_EQ(selection.selected_object_kind, kTabSupply);
+  EXPECT_EQ(selection.selected_object_index, 1);
+  EXPECT_EQ(ObjectTabs(harness)->currentIndex(), kTabSupply);
+  EXPECT_EQ(ObjectList(harness)->topLevelItemCount(), 2);
+  EXPECT_EQ(SelectedRows(ObjectList(harness)), std::vector<int>{1});
+  EXPECT_EQ(ObjectList(harness)->currentItem(), ObjectList(harness)->topLevelItem(1));
+  EXPECT_EQ(QApplication::focusWidget(), ObjectList(harness));
+  EXPECT_EQ(HorizontalBar(harness)->Position(), 0);
+  EXPECT_EQ(VerticalBar(harness)->Position(), 0);
+
+  // The flag is cleared again: the user's choice of another row centres the view.
+  ClickRow(harness, 0);
+  EXPECT_EQ(selection.selected_object_index, 0);
+  EXPECT_EQ(HorizontalBar(harness)->Position(), 1000 - 233);
+  EXPECT_EQ(VerticalBar(harness)->Position(), 559);
+}
+
+TEST(ObjectList, SelectObjectRowScrollsTheListOnlyWhenTheRowDoesNotShow) {
+  Stage stage = WideStage();
+  for (uint32_t i = 0; i < 60; ++i) stage.foes->push_back(FoeRecord{.x = 16 * i, .y = 16 * i});
+  WindowHarness harness;
+  OpenStage(harness, stage);
+  ShowWindow(harness);
+  QTreeWidget* list = ObjectList(harness);
+  ASSERT_FALSE(RowShows(list, 50));
+
+  harness.window->SelectObjectRow(50);
+  EXPECT_EQ(SelectedRows(list), std::vector<int>{50});
+  EXPECT_TRUE(RowShows(list, 50));
+  // Not a choice of the user: nothing selected, the view where it was.
+  EXPECT_EQ(harness.window->selection().selection_mode, 0);
+  EXPECT_EQ(HorizontalBar(harness)->Position(), 0);
+  EXPECT_EQ(VerticalBar(harness)->Position(), 0);
+
+  const int scrolled = list->verticalScrollBar()->value();
+  int shown = 50;
+  while (RowShows(list, shown - 1)) --shown;
+  harness.window->SelectObjectRow(shown);
+  EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+  EXPECT_EQ(SelectedRows(list), std::vector<int>{shown});
+}
+
+}  // namespace
+}  // namespace quillmere::testing
