@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -34,8 +35,13 @@ CDlgOO::CDlgOO(QWidget* parent) : QDialog(parent) {
   connect(platform::Control<QPushButton>(this, 1), &QPushButton::clicked, this, [this] { OnOK(); });
   connect(platform::Control<QPushButton>(this, 2), &QPushButton::clicked, this, &QDialog::reject);
   for (int id : {kEditorKindList, kEditorXPixel, kEditorYPixel, kEditorGroupList}) {
-    connect(platform::Control<QComboBox>(this, id), &QComboBox::activated, this,
+    auto* list = platform::Control<QComboBox>(this, id);
+    connect(list, &QComboBox::activated, this,
             [this, id](int entry) { OnListEntryPicked(id, entry); });
+    // A value without an entry shows as the placeholder text, drawn like any other value.
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::PlaceholderText, palette.color(QPalette::ButtonText));
+    list->setPalette(palette);
   }
 }
 
@@ -163,8 +169,9 @@ void CDlgOO::OnListEntryPicked(int id, int entry) {
 void CDlgOO::OnKindChanged() {
   std::optional<ObjectRecord> record = WorkingRecord();
   if (!record || ObjectKindOf(*record) != state_.kind) return;
-  const std::vector<int> changed =
-      quillmere::OnKindChanged(state_, *record, state_.texts[kEditorKindList]);
+  // A copy: OnKindChanged stores the text into the state it would otherwise be read from.
+  const std::string kind_text = state_.texts[kEditorKindList];
+  const std::vector<int> changed = quillmere::OnKindChanged(state_, *record, kind_text);
   SetWorkingRecord(*record);
   ShowControls(changed);
 }
