@@ -139,7 +139,7 @@ class CMainDlg : public QDialog {
   Surface back_buffer_{1, 1};
   std::optional<Resources> resources_;
   bool renderer_warning_ = false;
-  bool drawn_for_paint_ = false;  // RedrawMap drew the picture the next paint shows
+  bool drawn_for_paint_ = false;             // RedrawMap drew the picture the next paint shows
   std::vector<uint32_t> drawn_picture_key_;  // PictureKey() of the last drawing
   QPoint wheel_remainder_;                   // wheel turns short of a whole notch
 
