@@ -7,6 +7,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <utility>
 
 namespace quillmere {
 
@@ -212,12 +213,12 @@ bool SelectEditorEntry(ObjectEditorState& state, int id, int entry) {
 }
 
 std::vector<int> OnKindChanged(ObjectEditorState& state, ObjectRecord& record,
-                               std::string_view kind_text) {
+                               std::string kind_text) {
   if (ObjectKindOf(record) != state.kind) return {};
-  state.texts[kEditorKindList] = std::string(kind_text);
+  const uint32_t kind = ReadDecimal(CutAtBlank(kind_text));
+  state.texts[kEditorKindList] = std::move(kind_text);
   SelectMatchingEntry(state, kEditorKindList);
 
-  const uint32_t kind = ReadDecimal(CutAtBlank(kind_text));
   std::visit([kind](auto& r) { r.kind = kind; }, record);
 
   std::vector<int> changed = FillPanelLists(state, record);

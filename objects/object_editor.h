@@ -93,7 +93,7 @@ bool SelectEditorEntry(ObjectEditorState& state, int id, int entry);
 // the ids of the panel controls whose entries or texts changed. Does nothing (and returns no id)
 // when the record is not of the state's kind.
 std::vector<int> OnKindChanged(ObjectEditorState& state, ObjectRecord& record,
-                               std::string_view kind_text);
+                               std::string kind_text);
 
 // The OK step: writes x = X pixel | (X cell << 4) and y likewise (decimal rule, 32 bits), the group
 // (-1 for "無", else the decimal rule) where the kind has one, and every panel field with

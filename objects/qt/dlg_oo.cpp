@@ -169,9 +169,8 @@ void CDlgOO::OnListEntryPicked(int id, int entry) {
 void CDlgOO::OnKindChanged() {
   std::optional<ObjectRecord> record = WorkingRecord();
   if (!record || ObjectKindOf(*record) != state_.kind) return;
-  // A copy: OnKindChanged stores the text into the state it would otherwise be read from.
-  const std::string kind_text = state_.texts[kEditorKindList];
-  const std::vector<int> changed = quillmere::OnKindChanged(state_, *record, kind_text);
+  const std::vector<int> changed =
+      quillmere::OnKindChanged(state_, *record, state_.texts[kEditorKindList]);
   SetWorkingRecord(*record);
   ShowControls(changed);
 }
