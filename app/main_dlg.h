@@ -125,9 +125,11 @@ class CMainDlg : public QDialog {
   void CopyViewTo(QPainter& target) const;
   void ShowLoadRefusal(const std::vector<std::string>& log, const QString& message);
   // Scrolling (main_dlg_map.cpp): everything a drawing of the map depends on that can change
-  // without a redraw, and the view shown again after its scroll position changed, copied from the
-  // back buffer while that still holds the picture of PictureKey, redrawn otherwise.
+  // without a redraw, whether it is still what the back buffer was drawn from, and the view shown
+  // again after its scroll position changed, copied from the back buffer while that is current,
+  // redrawn otherwise.
   std::vector<uint32_t> PictureKey() const;
+  bool PictureKeyUnchanged() const;
   void ShowScrolledView();
 
   platform::Services& services_;

@@ -1,6 +1,9 @@
 // The main window's map handlers: scrolling, clicks on the map and the cell inspector.
 #include "app/main_dlg.h"
 
+#include "app/control_ids.h"
+#include "catalogue/cell_inspector.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,10 +12,8 @@
 #include <QWheelEvent>
 
 #include <cstdint>
-#include <cstdlib>
-
-#include "app/control_ids.h"
-#include "catalogue/cell_inspector.h"
+#include <optional>
+#include <vector>
 
 namespace quillmere {
 namespace {
@@ -22,6 +23,38 @@ using platform::Utf8;
 // One notch of a mouse wheel (Qt's eighths of a degree) scrolls the view by one cell.
 constexpr int kWheelNotch = 120;
 constexpr int kPixelsPerWheelNotch = 16;
+
+template <typename Record, typename Visit>
+void VisitPositions(const std::optional<std::vector<Record>>& records, Visit& visit) {
+  visit(0xFFFFFFFFu);  // between the kinds
+  if (!records) return;
+  for (const Record& record : *records) {
+    visit(record.x);
+    visit(record.y);
+  }
+}
+
+// Calls visit with every word that a drawing of the map depends on and that may change without a
+// redraw: the display options, the selection, the map's size, and the object markers in drawing
+// order.
+template <typename Visit>
+void VisitPictureInputs(const Stage& stage, const DisplayOptions& options,
+                        const Selection& selection, Visit visit) {
+  visit(uint32_t{options.appearance} | uint32_t{options.boxes} << 1 |
+        uint32_t{options.markers} << 2 | uint32_t{options.moving_terrain} << 3);
+  visit(static_cast<uint32_t>(selection.selection_mode));
+  visit(selection.selected_cell_x);
+  visit(selection.selected_cell_y);
+  visit(static_cast<uint32_t>(selection.selected_object_kind));
+  visit(static_cast<uint32_t>(selection.selected_object_index));
+  visit(stage.map_width);
+  visit(stage.map_height);
+  VisitPositions(stage.foes, visit);
+  VisitPositions(stage.eps, visit);
+  VisitPositions(stage.supplies, visit);
+  VisitPositions(stage.bosses, visit);
+  VisitPositions(stage.spcobjs, visit);
+}
 
 }  // namespace
 
@@ -75,28 +108,21 @@ void CMainDlg::wheelEvent(QWheelEvent* event) {
 }
 
 std::vector<uint32_t> CMainDlg::PictureKey() const {
-  const DisplayOptions options = display_options();
-  std::vector<uint32_t> key = {
-      uint32_t{options.appearance} | uint32_t{options.boxes} << 1 | uint32_t{options.markers} << 2 |
-          uint32_t{options.moving_terrain} << 3,
-      static_cast<uint32_t>(selection_.selection_mode),
-      selection_.selected_cell_x,
-      selection_.selected_cell_y,
-      static_cast<uint32_t>(selection_.selected_object_kind),
-      static_cast<uint32_t>(selection_.selected_object_index),
-      stage_.map_width,
-      stage_.map_height,
-  };
-  for (int kind = kTabFoe; kind <= kTabSpcobj; ++kind) {
-    key.push_back(0xFFFFFFFFu);  // between the kinds
-    for (std::size_t i = 0;; ++i) {
-      const std::optional<ObjectPoint> point = ObjectPositionOf(stage_, kind, i);
-      if (!point) break;
-      key.push_back(point->x);
-      key.push_back(point->y);
-    }
-  }
+  std::vector<uint32_t> key;
+  VisitPictureInputs(stage_, display_options(), selection_,
+                     [&key](uint32_t word) { key.push_back(word); });
   return key;
+}
+
+bool CMainDlg::PictureKeyUnchanged() const {
+  // Compared word by word as the inputs are visited, so a scroll step allocates nothing.
+  std::size_t next = 0;
+  bool same = true;
+  VisitPictureInputs(stage_, display_options(), selection_, [&](uint32_t word) {
+    same = same && next < drawn_picture_key_.size() && drawn_picture_key_[next] == word;
+    ++next;
+  });
+  return same && next == drawn_picture_key_.size();
 }
 
 void CMainDlg::ShowScrolledView() {
@@ -104,7 +130,7 @@ void CMainDlg::ShowScrolledView() {
   // view shows, so while nothing the picture depends on has changed since it was drawn, the view
   // is only copied again. The cells change only together with a redraw; moving an object in the
   // list reorders the markers without one, so that case (and any other) redraws here.
-  if (drawn_picture_key_ != PictureKey()) {
+  if (!PictureKeyUnchanged()) {
     RedrawMap();
     return;
   }
