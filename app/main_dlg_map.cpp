@@ -142,9 +142,8 @@ void CMainDlg::ShowScrolledView() {
 void CMainDlg::OnMapClick(Qt::KeyboardModifiers /*modifiers*/, QPoint point) {
   // A press that a control under the pointer did not take is passed on to the window by Qt; it
   // is still a click on that control, not on the window surface. Labels and the group box are
-  // transparent to the mouse and disabled controls take no input, so presses on them count as
-  // window-surface clicks.
-  if (const QWidget* child = childAt(point); child != nullptr && child->isEnabled()) return;
+  // transparent to the mouse, so presses on them do count.
+  if (childAt(point) != nullptr) return;
 
   ApplyCell();
 

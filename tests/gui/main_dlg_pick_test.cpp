@@ -226,6 +226,16 @@ TEST(MapPick, ClicksOnControlsAreNotClicksOnTheWindow) {
   }
 }
 
+TEST(MapPick, AClickOnTheDisabledApplyButtonChangesNothing) {
+  MapWindow map(PickStage());
+  map.ClickMap(100, 200);
+  ASSERT_EQ(map.w().selection().selection_mode, 2);
+  const QWidget* apply = map.w().control<QWidget>(kIdApplyCell);
+  ASSERT_FALSE(apply->isEnabled());
+  map.ClickAt(apply->geometry().center());
+  EXPECT_EQ(map.w().selection().selection_mode, 2);
+}
+
 // A 10 x 5 map is 160 x 80 pixels, smaller than the view.
 TEST(MapPick, ClicksInTheViewBeyondTheMapClearTheSelection) {
   Stage stage = fixture::MakeBlankStage(10, 5);
