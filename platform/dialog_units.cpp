@@ -35,7 +35,11 @@ BaseUnits TemplateBaseUnits(const std::string& font_name, int points) {
     // 466 pixels for 312 units across, 12 pixels for 8 units down.
     return BaseUnits{466 * 4, 312, 12, 1};
   }
+  // The other template fonts are not on Linux either: their base units are those they have at
+  // 96 dots per inch, so the templates keep their proportions whatever font draws the texts.
   if (points == 9 && name == "MS GOTHIC") return BaseUnits{6, 1, 12, 1};
+  if (points == 8 && name == "MS SHELL DLG") return BaseUnits{6, 1, 13, 1};
+  if (points == 9 && name == "宋体") return BaseUnits{6, 1, 12, 1};
   const QFontMetrics metrics(TemplateWidgetFont(font_name, points));
   const int letters = metrics.horizontalAdvance(
       QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));

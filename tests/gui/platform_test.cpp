@@ -62,6 +62,22 @@ TEST(DialogUnits, FontNameIsCaseInsensitiveAndUnknownFontsAreMeasured) {
   EXPECT_GT(DluToPixelsY(8, other), 0);
 }
 
+// The fonts of the other templates keep their base units too, so the object editor's upper part
+// and its panels are laid out as their templates say, not as the larger Linux font would measure.
+TEST(DialogUnits, TemplateFontsKeepTheirBaseUnits) {
+  const std::vector<std::tuple<const char*, int, int, int>> cases = {
+      // font, points, pixels of 4 units across, pixels of 8 units down
+      {"MS Shell Dlg", 8, 6, 13},
+      {"宋体", 9, 6, 12},
+      {"MS GOTHIC", 9, 6, 12},
+  };
+  for (const auto& [font, points, px_x, px_y] : cases) {
+    const BaseUnits units = TemplateBaseUnits(font, points);
+    EXPECT_EQ(DluToPixelsX(4, units), px_x) << font;
+    EXPECT_EQ(DluToPixelsY(8, units), px_y) << font;
+  }
+}
+
 DialogTemplate SmallTemplate() {
   return DialogTemplate{
       500,
