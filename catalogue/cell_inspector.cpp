@@ -47,7 +47,10 @@ uint16_t ReadBoxCode(std::string_view text) {
 
 CellTexts ShowCellTexts(const Stage& stage, uint32_t column, uint32_t row) {
   CellTexts texts;
-  texts[kPosition] = "(" + std::to_string(column) + "," + std::to_string(row) + ")";
+  char position[sizeof "(4294967295,4294967295)"];
+  std::snprintf(position, sizeof position, "(%u,%u)", static_cast<unsigned>(column),
+                static_cast<unsigned>(row));
+  texts[kPosition] = position;
 
   if (const auto cell = ReadCell(stage, Grid::kMap, column, row)) {
     const uint32_t shape = *cell >> 24;
