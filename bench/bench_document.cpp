@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "document/stage_reader.h"
@@ -103,7 +104,21 @@ void BM_Memcpy(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
 }
 
+// The same copy into memory fresh from the system each time, as the reader's and the writer's
+// arrays are: the kernel then maps in every page, which the warm copy above never pays for.
+void BM_MemcpyFresh(benchmark::State& state) {
+  const std::vector<uint8_t>& file = LargeFile();
+  for (auto _ : state) {
+    auto copy = std::make_unique_for_overwrite<uint8_t[]>(file.size());
+    std::memcpy(copy.get(), file.data(), file.size());
+    benchmark::DoNotOptimize(copy.get());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+}
+
 BENCHMARK(BM_Memcpy);
+BENCHMARK(BM_MemcpyFresh);
 BENCHMARK(BM_ReadStage);
 BENCHMARK(BM_WriteStage);
 
@@ -134,10 +149,13 @@ int main(int argc, char** argv) {
     }
     return 0.0;
   };
-  const double baseline = time_of("BM_Memcpy");
-  for (const char* name : {"BM_ReadStage", "BM_WriteStage"}) {
-    const double time = time_of(name);
-    if (baseline > 0 && time > 0) std::printf("%s / memcpy: %.2f\n", name, time / baseline);
+  for (const char* baseline_name : {"BM_Memcpy", "BM_MemcpyFresh"}) {
+    const double baseline = time_of(baseline_name);
+    for (const char* name : {"BM_ReadStage", "BM_WriteStage"}) {
+      const double time = time_of(name);
+      if (baseline > 0 && time > 0)
+        std::printf("%s / %s: %.2f\n", name, baseline_name + 3, time / baseline);
+    }
   }
   benchmark::Shutdown();
   return 0;
