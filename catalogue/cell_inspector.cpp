@@ -3,8 +3,8 @@
 
 #include "catalogue/catalogues.h"
 #include "catalogue/number_text.h"
+#include "document/text_format.h"
 
-#include <cstdio>
 #include <string_view>
 
 namespace quillmere {
@@ -25,11 +25,7 @@ constexpr std::array<Grid, 3> kSubMapGrids = {Grid::kSubMap0, Grid::kSubMap1, Gr
 // The box text shown for an EpMap cell that holds no box.
 constexpr std::string_view kNoBoxText = "無";
 
-std::string HexWord(uint32_t word) {
-  char text[sizeof "0x12345678"];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(word));
-  return text;
-}
+std::string HexWord(uint32_t word) { return Format("0x%08X", static_cast<unsigned>(word)); }
 
 // A shape, terrain or material code: the label is cut before its name, and codes above 255 wrap.
 uint32_t ReadCellCode(std::string_view text) { return ReadDecimal(CutAtHyphen(text)) & 0xFF; }
@@ -47,10 +43,7 @@ uint16_t ReadBoxCode(std::string_view text) {
 
 CellTexts ShowCellTexts(const Stage& stage, uint32_t column, uint32_t row) {
   CellTexts texts;
-  char position[sizeof "(4294967295,4294967295)"];
-  std::snprintf(position, sizeof position, "(%u,%u)", static_cast<unsigned>(column),
-                static_cast<unsigned>(row));
-  texts[kPosition] = position;
+  texts[kPosition] = Format("(%u,%u)", static_cast<unsigned>(column), static_cast<unsigned>(row));
 
   if (const auto cell = ReadCell(stage, Grid::kMap, column, row)) {
     const uint32_t shape = *cell >> 24;

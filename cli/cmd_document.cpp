@@ -6,6 +6,7 @@
 #include "document/file_io.h"
 #include "document/stage_reader.h"
 #include "document/stage_writer.h"
+#include "document/text_format.h"
 
 namespace quillmere::cli {
 
@@ -79,10 +80,7 @@ int RunInfo(std::span<const std::string_view> args) {
   std::string banks;
   for (int i = 0; i < 16; ++i) {
     if (s.bank_offsets[i] == 0) continue;
-    char entry[32];
-    std::snprintf(entry, sizeof entry, " %X (%zu entries)", i,
-                  s.bank_data[i] ? s.bank_data[i]->size() : 0);
-    banks += entry;
+    banks += Format(" %X (%zu entries)", i, s.bank_data[i] ? s.bank_data[i]->size() : 0);
   }
   std::printf("banks:%s\n", banks.empty() ? " none" : banks.c_str());
   unsigned items = 0, groups = 0;

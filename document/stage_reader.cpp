@@ -1,34 +1,16 @@
 // The stage file reader: the sections in their fixed order, with one log line per step.
 #include "document/stage_reader.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <type_traits>
 #include <utility>
 
 #include "document/byte_order.h"
+#include "document/text_format.h"
 
 namespace quillmere {
 
 namespace {
-
-// printf into a std::string.
-[[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...) {
-  char small[256];
-  va_list args;
-  va_start(args, format);
-  const int length = std::vsnprintf(small, sizeof small, format, args);
-  va_end(args);
-  if (length < 0) return std::string();
-  if (static_cast<std::size_t>(length) < sizeof small) return std::string(small, length);
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  va_start(args, format);
-  std::vsnprintf(text.data(), text.size(), format, args);
-  va_end(args);
-  text.resize(static_cast<std::size_t>(length));
-  return text;
-}
 
 class Reader {
  public:

@@ -3,10 +3,10 @@
 #include "catalogue/catalogues.h"
 #include "catalogue/number_text.h"
 #include "document/selection.h"
+#include "document/text_format.h"
 #include "objects/object_table.h"
 
 #include <cinttypes>
-#include <cstdio>
 #include <utility>
 
 namespace quillmere {
@@ -15,17 +15,9 @@ namespace {
 
 constexpr std::string_view kNoGroup = "無";
 
-std::string Unsigned(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%" PRIu32, value);
-  return text;
-}
+std::string Unsigned(uint32_t value) { return Format("%" PRIu32, value); }
 
-std::string HexField(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08" PRIX32, value);
-  return text;
-}
+std::string HexField(uint32_t value) { return Format("0x%08" PRIX32, value); }
 
 std::string_view KindName(int kind, uint32_t code) {
   switch (kind) {
@@ -172,11 +164,9 @@ ObjectEditorState MakeObjectEditorState(bool is_new, int index, const ObjectReco
   state.panel = kPanels[state.kind];
   state.group_enabled = HasGroup(state.kind);
 
-  char number[16];
-  std::snprintf(number, sizeof number, "%d", index);
   state.caption = std::string(is_new ? "新建" : "编辑");
   state.caption += kCaptionWords[state.kind];
-  state.caption += number;
+  state.caption += Format("%d", index);
 
   state.items[kEditorGroupList] = NumberItems();
   state.items[kEditorGroupList].insert(state.items[kEditorGroupList].begin(),

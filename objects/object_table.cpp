@@ -2,10 +2,10 @@
 
 #include "catalogue/catalogues.h"
 #include "document/selection.h"
+#include "document/text_format.h"
 
 #include <array>
 #include <cinttypes>
-#include <cstdio>
 
 namespace quillmere {
 
@@ -15,23 +15,11 @@ constexpr int kIndexWidth = 48;
 constexpr int kWideWidth = 108;
 constexpr int kNarrowWidth = 72;
 
-std::string Unsigned(uint64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%" PRIu64, value);
-  return text;
-}
+std::string Unsigned(uint64_t value) { return Format("%" PRIu64, value); }
 
-std::string Signed(int32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%" PRId32, value);
-  return text;
-}
+std::string Signed(int32_t value) { return Format("%" PRId32, value); }
 
-std::string HexWord(uint32_t value) {
-  char text[12];
-  std::snprintf(text, sizeof text, "%08" PRIX32, value);
-  return text;
-}
+std::string HexWord(uint32_t value) { return Format("%08" PRIX32, value); }
 
 // Empty for -1 (no group), else the signed value.
 std::string GroupText(int32_t group) { return group == -1 ? std::string() : Signed(group); }
@@ -39,11 +27,7 @@ std::string GroupText(int32_t group) { return group == -1 ? std::string() : Sign
 std::string FlagMark(uint32_t flag) { return flag != 0 ? "√" : ""; }
 
 // The headers of opaque words, named after their offsets: "x0", "x4", ..., "x40".
-std::string OffsetHeader(uint32_t offset) {
-  char text[12];
-  std::snprintf(text, sizeof text, "x%" PRIX32, offset);
-  return text;
-}
+std::string OffsetHeader(uint32_t offset) { return Format("x%" PRIX32, offset); }
 
 std::vector<std::string> FoeTexts(const FoeRecord& r) {
   return {CatalogueLabel(r.kind, EnemyCatalogue::Lookup(r.kind)),
@@ -209,10 +193,8 @@ std::vector<std::string> ObjectRowTexts(const Stage& stage, int tab, std::size_t
 int SupplyIconIndex(uint32_t kind) { return kind > 10 ? 11 : static_cast<int>(kind); }
 
 std::string PositionLabel(uint32_t x, uint32_t y) {
-  char text[40];
-  std::snprintf(text, sizeof text, "(%" PRIu32 "+%" PRIX32 ",%" PRIu32 "+%" PRIX32 ")", x >> 4,
-                x & 0xFu, y >> 4, y & 0xFu);
-  return text;
+  return Format("(%" PRIu32 "+%" PRIX32 ",%" PRIu32 "+%" PRIX32 ")", x >> 4, x & 0xFu, y >> 4,
+                y & 0xFu);
 }
 
 std::string SupplyVariantLabel(uint32_t kind, uint32_t variant) {

@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "document/text_format.h"
 #include "resources/resources.h"
 
 namespace quillmere {
@@ -503,13 +504,10 @@ std::optional<std::string> CheckBackBufferSize(const Stage& stage, int view_widt
   const long double bytes =
       static_cast<long double>(size.width) * static_cast<long double>(size.height) * 4.0L;
   const long double mib = bytes / static_cast<long double>(1 << 20);
-  char text[256];
-  std::snprintf(text, sizeof text,
-                "The map of %" PRIu32 " x %" PRIu32
+  return Format("The map of %" PRIu32 " x %" PRIu32
                 " cells needs a picture of %.0Lf MiB, more than the %" PRId64
                 " MiB the editor draws",
                 stage.map_width, stage.map_height, std::ceil(mib), kMaxBackBufferBytes >> 20);
-  return std::string(text);
 }
 
 bool RenderMap(const Stage& stage, const DisplayOptions& options, const Selection& selection,
