@@ -29,7 +29,7 @@ std::string FlagMark(uint32_t flag) { return flag != 0 ? "√" : ""; }
 // The headers of opaque words, named after their offsets: "x0", "x4", ..., "x40".
 std::string OffsetHeader(uint32_t offset) { return Format("x%" PRIX32, offset); }
 
-std::vector<std::string> FoeTexts(const FoeRecord& r) {
+std::vector<std::string> RecordTexts(const FoeRecord& r) {
   return {CatalogueLabel(r.kind, EnemyCatalogue::Lookup(r.kind)),
           PositionLabel(r.x, r.y),
           Signed(r.behaviour_set),
@@ -41,7 +41,7 @@ std::vector<std::string> FoeTexts(const FoeRecord& r) {
           FlagMark(r.has_super_ability)};
 }
 
-std::vector<std::string> EventPointTexts(const EventPointRecord& r) {
+std::vector<std::string> RecordTexts(const EventPointRecord& r) {
   std::vector<std::string> texts = {CatalogueLabel(r.kind, GimmickCatalogue::Lookup(r.kind)),
                                     PositionLabel(r.x, r.y)};
   const auto words = RecordToWords(r);
@@ -50,13 +50,13 @@ std::vector<std::string> EventPointTexts(const EventPointRecord& r) {
   return texts;
 }
 
-std::vector<std::string> SupplyTexts(const SupplyRecord& r) {
+std::vector<std::string> RecordTexts(const SupplyRecord& r) {
   return {CatalogueLabel(r.kind, ItemKindCatalogue::Lookup(r.kind)), PositionLabel(r.x, r.y),
           CatalogueLabel(r.movement, MovementCatalogue::Lookup(r.movement)),
           SupplyVariantLabel(r.kind, r.variant), GroupText(r.group)};
 }
 
-std::vector<std::string> BossTexts(const BossRecord& r) {
+std::vector<std::string> RecordTexts(const BossRecord& r) {
   return {CatalogueLabel(r.kind, BossCatalogue::Lookup(r.kind)),
           PositionLabel(r.x, r.y),
           HexWord(r.x4),
@@ -66,30 +66,46 @@ std::vector<std::string> BossTexts(const BossRecord& r) {
           HexWord(r.x1C)};
 }
 
-std::vector<std::string> SpcobjTexts(const SpcobjRecord& r) {
+std::vector<std::string> RecordTexts(const SpcobjRecord& r) {
   // The special item's group has no empty form for -1.
   return {CatalogueLabel(r.kind, SpecialItemCatalogue::Lookup(r.kind)), PositionLabel(r.x, r.y),
           Signed(r.serial), Signed(r.group), FlagMark(r.can_reappear)};
 }
 
-std::vector<std::string> SubSection3Texts(const SubSection3Record& r) {
+std::vector<std::string> RecordTexts(const SubSection3Record& r) {
   std::vector<std::string> texts;
   for (uint32_t word : RecordToWords(r)) texts.push_back(HexWord(word));
   return texts;
 }
 
-template <typename Record, typename Texts>
-std::vector<std::string> RowOf(const std::optional<std::vector<Record>>& records, std::size_t index,
-                               Texts texts_of) {
+template <typename Record>
+std::vector<std::string> RowOf(const std::optional<std::vector<Record>>& records,
+                               std::size_t index) {
   if (!records || index >= records->size()) return {};
   std::vector<std::string> row = {Unsigned(index)};
-  for (std::string& text : texts_of((*records)[index])) row.push_back(std::move(text));
+  for (std::string& text : RecordTexts((*records)[index])) row.push_back(std::move(text));
   return row;
 }
 
-template <typename Record>
-std::size_t CountOf(const std::optional<std::vector<Record>>& records) {
-  return records ? records->size() : 0;
+// Calls f with the record array of a tab (0..5); returns fallback for any other tab.
+template <typename R, typename F>
+R WithTabArray(const Stage& stage, int tab, R fallback, F f) {
+  switch (tab) {
+    case kTabFoe:
+      return f(stage.foes);
+    case kTabEventPoint:
+      return f(stage.eps);
+    case kTabSupply:
+      return f(stage.supplies);
+    case kTabBoss:
+      return f(stage.bosses);
+    case kTabSpcobj:
+      return f(stage.spcobjs);
+    case kTabSubSection3:
+      return f(stage.subsection3);
+    default:
+      return fallback;
+  }
 }
 
 }  // namespace
@@ -134,60 +150,17 @@ std::vector<ObjectColumn> ObjectColumns(int tab) {
 }
 
 std::size_t ObjectCount(const Stage& stage, int tab) {
-  switch (tab) {
-    case kTabFoe:
-      return CountOf(stage.foes);
-    case kTabEventPoint:
-      return CountOf(stage.eps);
-    case kTabSupply:
-      return CountOf(stage.supplies);
-    case kTabBoss:
-      return CountOf(stage.bosses);
-    case kTabSpcobj:
-      return CountOf(stage.spcobjs);
-    case kTabSubSection3:
-      return CountOf(stage.subsection3);
-    default:
-      return 0;
-  }
+  return WithTabArray(stage, tab, std::size_t{0},
+                      [](const auto& records) { return records ? records->size() : 0; });
 }
 
 bool ObjectArrayPresent(const Stage& stage, int tab) {
-  switch (tab) {
-    case kTabFoe:
-      return stage.foes.has_value();
-    case kTabEventPoint:
-      return stage.eps.has_value();
-    case kTabSupply:
-      return stage.supplies.has_value();
-    case kTabBoss:
-      return stage.bosses.has_value();
-    case kTabSpcobj:
-      return stage.spcobjs.has_value();
-    case kTabSubSection3:
-      return stage.subsection3.has_value();
-    default:
-      return false;
-  }
+  return WithTabArray(stage, tab, false, [](const auto& records) { return records.has_value(); });
 }
 
 std::vector<std::string> ObjectRowTexts(const Stage& stage, int tab, std::size_t index) {
-  switch (tab) {
-    case kTabFoe:
-      return RowOf(stage.foes, index, FoeTexts);
-    case kTabEventPoint:
-      return RowOf(stage.eps, index, EventPointTexts);
-    case kTabSupply:
-      return RowOf(stage.supplies, index, SupplyTexts);
-    case kTabBoss:
-      return RowOf(stage.bosses, index, BossTexts);
-    case kTabSpcobj:
-      return RowOf(stage.spcobjs, index, SpcobjTexts);
-    case kTabSubSection3:
-      return RowOf(stage.subsection3, index, SubSection3Texts);
-    default:
-      return {};
-  }
+  return WithTabArray(stage, tab, std::vector<std::string>(),
+                      [&](const auto& records) { return RowOf(records, index); });
 }
 
 int SupplyIconIndex(uint32_t kind) { return kind > 10 ? 11 : static_cast<int>(kind); }
