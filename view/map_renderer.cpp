@@ -13,6 +13,7 @@
 
 #include "document/text_format.h"
 #include "resources/resources.h"
+#include "view/viewport.h"
 
 namespace quillmere {
 
@@ -381,11 +382,6 @@ bool DrawBoxes(const Stage& stage, const Resources& resources, MapPainter& paint
   return unknown_kind;
 }
 
-struct MarkerPoint {
-  uint32_t x;
-  uint32_t y;
-};
-
 template <typename Record>
 std::span<const Record> RecordsOf(const std::optional<std::vector<Record>>& array) {
   if (!array) return {};
@@ -394,36 +390,11 @@ std::span<const Record> RecordsOf(const std::optional<std::vector<Record>>& arra
 
 template <typename Fn>
 void ForEachMarker(const Stage& stage, Fn&& fn) {
-  for (const FoeRecord& r : RecordsOf(stage.foes)) fn(kTabFoe, MarkerPoint{r.x, r.y});
-  for (const EventPointRecord& r : RecordsOf(stage.eps)) fn(kTabEventPoint, MarkerPoint{r.x, r.y});
-  for (const SupplyRecord& r : RecordsOf(stage.supplies)) fn(kTabSupply, MarkerPoint{r.x, r.y});
-  for (const BossRecord& r : RecordsOf(stage.bosses)) fn(kTabBoss, MarkerPoint{r.x, r.y});
-  for (const SpcobjRecord& r : RecordsOf(stage.spcobjs)) fn(kTabSpcobj, MarkerPoint{r.x, r.y});
-}
-
-template <typename Record>
-std::optional<MarkerPoint> PointAt(const std::optional<std::vector<Record>>& array, int index) {
-  if (!array || index < 0 || static_cast<std::size_t>(index) >= array->size()) return std::nullopt;
-  const Record& r = (*array)[static_cast<std::size_t>(index)];
-  return MarkerPoint{r.x, r.y};
-}
-
-std::optional<MarkerPoint> SelectedObjectPoint(const Stage& stage, const Selection& selection) {
-  const int index = selection.selected_object_index;
-  switch (selection.selected_object_kind) {
-    case kTabFoe:
-      return PointAt(stage.foes, index);
-    case kTabEventPoint:
-      return PointAt(stage.eps, index);
-    case kTabSupply:
-      return PointAt(stage.supplies, index);
-    case kTabBoss:
-      return PointAt(stage.bosses, index);
-    case kTabSpcobj:
-      return PointAt(stage.spcobjs, index);
-    default:
-      return std::nullopt;
-  }
+  for (const FoeRecord& r : RecordsOf(stage.foes)) fn(kTabFoe, ObjectPoint{r.x, r.y});
+  for (const EventPointRecord& r : RecordsOf(stage.eps)) fn(kTabEventPoint, ObjectPoint{r.x, r.y});
+  for (const SupplyRecord& r : RecordsOf(stage.supplies)) fn(kTabSupply, ObjectPoint{r.x, r.y});
+  for (const BossRecord& r : RecordsOf(stage.bosses)) fn(kTabBoss, ObjectPoint{r.x, r.y});
+  for (const SpcobjRecord& r : RecordsOf(stage.spcobjs)) fn(kTabSpcobj, ObjectPoint{r.x, r.y});
 }
 
 }  // namespace
@@ -546,7 +517,7 @@ bool RenderMap(const Stage& stage, const DisplayOptions& options, const Selectio
   }
 
   if (options.markers) {
-    ForEachMarker(stage, [&](int kind, MarkerPoint p) {
+    ForEachMarker(stage, [&](int kind, ObjectPoint p) {
       const int64_t x = p.x;
       const int64_t y = map_bottom - int64_t{p.y};
       back_buffer.Ellipse(x - 4, y - 4, x + 4, y + 4, kMarkerFills[static_cast<std::size_t>(kind)],
@@ -554,8 +525,10 @@ bool RenderMap(const Stage& stage, const DisplayOptions& options, const Selectio
     });
   }
 
-  if (selection.selection_mode == 2) {
-    if (const std::optional<MarkerPoint> p = SelectedObjectPoint(stage, selection)) {
+  if (selection.selection_mode == 2 && selection.selected_object_index >= 0) {
+    if (const std::optional<ObjectPoint> p =
+            ObjectPositionOf(stage, selection.selected_object_kind,
+                             static_cast<std::size_t>(selection.selected_object_index))) {
       const int64_t x = p->x;
       const int64_t y = map_bottom - int64_t{p->y};
       back_buffer.OutlineRect2(x - 7, y - 7, x + 7, y + 7, kSelectedObjectPen);
