@@ -171,8 +171,7 @@ std::string PositionLabel(uint32_t x, uint32_t y) {
 }
 
 std::string SupplyVariantLabel(uint32_t kind, uint32_t variant) {
-  const bool has_variants = kind >= 3 && kind <= 9;
-  return CatalogueLabel(variant, has_variants ? ItemVariantCatalogue::Lookup(kind, variant) : "");
+  return CatalogueLabel(variant, ItemVariantCatalogue::Lookup(kind, variant));
 }
 
 }  // namespace quillmere

@@ -35,8 +35,8 @@ int SupplyIconIndex(uint32_t kind);
 // "(%u+%X,%u+%X)" of a position: cell and pixel within the cell of x, then of y.
 std::string PositionLabel(uint32_t x, uint32_t y);
 
-// "%u - [%s]" of a supply's variant with the ItemVariantCatalogue name of (kind, variant) when
-// 3 <= kind <= 9, else with the empty name.
+// "%u - [%s]" of a supply's variant with the ItemVariantCatalogue name of (kind, variant): the
+// empty name for a kind without a variant list.
 std::string SupplyVariantLabel(uint32_t kind, uint32_t variant);
 
 }  // namespace quillmere
