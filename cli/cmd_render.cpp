@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "document/file_io.h"
 #include "document/stage_reader.h"
+#include "objects/object_table.h"
 #include "resources/resources.h"
 #include "view/bmp_writer.h"
 #include "view/map_renderer.h"
@@ -155,24 +156,6 @@ std::optional<RenderRequest> ParseArguments(std::span<const std::string_view> ar
   return request;
 }
 
-// The record count of an object kind (0 foe to 4 special item).
-uint32_t CountOfKind(const Stage& stage, uint32_t kind) {
-  switch (kind) {
-    case kTabFoe:
-      return stage.foe_count();
-    case kTabEventPoint:
-      return stage.ep_count();
-    case kTabSupply:
-      return stage.supply_count();
-    case kTabBoss:
-      return stage.boss_count();
-    case kTabSpcobj:
-      return stage.spcobj_count();
-    default:
-      return 0;
-  }
-}
-
 #ifdef QUILLMERE_HAVE_PNG
 void AppendPngData(png_structp png, png_bytep data, png_size_t length) {
   auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
@@ -255,10 +238,10 @@ int RunRender(std::span<const std::string_view> args) {
   }
   if (request->object) {
     const auto [kind, index] = *request->object;
-    if (index >= CountOfKind(stage, kind)) {
+    const std::size_t count = ObjectCount(stage, static_cast<int>(kind));
+    if (index >= count) {
       return Usage("object " + std::to_string(kind) + "," + std::to_string(index) +
-                   " is not in the stage, which has " + std::to_string(CountOfKind(stage, kind)) +
-                   " of that kind");
+                   " is not in the stage, which has " + std::to_string(count) + " of that kind");
     }
     selection.selection_mode = 2;
     selection.selected_object_kind = static_cast<int>(kind);
