@@ -3,29 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/stage_builder.h"
+
 #include <string>
 #include <vector>
 
 namespace quillmere {
 namespace {
-
-// A stage of width x height cells whose four other grids have the map's size.
-Stage GridStage(uint32_t width, uint32_t height) {
-  Stage stage;
-  const std::size_t cells = static_cast<std::size_t>(width) * height;
-  stage.map_width = width;
-  stage.map_height = height;
-  stage.map_cells = std::vector<uint32_t>(cells, 0);
-  for (auto& submap : stage.submaps) {
-    submap.width = width;
-    submap.height = height;
-    submap.cells = std::vector<uint32_t>(cells, kEmptyAppearance);
-  }
-  stage.epmap_width = width;
-  stage.epmap_height = height;
-  stage.epmap_cells = std::vector<uint16_t>(cells, kNoBox);
-  return stage;
-}
 
 void SetCell(Stage& stage, uint32_t column, uint32_t row, uint32_t map_cell,
              std::array<uint32_t, 3> words, uint16_t box) {
@@ -37,7 +21,7 @@ void SetCell(Stage& stage, uint32_t column, uint32_t row, uint32_t map_cell,
 }
 
 TEST(ShowCellTextsTest, ShowsTheWorkedExample) {
-  Stage stage = GridStage(3, 2);
+  Stage stage = fixture::MakeBlankStage(3, 2);
   SetCell(stage, 2, 1, 0x1A02F8FE, {0x1F, 0xFFFFFFFF, kEmptyAppearance}, 53);
   const CellTexts texts = ShowCellTexts(stage, 2, 1);
   EXPECT_EQ(texts, (CellTexts{"(2,1)", "26 - [平台]", "2 - [階段]", "248 - [?]", "-2", "0x0000001F",
@@ -45,7 +29,7 @@ TEST(ShowCellTextsTest, ShowsTheWorkedExample) {
 }
 
 TEST(ShowCellTextsTest, ShowsNoBoxAndUnnamedCodes) {
-  Stage stage = GridStage(2, 1);
+  Stage stage = fixture::MakeBlankStage(2, 1);
   SetCell(stage, 0, 0, 0x34FF4080, {0, 0, 0}, kNoBox);
   SetCell(stage, 1, 0, 0x0000C07F, {0, 0, 0}, 54);
   const CellTexts first = ShowCellTexts(stage, 0, 0);
@@ -110,7 +94,7 @@ class ApplyCellTextsEdit : public testing::TestWithParam<EditCase> {};
 
 TEST_P(ApplyCellTextsEdit, StoresTheReadValueAndLeavesTheOtherFields) {
   const EditCase& c = GetParam();
-  Stage stage = GridStage(3, 3);
+  Stage stage = fixture::MakeBlankStage(3, 3);
   SetCell(stage, 1, 1, kStartCell, kStartWords, kStartBox);
   const Stage before = stage;
 
@@ -184,7 +168,7 @@ constexpr EditCase kEditCases[] = {
 INSTANTIATE_TEST_SUITE_P(Texts, ApplyCellTextsEdit, testing::ValuesIn(kEditCases));
 
 TEST(ApplyCellTextsTest, NegativeSlideSpeedIsShownAgain) {
-  Stage stage = GridStage(1, 1);
+  Stage stage = fixture::MakeBlankStage(1, 1);
   CellTexts texts = ShowCellTexts(stage, 0, 0);
   texts[4] = "-5";
   ApplyCellTexts(stage, 0, 0, texts);
@@ -193,7 +177,7 @@ TEST(ApplyCellTextsTest, NegativeSlideSpeedIsShownAgain) {
 }
 
 TEST(ApplyCellTextsTest, ComposesTheMapCellFromItsFourFields) {
-  Stage stage = GridStage(1, 1);
+  Stage stage = fixture::MakeBlankStage(1, 1);
   CellTexts texts = ShowCellTexts(stage, 0, 0);
   texts[1] = "26";
   texts[2] = "2 - [階段]";
@@ -218,7 +202,7 @@ TEST(ApplyCellTextsTest, ApplyingShownTextsChangesNothing) {
       {0xFF40C07F, {1, 2, 3}, 1},
       {0x27200881, {4, 5, 6}, 0xFFFE},
   };
-  Stage stage = GridStage(3, 2);
+  Stage stage = fixture::MakeBlankStage(3, 2);
   uint32_t index = 0;
   for (const CellCase& c : kCells) {
     SetCell(stage, index % 3, index / 3, c.map_cell, c.words, c.box);
@@ -236,7 +220,7 @@ TEST(ApplyCellTextsTest, ApplyingShownTextsChangesNothing) {
 }
 
 TEST(ApplyCellTextsTest, EveryByteAndBoxCodeSurvivesARoundTrip) {
-  Stage stage = GridStage(1, 1);
+  Stage stage = fixture::MakeBlankStage(1, 1);
   for (uint32_t byte = 0; byte < 256; ++byte) {
     const uint32_t cell = byte << 24 | (255 - byte) << 16 | byte << 8 | (byte ^ 0x80);
     ASSERT_TRUE(WriteCell(stage, Grid::kMap, 0, 0, cell));
@@ -251,7 +235,7 @@ TEST(ApplyCellTextsTest, EveryByteAndBoxCodeSurvivesARoundTrip) {
 }
 
 TEST(CellInspectorGrids, GridsThatMissTheCellShowAndStoreNothing) {
-  Stage stage = GridStage(3, 2);
+  Stage stage = fixture::MakeBlankStage(3, 2);
   stage.submaps[1].cells.reset();  // absent
   stage.submaps[2].width = 2;      // narrower than the map
   stage.submaps[2].height = 1;
@@ -278,7 +262,7 @@ TEST(CellInspectorGrids, GridsThatMissTheCellShowAndStoreNothing) {
 }
 
 TEST(CellInspectorGrids, CellOutsideTheMapButInsideAWiderGrid) {
-  Stage stage = GridStage(2, 1);
+  Stage stage = fixture::MakeBlankStage(2, 1);
   stage.submaps[0].width = 3;
   stage.submaps[0].cells = std::vector<uint32_t>{1, 2, 3};
   const CellTexts texts = ShowCellTexts(stage, 2, 0);
@@ -302,7 +286,7 @@ TEST(CellInspectorGrids, EmptyStageAndFarCellsAreHarmless) {
   ApplyCellTexts(empty, 0, 0, CellTexts{"", "1", "1", "1", "1", "1", "1", "1", "1"});
   EXPECT_FALSE(empty.map_cells || empty.epmap_cells);
 
-  Stage stage = GridStage(2, 2);
+  Stage stage = fixture::MakeBlankStage(2, 2);
   const Stage before = stage;
   EXPECT_EQ(ShowCellTexts(stage, 0xFFFFFFFF, 0xFFFFFFFF)[0], "(4294967295,4294967295)");
   EXPECT_EQ(ShowCellTexts(stage, 0xFFFFFFFF, 0)[1], "");
