@@ -1,6 +1,6 @@
 // Reading and writing a large stage (1200 x 200 cells, thousands of records, about 4 MB), each
-// measured against a memcpy of the file's bytes in the same run. Prints read/memcpy and
-// write/memcpy at the end.
+// measured against two memcpy baselines of the file's bytes in the same run: into a warm buffer and
+// into memory fresh from the system. Prints the read and write times over each baseline at the end.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
