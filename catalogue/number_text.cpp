@@ -69,9 +69,7 @@ std::optional<uint32_t> ReadInspectorWord(std::string_view text) {
 }
 
 std::optional<uint32_t> ParseFieldText(std::string_view text) {
-  const std::string_view number = CutAtBlank(text);
-  if (number.find(kHexMark) == std::string_view::npos) return ReadDecimal(number);
-  return ReadHexAfterMark(number);
+  return ReadInspectorWord(CutAtBlank(text));
 }
 
 }  // namespace quillmere
