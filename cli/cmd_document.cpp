@@ -21,9 +21,9 @@ void Print(std::FILE* out, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), out);
 }
 
-// Reads and parses a stage file. On refusal, prints what the load logged so far to stdout (when
-// print_log), the refusal to stderr, and returns nothing.
-std::optional<LoadResult> Load(std::string_view path, bool print_log) {
+}  // namespace
+
+std::optional<LoadResult> LoadStageFile(std::string_view path, bool print_log) {
   std::string error;
   const auto bytes = ReadWholeFile(std::string(path), error);
   if (!bytes) {
@@ -46,16 +46,14 @@ std::optional<LoadResult> Load(std::string_view path, bool print_log) {
   return result;
 }
 
-}  // namespace
-
 int RunLog(std::span<const std::string_view> args) {
   if (args.size() != 1) return Usage("log FILE");
-  return Load(args[0], true) ? kExitOk : kExitRefused;
+  return LoadStageFile(args[0], true) ? kExitOk : kExitRefused;
 }
 
 int RunRoundtrip(std::span<const std::string_view> args) {
   if (args.size() != 2) return Usage("roundtrip IN OUT");
-  const auto loaded = Load(args[0], false);
+  const auto loaded = LoadStageFile(args[0], false);
   if (!loaded) return kExitRefused;
   const std::vector<uint8_t> bytes = WriteStage(*loaded->stage);
   if (const auto error = SaveFileSafely(std::string(args[1]), bytes)) {
@@ -67,7 +65,7 @@ int RunRoundtrip(std::span<const std::string_view> args) {
 
 int RunInfo(std::span<const std::string_view> args) {
   if (args.size() != 1) return Usage("info FILE");
-  const auto loaded = Load(args[0], false);
+  const auto loaded = LoadStageFile(args[0], false);
   if (!loaded) return kExitRefused;
   const Stage& s = *loaded->stage;
   std::printf("map: %u x %u\n", s.map_width, s.map_height);

@@ -211,18 +211,9 @@ int RunRender(std::span<const std::string_view> args) {
   if (png) return Usage("PNG pictures are not available in this build");
 #endif
 
-  std::string error;
-  const auto bytes = ReadWholeFile(request->in, error);
-  if (!bytes) {
-    std::fprintf(stderr, "%s\n%s\n", kOpenFailedMessage, error.c_str());
-    return kExitRefused;
-  }
-  LoadResult loaded = ReadStage(*bytes);
-  if (loaded.status != LoadStatus::kLoaded) {
-    std::fprintf(stderr, "%s\n", loaded.error.c_str());
-    return kExitRefused;
-  }
-  const Stage& stage = *loaded.stage;
+  const std::optional<LoadResult> loaded = LoadStageFile(request->in, false);
+  if (!loaded) return kExitRefused;
+  const Stage& stage = *loaded->stage;
 
   Selection selection;
   if (request->cell) {

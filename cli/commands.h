@@ -2,14 +2,22 @@
 // returns the exit code: 0 success, 1 a refused or unreadable file, 2 wrong usage.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
+
+#include "document/stage_reader.h"
 
 namespace quillmere::cli {
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitRefused = 1;
 inline constexpr int kExitUsage = 2;
+
+// Reads and parses a stage file. On refusal, prints what the load logged so far to stdout (when
+// print_log), the refusal to stderr, and returns nothing; a file that cannot be read is refused
+// with the open-failure message and the cause.
+std::optional<LoadResult> LoadStageFile(std::string_view path, bool print_log);
 
 int RunLog(std::span<const std::string_view> args);
 int RunRoundtrip(std::span<const std::string_view> args);
