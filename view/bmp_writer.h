@@ -13,7 +13,8 @@ namespace quillmere {
 int BitmapBitsForDepth(int display_depth);
 
 // The whole file: bottom-up rows padded to 4 bytes, with a colour table of 2^bits entries for 8
-// bits and fewer (each pixel mapped to its nearest entry of a standard palette).
+// bits and fewer (each pixel mapped to its nearest entry of a standard palette). Empty for bits
+// other than 1, 4, 8 and 24, and for a picture whose file would not fit the header's 32-bit size.
 std::vector<uint8_t> EncodeBitmap(const Surface& surface, int bits_per_pixel);
 
 // Writes the surface as a bitmap at path, at the bits that display_depth gives, safely: a temporary
