@@ -124,6 +124,9 @@ class CMainDlg : public QDialog {
   void DrawBackBuffer();
   void CopyViewTo(QPainter& target) const;
   void ShowLoadRefusal(const std::vector<std::string>& log, const QString& message);
+  // ApplyCell without its redraw and ShowCell: stores the inspector's texts into the selected
+  // cell; false (nothing stored) when no cell is selected (main_dlg_map.cpp).
+  bool StoreCellEdits();
   // Scrolling (main_dlg_map.cpp): everything a drawing of the map depends on that can change
   // without a redraw, whether it is still what the back buffer was drawn from, and the view shown
   // again after its scroll position changed, copied from the back buffer while that is current,

@@ -145,7 +145,8 @@ void CMainDlg::OnMapClick(Qt::KeyboardModifiers /*modifiers*/, QPoint point) {
   // transparent to the mouse, so presses on them do count.
   if (childAt(point) != nullptr) return;
 
-  ApplyCell();
+  // ApplyCell's own redraw and ShowCell would be undone at once by those below.
+  StoreCellEdits();
 
   const ViewRect view = view_rect();
   if (PointInView(view, point.x(), point.y())) {
@@ -194,7 +195,13 @@ void CMainDlg::ShowCell() {
 }
 
 void CMainDlg::ApplyCell() {
-  if (selection_.selection_mode != 1) return;
+  if (!StoreCellEdits()) return;
+  RedrawMap();
+  ShowCell();
+}
+
+bool CMainDlg::StoreCellEdits() {
+  if (selection_.selection_mode != 1) return false;
   CellTexts texts;
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const int id = kInspectorIds[i];
@@ -203,8 +210,7 @@ void CMainDlg::ApplyCell() {
     if (const auto* combo = control<QComboBox>(id)) texts[i] = combo->currentText().toStdString();
   }
   ApplyCellTexts(stage_, selection_.selected_cell_x, selection_.selected_cell_y, texts);
-  RedrawMap();
-  ShowCell();
+  return true;
 }
 
 }  // namespace quillmere
