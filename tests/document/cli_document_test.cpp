@@ -1,38 +1,17 @@
 // The document subcommands of quillmere-cli, run as the user runs them: output and exit codes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "document/stage_reader.h"
+#include "support/cli_run.h"
 #include "support/stage_builder.h"
 
 namespace quillmere {
 namespace {
 
-struct CliRun {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Text(const std::optional<std::vector<uint8_t>>& bytes) {
-  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-}
-
-// Runs quillmere-cli with the arguments (none may hold a single quote).
-CliRun RunCli(const fixture::TempDir& dir, const std::vector<std::string>& args) {
-  std::string command = "'" QUILLMERE_CLI_PATH "'";
-  for (const std::string& arg : args) command += " '" + arg + "'";
-  command += " >'" + dir.File("stdout") + "' 2>'" + dir.File("stderr") + "'";
-  const int status = std::system(command.c_str());
-  CliRun run;
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = Text(fixture::SlurpFile(dir.File("stdout")));
-  run.err = Text(fixture::SlurpFile(dir.File("stderr")));
-  return run;
-}
+using fixture::CliRun;
+using fixture::RunCli;
 
 std::string Join(const std::vector<std::string>& lines, std::size_t count) {
   std::string text;

@@ -1,16 +1,15 @@
 // quillmere-cli render, run as the user runs it: the picture it writes is the renderer's back
 // buffer, and every refusal and usage error has its exit code.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "document/stage_reader.h"
 #include "resources/resources.h"
+#include "support/cli_run.h"
 #include "support/stage_builder.h"
 #include "view/bmp_writer.h"
 #include "view/map_renderer.h"
@@ -18,22 +17,8 @@
 namespace quillmere {
 namespace {
 
-struct CliRun {
-  int exit_code = -1;
-  std::string err;
-};
-
-CliRun RunCli(const fixture::TempDir& dir, const std::vector<std::string>& args) {
-  std::string command = "'" QUILLMERE_CLI_PATH "'";
-  for (const std::string& arg : args) command += " '" + arg + "'";
-  command += " >/dev/null 2>'" + dir.File("stderr") + "'";
-  const int status = std::system(command.c_str());
-  CliRun run;
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  const auto err = fixture::SlurpFile(dir.File("stderr"));
-  if (err) run.err.assign(err->begin(), err->end());
-  return run;
-}
+using fixture::CliRun;
+using fixture::RunCli;
 
 // What the window would hold for the stage in its back buffer, as a bitmap file.
 std::vector<uint8_t> ExpectedBitmap(const std::vector<uint8_t>& file, const DisplayOptions& options,

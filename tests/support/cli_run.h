@@ -1,0 +1,40 @@
+// Running quillmere-cli as the user runs it, for the tests of its subcommands. Header-only: the
+// path of the program (QUILLMERE_CLI_PATH) is defined for the test programs, not for the support
+// library.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/stage_builder.h"
+
+namespace quillmere::fixture {
+
+struct CliRun {
+  int exit_code = -1;  // -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs quillmere-cli with the arguments (none may hold a single quote), its output and error
+// streams caught in files of dir.
+inline CliRun RunCli(const TempDir& dir, const std::vector<std::string>& args) {
+  std::string command = "'" QUILLMERE_CLI_PATH "'";
+  for (const std::string& arg : args) command += " '" + arg + "'";
+  command += " >'" + dir.File("stdout") + "' 2>'" + dir.File("stderr") + "'";
+  const int status = std::system(command.c_str());
+  auto text = [](const std::optional<std::vector<uint8_t>>& bytes) {
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+  };
+  CliRun run;
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = text(SlurpFile(dir.File("stdout")));
+  run.err = text(SlurpFile(dir.File("stderr")));
+  return run;
+}
+
+}  // namespace quillmere::fixture
