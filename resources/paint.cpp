@@ -89,17 +89,4 @@ void Glyph(Surface& surface, int left, int top, std::initializer_list<std::strin
   }
 }
 
-Surface ScaleTo(const Surface& picture, int size) {
-  Surface out(size, size);
-  if (picture.width() == 0 || picture.height() == 0) return out;
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      out.SetPixel(x, y,
-                   picture.pixel(static_cast<int>(int64_t{x} * picture.width() / size),
-                                 static_cast<int>(int64_t{y} * picture.height() / size)));
-    }
-  }
-  return out;
-}
-
 }  // namespace quillmere::paint

@@ -36,7 +36,4 @@ Inside Segment(Point a, Point b, double width);
 void Glyph(Surface& surface, int left, int top, std::initializer_list<std::string_view> rows,
            Rgb colour);
 
-// Scales a picture by whole pixels (nearest neighbour) into a size x size surface.
-Surface ScaleTo(const Surface& picture, int size);
-
 }  // namespace quillmere::paint
