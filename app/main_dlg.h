@@ -127,6 +127,9 @@ class CMainDlg : public QDialog {
   // ApplyCell without its redraw and ShowCell: stores the inspector's texts into the selected
   // cell; false (nothing stored) when no cell is selected (main_dlg_map.cpp).
   bool StoreCellEdits();
+  // OnObjectListItemChanged without its redraw and ShowCell: the selection and the scroll
+  // positions the row sets; false when the row chooses nothing (main_dlg_objects.cpp).
+  bool ChooseObjectRow(int row);
   // Scrolling (main_dlg_map.cpp): everything a drawing of the map depends on that can change
   // without a redraw, whether it is still what the back buffer was drawn from, and the view shown
   // again after its scroll position changed, copied from the back buffer while that is current,

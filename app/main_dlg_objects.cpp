@@ -102,11 +102,16 @@ void CMainDlg::ConnectObjectEvents() {
   connect(object_tabs_, &QTabWidget::currentChanged, this,
           [this](int tab) { OnObjectTabChanged(tab); });
   // Every row whose selection changes is reported, the row that lost it before the one that gained
-  // it, so the newly selected row wins.
+  // it, so the newly selected row wins. The map is redrawn and the inspector refreshed once for the
+  // whole change, not once for each row.
   connect(object_list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this](const QItemSelection& selected, const QItemSelection& deselected) {
-            for (int row : RowsOf(deselected)) OnObjectListItemChanged(row);
-            for (int row : RowsOf(selected)) OnObjectListItemChanged(row);
+            bool chosen = false;
+            for (int row : RowsOf(deselected)) chosen = ChooseObjectRow(row) || chosen;
+            for (int row : RowsOf(selected)) chosen = ChooseObjectRow(row) || chosen;
+            if (!chosen) return;
+            RedrawMap();
+            ShowCell();
           });
   // A double-click on a row edits it.
   connect(object_list_, &QTreeWidget::itemDoubleClicked, this, [this] { OnEditObject(); });
@@ -170,16 +175,22 @@ void CMainDlg::SelectObjectRow(int row) {
 void CMainDlg::OnObjectTabChanged(int /*tab*/) { FillObjectList(); }
 
 void CMainDlg::OnObjectListItemChanged(int row) {
-  if (list_selection_by_program_) return;
+  if (!ChooseObjectRow(row)) return;
+  RedrawMap();
+  ShowCell();
+}
+
+bool CMainDlg::ChooseObjectRow(int row) {
+  if (list_selection_by_program_) return false;
   const int view_width = h_bar_->width();
   const int view_height = v_bar_->height();
   const int tab = object_tabs_->currentIndex();
   if (IsEditableTab(tab)) {
-    if (row < 0) return;
+    if (row < 0) return false;
     const std::optional<ObjectPoint> point =
         ObjectPositionOf(stage_, tab, static_cast<std::size_t>(row));
     // A row without a record is no object to select.
-    if (!point) return;
+    if (!point) return false;
     selection_.selection_mode = 2;
     selection_.selected_object_kind = tab;
     selection_.selected_object_index = row;
@@ -191,10 +202,9 @@ void CMainDlg::OnObjectListItemChanged(int row) {
   } else if (tab == kTabSubSection3) {
     selection_.selection_mode = 0;
   } else {
-    return;
+    return false;
   }
-  RedrawMap();
-  ShowCell();
+  return true;
 }
 
 void CMainDlg::OnMoveObjectUp() {
