@@ -43,9 +43,6 @@ constexpr const char* kBitmapFilter = "Bitmap File(*.bmp)|*.bmp||";
 constexpr const char* kTabTexts[6] = {"敵キャラ", "オブジェ",     "アイテム",
                                       "ボス敵",   "特殊アイテム", "Section 4D"};
 
-// The back buffer outside the map is never drawn: it keeps the colour it was made with.
-constexpr Rgb kBackBufferGround = MakeRgb(0xF0, 0xF0, 0xF0);
-
 }  // namespace
 
 CMainDlg::CMainDlg(platform::Services& services, QWidget* parent)
@@ -221,6 +218,10 @@ void CMainDlg::CopyViewTo(QPainter& target) const {
 
 void CMainDlg::RedrawMap() {
   DrawBackBuffer();
+  RepaintView();
+}
+
+void CMainDlg::RepaintView() {
   drawn_for_paint_ = true;
   const ViewRect view = view_rect();
   update(QRect(view.left, view.top, view.width(), view.height()));

@@ -32,8 +32,6 @@ constexpr const char* kRenderUsage =
 constexpr int kDefaultViewWidth = 466;
 constexpr int kDefaultViewHeight = 240;
 constexpr int kMaxViewSide = 32767;
-// What the window's back buffer holds outside the map, which the renderer never paints.
-constexpr Rgb kBackBufferGround = MakeRgb(0xF0, 0xF0, 0xF0);
 
 int Usage(const std::string& problem) {
   if (!problem.empty()) std::fprintf(stderr, "quillmere-cli render: %s\n", problem.c_str());

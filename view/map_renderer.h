@@ -45,6 +45,9 @@ struct BufferSize {
   int64_t height = 0;
 };
 BufferSize BackBufferSize(const Stage& stage, int view_width, int view_height);
+// The colour a back buffer is made with. RenderMap paints only a few pieces beyond the map's
+// rectangle, so the rest of that part keeps this colour.
+inline constexpr Rgb kBackBufferGround = MakeRgb(0xF0, 0xF0, 0xF0);
 
 // The largest back buffer the program draws (4 bytes a pixel): 1 GiB.
 inline constexpr int64_t kMaxBackBufferBytes = int64_t{1} << 30;
