@@ -123,6 +123,8 @@ class CMainDlg : public QDialog {
   // part of it onto a target.
   void DrawBackBuffer();
   void CopyViewTo(QPainter& target) const;
+  // Schedules the view's repaint from the back buffer as it stands, without drawing it again.
+  void RepaintView();
   void ShowLoadRefusal(const std::vector<std::string>& log, const QString& message);
   // ApplyCell without its redraw and ShowCell: stores the inspector's texts into the selected
   // cell; false (nothing stored) when no cell is selected (main_dlg_map.cpp).

@@ -134,9 +134,7 @@ void CMainDlg::ShowScrolledView() {
     RedrawMap();
     return;
   }
-  drawn_for_paint_ = true;
-  const ViewRect view = view_rect();
-  update(QRect(view.left, view.top, view.width(), view.height()));
+  RepaintView();
 }
 
 void CMainDlg::OnMapClick(Qt::KeyboardModifiers /*modifiers*/, QPoint point) {
