@@ -255,13 +255,17 @@ void CMainDlg::ResetScrollBars() {
   v_bar_->SetPosition(0);
 }
 
+void CMainDlg::ShowLog(const std::vector<std::string>& lines) {
+  load_log_->hide();
+  load_log_->setPlainText(QString());
+  for (const std::string& line : lines) AppendLog(Utf8(line));
+  load_log_->show();
+}
+
 void CMainDlg::ShowLoadRefusal(const std::vector<std::string>& log, const QString& message) {
   // The file passed the magic test, so the log shows what was read up to the refusal; the stage,
   // the list and the picture stay those of the previous load.
-  load_log_->hide();
-  load_log_->setPlainText(QString());
-  for (const std::string& line : log) AppendLog(Utf8(line));
-  load_log_->show();
+  ShowLog(log);
   services_.ShowMessage(this, message);
 }
 
@@ -294,11 +298,8 @@ void CMainDlg::OpenStage() {
     return;
   }
 
-  load_log_->hide();
   stage_ = std::move(*result.stage);
-  load_log_->setPlainText(QString());
-  for (const std::string& line : result.log) AppendLog(Utf8(line));
-  load_log_->show();
+  ShowLog(result.log);
 
   ResetScrollBars();
   selection_ = Selection{};

@@ -125,6 +125,8 @@ class CMainDlg : public QDialog {
   void CopyViewTo(QPainter& target) const;
   // Schedules the view's repaint from the back buffer as it stands, without drawing it again.
   void RepaintView();
+  // Replaces the load log's text with the lines (hidden meanwhile, so it is painted once).
+  void ShowLog(const std::vector<std::string>& lines);
   void ShowLoadRefusal(const std::vector<std::string>& log, const QString& message);
   // ApplyCell without its redraw and ShowCell: stores the inspector's texts into the selected
   // cell; false (nothing stored) when no cell is selected (main_dlg_map.cpp).
