@@ -350,8 +350,12 @@ void CMainDlg::OnStageSettings() {
 void CMainDlg::OnTest() {}
 
 void CMainDlg::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) {
-    OnMapClick(event->modifiers(), event->position().toPoint());
+  const QPoint point = event->position().toPoint();
+  // A press that a control under the pointer did not take is passed on to the window by Qt; it
+  // is still a click on that control, not on the window surface. Labels and the group box are
+  // transparent to the mouse, so presses on them do count.
+  if (event->button() == Qt::LeftButton && childAt(point) == nullptr) {
+    OnMapClick(event->modifiers(), point);
   }
   QDialog::mousePressEvent(event);
 }

@@ -94,7 +94,7 @@ class CMainDlg : public QDialog {
   void OnObjectTabChanged(int tab);                                             // 1005
   void OnDisplayOptionChanged();                                   // 1006, 1012, 1014, 1040
   void OnAbout();                                                  // 1008
-  void OnMapClick(Qt::KeyboardModifiers modifiers, QPoint point);  // left button on the window
+  void OnMapClick(Qt::KeyboardModifiers modifiers, QPoint point);  // left button on the surface
   void OnScreenshot();                                             // 1039
   void OnStageSettings();                                          // 1049
   void OnObjectListItemChanged(int row);                           // 1004

@@ -138,11 +138,6 @@ void CMainDlg::ShowScrolledView() {
 }
 
 void CMainDlg::OnMapClick(Qt::KeyboardModifiers /*modifiers*/, QPoint point) {
-  // A press that a control under the pointer did not take is passed on to the window by Qt; it
-  // is still a click on that control, not on the window surface. Labels and the group box are
-  // transparent to the mouse, so presses on them do count.
-  if (childAt(point) != nullptr) return;
-
   // ApplyCell's own redraw and ShowCell would be undone at once by those below.
   StoreCellEdits();
 
