@@ -43,12 +43,6 @@ QString JoinedLog(const std::vector<uint8_t>& bytes) {
   return QString::fromStdString(joined);
 }
 
-QStringList Items(const QComboBox* combo) {
-  QStringList items;
-  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
-  return items;
-}
-
 // A stage whose map is larger than the view: 40 x 20 cells, 640 x 320 pixels.
 Stage LargeStage() {
   Stage stage = MakeBlankStage(40, 20);
@@ -92,7 +86,7 @@ TEST(MainWindow, InitialStatesOfTheControls) {
     EXPECT_TRUE(window.control<QCheckBox>(id)->isChecked()) << id;
   }
   auto* mode = window.control<QComboBox>(kIdDisplayMode);
-  EXPECT_EQ(Items(mode), (QStringList{"判定", "見た目"}));
+  EXPECT_EQ(ComboItems(mode), (QStringList{"判定", "見た目"}));
   EXPECT_EQ(mode->currentText(), QStringLiteral("判定"));
   for (int id : kInspectorIds) {
     if (auto* edit = window.control<QLineEdit>(id)) {
@@ -117,17 +111,17 @@ TEST(MainWindow, InitialStatesOfTheControls) {
 TEST(MainWindow, InspectorListsComeFromTheCatalogues) {
   WindowHarness harness;
   CMainDlg& window = *harness.window;
-  const QStringList shapes = Items(window.control<QComboBox>(kIdCellShape));
+  const QStringList shapes = ComboItems(window.control<QComboBox>(kIdCellShape));
   ASSERT_EQ(shapes.size(), 52);
   EXPECT_EQ(shapes.front().toStdString(), CatalogueLabel(0, ShapeCatalogue::Lookup(0)));
   EXPECT_EQ(shapes.back().toStdString(), CatalogueLabel(51, ShapeCatalogue::Lookup(51)));
-  const QStringList terrains = Items(window.control<QComboBox>(kIdCellTerrain));
+  const QStringList terrains = ComboItems(window.control<QComboBox>(kIdCellTerrain));
   ASSERT_EQ(terrains.size(), 10);
   EXPECT_EQ(terrains.back().toStdString(), CatalogueLabel(64, TerrainCatalogue::Lookup(64)));
-  const QStringList materials = Items(window.control<QComboBox>(kIdCellMaterial));
+  const QStringList materials = ComboItems(window.control<QComboBox>(kIdCellMaterial));
   ASSERT_EQ(materials.size(), 10);
   EXPECT_EQ(materials.back().toStdString(), CatalogueLabel(192, MaterialCatalogue::Lookup(192)));
-  const QStringList boxes = Items(window.control<QComboBox>(kIdCellBox));
+  const QStringList boxes = ComboItems(window.control<QComboBox>(kIdCellBox));
   ASSERT_EQ(boxes.size(), 23);
   EXPECT_EQ(boxes.front(), QStringLiteral("無"));
   EXPECT_EQ(boxes[1].toStdString(), CatalogueLabel(0, BoxCatalogue::Lookup(0)));

@@ -25,18 +25,12 @@ namespace quillmere::testing {
 
 struct MapWindow : WindowHarness {
   explicit MapWindow(const Stage& stage) {
-    Open("stage.dat", fixture::BuildStageFile(stage));
+    OpenStage(stage);
     window->show();
     QApplication::processEvents();
   }
 
   CMainDlg& w() const { return *window; }
-  platform::ScrollBar* h_bar() const {
-    return window->control<platform::ScrollBar>(kIdHorizontalBar);
-  }
-  platform::ScrollBar* v_bar() const {
-    return window->control<platform::ScrollBar>(kIdVerticalBar);
-  }
   ViewRect view() const { return window->view_rect(); }
 
   // The client point that shows map point (x, y) (x from the left, y upward from the bottom).

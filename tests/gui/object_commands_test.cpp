@@ -21,9 +21,6 @@ using fixture::FirstDifference;
 using fixture::MakeBlankStage;
 using fixture::MakeRichStage;
 
-// A 100 x 50 map (1600 x 800 pixels) in the 466 x 240 view: the bars reach 1133 and 559.
-Stage WideStage() { return MakeBlankStage(100, 50); }
-
 QStringList ExpectedRow(const Stage& stage, int tab, std::size_t index, int shown_as) {
   QStringList texts;
   for (const std::string& text : ObjectRowTexts(stage, tab, index)) {
@@ -35,7 +32,7 @@ QStringList ExpectedRow(const Stage& stage, int tab, std::size_t index, int show
 
 void DoubleClickRow(WindowHarness& harness, int row) {
   ClickRow(harness, row);
-  QTreeWidget* list = ObjectList(harness);
+  QTreeWidget* list = harness.object_list();
   const QRect rect = list->visualItemRect(list->topLevelItem(row));
   const QPointF point(rect.left() + 10, rect.center().y());
   const QPointF global = list->viewport()->mapToGlobal(point);
@@ -53,16 +50,15 @@ struct Scroll {
   bool operator==(const Scroll&) const = default;
 };
 Scroll ScrollOf(const WindowHarness& harness) {
-  return {HorizontalBar(harness)->Position(), VerticalBar(harness)->Position()};
+  return {harness.h_bar()->Position(), harness.v_bar()->Position()};
 }
 
 // Where the view centres an object, as far as the bars allow.
 Scroll CentredOn(const WindowHarness& harness, uint32_t x, uint32_t y) {
-  const ScrollTarget target =
-      CentreOnPoint(x, y, harness.window->stage().map_height, HorizontalBar(harness)->width(),
-                    VerticalBar(harness)->height());
-  return {ClampScrollPosition(HorizontalBar(harness)->State(), target.horizontal),
-          ClampScrollPosition(VerticalBar(harness)->State(), target.vertical)};
+  const ScrollTarget target = CentreOnPoint(x, y, harness.window->stage().map_height,
+                                            harness.h_bar()->width(), harness.v_bar()->height());
+  return {ClampScrollPosition(harness.h_bar()->State(), target.horizontal),
+          ClampScrollPosition(harness.v_bar()->State(), target.vertical)};
 }
 
 Stage ThreeFoes() {
@@ -77,8 +73,8 @@ TEST(ObjectCommands, MovingUpAndDownExchangesRecordsAndRowTextsWithoutARedraw) {
   const Stage original = ThreeFoes();
   const FoeRecord a = (*original.foes)[0], b = (*original.foes)[1], c = (*original.foes)[2];
   WindowHarness harness;
-  OpenStage(harness, original);
-  ShowWindow(harness);
+  harness.OpenStage(original);
+  harness.Show();
   ClickRow(harness, 1);
   const Scroll centred = ScrollOf(harness);
   const std::vector<uint32_t> picture = harness.window->back_buffer().pixels();
@@ -86,7 +82,7 @@ TEST(ObjectCommands, MovingUpAndDownExchangesRecordsAndRowTextsWithoutARedraw) {
   harness.Click(kIdMoveObjectUp);
   const Stage& stage = harness.window->stage();
   EXPECT_EQ(*stage.foes, (std::vector<FoeRecord>{b, a, c}));
-  const QTreeWidget* list = ObjectList(harness);
+  const QTreeWidget* list = harness.object_list();
   EXPECT_EQ(RowTexts(list, 0), ExpectedRow(original, kTabFoe, 1, 0));
   EXPECT_EQ(RowTexts(list, 1), ExpectedRow(original, kTabFoe, 0, 1));
   EXPECT_EQ(SelectedRows(list), std::vector<int>{0});
@@ -113,17 +109,17 @@ TEST(ObjectCommands, MovingBeyondTheEndsOrWithoutARowDoesNothing) {
   for (const Case& c : {Case{0, kIdMoveObjectUp}, Case{2, kIdMoveObjectDown},
                         Case{-1, kIdMoveObjectUp}, Case{-1, kIdMoveObjectDown}}) {
     WindowHarness harness;
-    OpenStage(harness, ThreeFoes());
-    ShowWindow(harness);
+    harness.OpenStage(ThreeFoes());
+    harness.Show();
     if (c.row >= 0) ClickRow(harness, c.row);
     const Stage before = harness.window->stage();
-    const QStringList first_row = RowTexts(ObjectList(harness), 0);
+    const QStringList first_row = RowTexts(harness.object_list(), 0);
     harness.Click(c.button);
     EXPECT_EQ(FirstDifference(harness.window->stage(), before), "") << c.row << " " << c.button;
-    EXPECT_EQ(RowTexts(ObjectList(harness), 0), first_row);
+    EXPECT_EQ(RowTexts(harness.object_list(), 0), first_row);
   }
   WindowHarness empty;
-  OpenStage(empty, WideStage());
+  empty.OpenStage(WideStage());
   for (int button : {kIdMoveObjectUp, kIdMoveObjectDown, kIdEditObject, kIdDeleteObject}) {
     empty.Click(button);
   }
@@ -135,10 +131,10 @@ TEST(ObjectCommands, MovingASupplyTakesItsIconAlong) {
   Stage stage = WideStage();
   stage.supplies = {SupplyRecord{.kind = 1, .group = -1}, SupplyRecord{.kind = 12, .group = -1}};
   WindowHarness harness;
-  OpenStage(harness, stage);
-  ShowWindow(harness);
+  harness.OpenStage(stage);
+  harness.Show();
   ChooseTab(harness, kTabSupply);
-  const QTreeWidget* list = ObjectList(harness);
+  const QTreeWidget* list = harness.object_list();
   const QImage first = list->topLevelItem(0)->icon(0).pixmap(16, 16).toImage();
   const QImage second = list->topLevelItem(1)->icon(0).pixmap(16, 16).toImage();
   ASSERT_NE(first, second);
@@ -154,24 +150,24 @@ TEST(ObjectCommands, DeletingTheOnlyRecordLeavesColumnsAndAddingCreatesIndexZero
   Stage stage = WideStage();
   stage.foes = {FoeRecord{.kind = 4, .group = -1, .x = 800, .y = 400}};
   WindowHarness harness;
-  OpenStage(harness, stage);
-  ShowWindow(harness);
+  harness.OpenStage(stage);
+  harness.Show();
   ClickRow(harness, 0);
   const std::vector<uint32_t> picture = harness.window->back_buffer().pixels();
 
   harness.Click(kIdDeleteObject);
   ASSERT_TRUE(harness.window->stage().foes.has_value());
   EXPECT_TRUE(harness.window->stage().foes->empty());
-  EXPECT_EQ(ObjectList(harness)->columnCount(), 10);
-  EXPECT_EQ(ObjectList(harness)->topLevelItemCount(), 0);
+  EXPECT_EQ(harness.object_list()->columnCount(), 10);
+  EXPECT_EQ(harness.object_list()->topLevelItemCount(), 0);
   EXPECT_EQ(harness.window->selection().selection_mode, 0);
   EXPECT_NE(harness.window->back_buffer().pixels(), picture);  // redrawn without the marker
 
   ScriptEditor(harness.services);
   harness.Click(kIdAddObject);
   ASSERT_EQ(harness.window->stage().foe_count(), 1u);
-  EXPECT_EQ(RowTexts(ObjectList(harness), 0)[0], QStringLiteral("0"));
-  EXPECT_EQ(SelectedRows(ObjectList(harness)), std::vector<int>{0});
+  EXPECT_EQ(RowTexts(harness.object_list(), 0)[0], QStringLiteral("0"));
+  EXPECT_EQ(SelectedRows(harness.object_list()), std::vector<int>{0});
   EXPECT_EQ(harness.window->selection().selection_mode, 2);
   EXPECT_EQ(harness.window->selection().selected_object_index, 0);
 }
@@ -182,16 +178,16 @@ TEST(ObjectCommands, DeletingRowTwoOfFiveMovesTheLaterRecordsForward) {
     stage.foes->push_back(FoeRecord{.kind = 10 + i, .group = -1, .x = 50 * i, .y = 40 * i});
   }
   WindowHarness harness;
-  OpenStage(harness, stage);
-  ShowWindow(harness);
+  harness.OpenStage(stage);
+  harness.Show();
   ClickRow(harness, 2);
   harness.Click(kIdDeleteObject);
   std::vector<uint32_t> kinds;
   for (const FoeRecord& foe : *harness.window->stage().foes) kinds.push_back(foe.kind);
   EXPECT_EQ(kinds, (std::vector<uint32_t>{10, 11, 13, 14}));
-  EXPECT_EQ(RowTexts(ObjectList(harness), 2), ExpectedRow(stage, kTabFoe, 3, 2));
-  EXPECT_EQ(RowTexts(ObjectList(harness), 3), ExpectedRow(stage, kTabFoe, 4, 3));
-  EXPECT_TRUE(SelectedRows(ObjectList(harness)).empty());
+  EXPECT_EQ(RowTexts(harness.object_list(), 2), ExpectedRow(stage, kTabFoe, 3, 2));
+  EXPECT_EQ(RowTexts(harness.object_list(), 3), ExpectedRow(stage, kTabFoe, 4, 3));
+  EXPECT_TRUE(SelectedRows(harness.object_list()).empty());
   EXPECT_EQ(harness.window->selection().selection_mode, 0);
 }
 
@@ -199,17 +195,17 @@ TEST(ObjectCommands, AddingASupplyWithCancelOrOk) {
   Stage stage = WideStage();
   for (uint32_t i = 0; i < 30; ++i) stage.supplies->push_back(SupplyRecord{.x = 16 * i});
   WindowHarness harness;
-  OpenStage(harness, stage);
-  ShowWindow(harness);
+  harness.OpenStage(stage);
+  harness.Show();
   ChooseTab(harness, kTabSupply);
-  HorizontalBar(harness)->SetPosition(300);
-  VerticalBar(harness)->SetPosition(200);
+  harness.h_bar()->SetPosition(300);
+  harness.v_bar()->SetPosition(200);
 
   ScriptEditor(harness.services, {}, false);
   harness.Click(kIdAddObject);
   EXPECT_EQ(harness.services.dialogs_run, 1);
   EXPECT_EQ(harness.window->stage().supply_count(), 30u);
-  EXPECT_EQ(ObjectList(harness)->topLevelItemCount(), 30);
+  EXPECT_EQ(harness.object_list()->topLevelItemCount(), 30);
   EXPECT_EQ(harness.window->selection().selection_mode, 0);
   EXPECT_EQ(ScrollOf(harness), (Scroll{300, 200}));
 
@@ -222,7 +218,7 @@ TEST(ObjectCommands, AddingASupplyWithCancelOrOk) {
   // y = 800 - 120 - 200 - 16.
   const SupplyRecord added = harness.window->stage().supplies->back();
   EXPECT_EQ(added, (SupplyRecord{.group = -1, .x = 533, .y = 464}));
-  const QTreeWidget* list = ObjectList(harness);
+  const QTreeWidget* list = harness.object_list();
   EXPECT_EQ(SelectedRows(list), std::vector<int>{30});
   EXPECT_TRUE(RowShows(list, 30));
   EXPECT_EQ(QApplication::focusWidget(), list);
@@ -241,8 +237,8 @@ TEST(ObjectCommands, NewObjectsStartWithTheirPresets) {
   const char* captions[] = {"新建怪物0", "新建构件0", "新建补给品0", "新建BOSS0", "新建特殊道具0"};
   for (int tab = kTabFoe; tab <= kTabSpcobj; ++tab) {
     WindowHarness harness;
-    OpenStage(harness, MakeBlankStage(40, 20));
-    ShowWindow(harness);
+    harness.OpenStage(MakeBlankStage(40, 20));
+    harness.Show();
     ChooseTab(harness, tab);
     QString caption;
     ScriptEditor(harness.services, [&caption](CDlgOO& dialog) { caption = dialog.windowTitle(); });
@@ -274,12 +270,12 @@ TEST_P(EditingARow, OkWritesTheRecordSelectsItsRowAndShowsTheNextOne) {
     stage.foes->push_back(FoeRecord{.kind = n, .group = -1, .x = 37 * n + 5, .y = 19 * n + 3});
   }
   WindowHarness harness;
-  OpenStage(harness, stage);
-  ShowWindow(harness);
+  harness.OpenStage(stage);
+  harness.Show();
   ClickRow(harness, c.row);
   // The view elsewhere, so the edit has to bring it back.
-  HorizontalBar(harness)->SetPosition(1000);
-  VerticalBar(harness)->SetPosition(10);
+  harness.h_bar()->SetPosition(1000);
+  harness.v_bar()->SetPosition(10);
 
   QString caption;
   ScriptEditor(harness.services, [&caption](CDlgOO& dialog) {
@@ -294,7 +290,7 @@ TEST_P(EditingARow, OkWritesTheRecordSelectsItsRowAndShowsTheNextOne) {
   const Stage& edited = harness.window->stage();
   EXPECT_EQ((*edited.foes)[static_cast<std::size_t>(c.row)], expected);
   EXPECT_EQ(edited.foe_count(), static_cast<uint32_t>(c.rows));
-  const QTreeWidget* list = ObjectList(harness);
+  const QTreeWidget* list = harness.object_list();
   EXPECT_EQ(RowTexts(list, c.row)[3], QStringLiteral("77"));
   EXPECT_EQ(SelectedRows(list), std::vector<int>{c.row});
   EXPECT_EQ(list->currentItem(), list->topLevelItem(c.row));
@@ -317,13 +313,13 @@ TEST_P(EditingARow, CancelChangesNothingNotEvenTheSelection) {
     stage.foes->push_back(FoeRecord{.group = -1, .x = 40 * static_cast<uint32_t>(i)});
   }
   WindowHarness harness;
-  OpenStage(harness, stage);
-  ShowWindow(harness);
+  harness.OpenStage(stage);
+  harness.Show();
   ClickRow(harness, c.row);
-  HorizontalBar(harness)->SetPosition(1000);
+  harness.h_bar()->SetPosition(1000);
   const Stage before = harness.window->stage();
-  const int list_scroll = ObjectList(harness)->verticalScrollBar()->value();
-  QTreeWidgetItem* item = ObjectList(harness)->topLevelItem(c.row);
+  const int list_scroll = harness.object_list()->verticalScrollBar()->value();
+  QTreeWidgetItem* item = harness.object_list()->topLevelItem(c.row);
 
   ScriptEditor(
       harness.services,
@@ -334,11 +330,11 @@ TEST_P(EditingARow, CancelChangesNothingNotEvenTheSelection) {
   harness.Click(kIdEditObject);
   EXPECT_EQ(harness.services.dialogs_run, 1);
   EXPECT_EQ(FirstDifference(harness.window->stage(), before), "");
-  EXPECT_EQ(ObjectList(harness)->topLevelItem(c.row), item);  // not refilled
-  EXPECT_EQ(SelectedRows(ObjectList(harness)), std::vector<int>{c.row});
-  EXPECT_EQ(ObjectList(harness)->verticalScrollBar()->value(), list_scroll);
+  EXPECT_EQ(harness.object_list()->topLevelItem(c.row), item);  // not refilled
+  EXPECT_EQ(SelectedRows(harness.object_list()), std::vector<int>{c.row});
+  EXPECT_EQ(harness.object_list()->verticalScrollBar()->value(), list_scroll);
   EXPECT_EQ(harness.window->selection().selected_object_index, c.row);
-  EXPECT_EQ(HorizontalBar(harness)->Position(), 1000);
+  EXPECT_EQ(harness.h_bar()->Position(), 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, EditingARow,
@@ -350,8 +346,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, EditingARow,
 
 TEST(ObjectCommands, ADoubleClickOnARowEditsIt) {
   WindowHarness harness;
-  OpenStage(harness, ThreeFoes());
-  ShowWindow(harness);
+  harness.OpenStage(ThreeFoes());
+  harness.Show();
   ScriptEditor(harness.services, [](CDlgOO& dialog) {
     platform::Control<QComboBox>(&dialog, kFoeBehaviourSet)->setEditText("5");
   });
@@ -364,8 +360,8 @@ TEST(ObjectCommands, EveryButtonDoesNothingOnSection4D) {
   Stage stage = ThreeFoes();
   stage.subsection3 = {SubSection3Record{.x0 = 1}, SubSection3Record{.x0 = 2}};
   WindowHarness harness;
-  OpenStage(harness, stage);
-  ShowWindow(harness);
+  harness.OpenStage(stage);
+  harness.Show();
   ChooseTab(harness, kTabSubSection3);
   for (int button :
        {kIdMoveObjectUp, kIdMoveObjectDown, kIdEditObject, kIdAddObject, kIdDeleteObject}) {
@@ -375,7 +371,7 @@ TEST(ObjectCommands, EveryButtonDoesNothingOnSection4D) {
     harness.Click(button);
     harness.services.dialog_scripts.clear();
     EXPECT_EQ(FirstDifference(harness.window->stage(), before), "") << button;
-    EXPECT_EQ(ObjectList(harness)->topLevelItemCount(), 2);
+    EXPECT_EQ(harness.object_list()->topLevelItemCount(), 2);
   }
   EXPECT_EQ(harness.services.dialogs_run, 0);
 }
@@ -386,8 +382,8 @@ TEST(ObjectCommands, ASavedFileHoldsTheObjectsAsTheCommandsLeftThem) {
   ASSERT_GE(original.ep_count(), 2u);
   ASSERT_GE(original.boss_count(), 2u);
   WindowHarness harness;
-  OpenStage(harness, original);
-  ShowWindow(harness);
+  harness.OpenStage(original);
+  harness.Show();
 
   // Edit foe 0.
   ClickRow(harness, 0);
@@ -404,9 +400,8 @@ TEST(ObjectCommands, ASavedFileHoldsTheObjectsAsTheCommandsLeftThem) {
   ScriptEditor(harness.services, [](CDlgOO& dialog) {
     PickEntry(platform::Control<QComboBox>(&dialog, kEditorKindList), 4);
   });
-  const DefaultPosition at =
-      DefaultAddPosition(original.map_height, HorizontalBar(harness)->Position(),
-                         VerticalBar(harness)->Position(), 466, 240);
+  const DefaultPosition at = DefaultAddPosition(original.map_height, harness.h_bar()->Position(),
+                                                harness.v_bar()->Position(), 466, 240);
   harness.Click(kIdAddObject);
   // Move boss 1 up.
   ChooseTab(harness, kTabBoss);

@@ -47,12 +47,6 @@ T* Get(CDlgOO& dialog, int id) {
   return control;
 }
 
-QStringList Items(const QComboBox* combo) {
-  QStringList items;
-  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
-  return items;
-}
-
 // What a drop-down list of the upper part shows: its entry, or the value without an entry.
 QString Shown(const QComboBox* combo) {
   return combo->currentIndex() >= 0 ? combo->currentText() : combo->placeholderText();
@@ -129,8 +123,8 @@ TEST(ObjectEditorDialog, HasEveryControlOfItsTemplateAndTheKindsPanel) {
       }
       EXPECT_EQ(Get<QComboBox>(dialog, kEditorKindList)->count(), kind_entries[kind]);
       EXPECT_FALSE(Get<QComboBox>(dialog, kEditorKindList)->isEditable());
-      EXPECT_EQ(Items(Get<QComboBox>(dialog, kEditorXPixel)).size(), 16);
-      EXPECT_EQ(Items(Get<QComboBox>(dialog, kEditorGroupList)).first(), QStringLiteral("無"));
+      EXPECT_EQ(ComboItems(Get<QComboBox>(dialog, kEditorXPixel)).size(), 16);
+      EXPECT_EQ(ComboItems(Get<QComboBox>(dialog, kEditorGroupList)).first(), QStringLiteral("無"));
       EXPECT_EQ(Get<QComboBox>(dialog, kEditorGroupList)->isEnabled(),
                 kind == kTabFoe || kind == kTabSupply || kind == kTabSpcobj);
     });
@@ -193,7 +187,7 @@ TEST(ObjectEditorDialog, ValuesWithoutAListEntryShowAndStay) {
     // Size 5 has a name but no entry; the list offers 0 to 4.
     QComboBox* size = Get<QComboBox>(dialog, kFoeSize);
     EXPECT_EQ(size->currentText(), QStringLiteral("5 - [略大]"));
-    EXPECT_EQ(Items(size),
+    EXPECT_EQ(ComboItems(size),
               (QStringList{"0 - [普通]", "1 - [较大]", "2 - [很大]", "3 - [较小]", "4 - [很小]"}));
     EXPECT_EQ(Get<QComboBox>(dialog, kFoeSizeEx)->currentText(), QStringLiteral("7 - [?]"));
     EXPECT_EQ(Get<QLineEdit>(dialog, kEditorXCell)->text(), QStringLiteral("3"));

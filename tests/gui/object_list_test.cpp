@@ -28,27 +28,27 @@ TEST(ObjectList, BeforeTheFirstLoadNoTabHasColumns) {
   WindowHarness harness;
   for (int tab = 0; tab < 6; ++tab) {
     ChooseTab(harness, tab);
-    EXPECT_EQ(ObjectList(harness)->columnCount(), 0) << tab;
-    EXPECT_EQ(ObjectList(harness)->topLevelItemCount(), 0) << tab;
+    EXPECT_EQ(harness.object_list()->columnCount(), 0) << tab;
+    EXPECT_EQ(harness.object_list()->topLevelItemCount(), 0) << tab;
   }
 }
 
 TEST(ObjectList, EmptyArraysStillHaveTheirColumns) {
   WindowHarness harness;
-  OpenStage(harness, MakeBlankStage(4, 4));
+  harness.OpenStage(MakeBlankStage(4, 4));
   for (int tab = 0; tab < 6; ++tab) {
     ChooseTab(harness, tab);
-    EXPECT_EQ(ObjectList(harness)->columnCount(), static_cast<int>(ObjectColumns(tab).size()))
+    EXPECT_EQ(harness.object_list()->columnCount(), static_cast<int>(ObjectColumns(tab).size()))
         << tab;
-    EXPECT_EQ(ObjectList(harness)->topLevelItemCount(), 0) << tab;
+    EXPECT_EQ(harness.object_list()->topLevelItemCount(), 0) << tab;
   }
 }
 
 TEST(ObjectList, EveryTabShowsTheColumnsAndRowsOfItsRecords) {
   WindowHarness harness;
   const Stage stage = MakeRichStage();
-  OpenStage(harness, stage);
-  const QTreeWidget* list = ObjectList(harness);
+  harness.OpenStage(stage);
+  const QTreeWidget* list = harness.object_list();
   EXPECT_FALSE(list->header()->sectionsClickable());
   EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
   EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
@@ -79,18 +79,15 @@ TEST(ObjectList, SupplyRowsShowTheirKindsIconOrTheQuestionMark) {
     stage.supplies->push_back(SupplyRecord{.kind = kind, .group = -1, .x = 8, .y = 8});
   }
   WindowHarness harness;
-  OpenStage(harness, stage);
+  harness.OpenStage(stage);
   ChooseTab(harness, kTabSupply);
-  const QTreeWidget* list = ObjectList(harness);
+  const QTreeWidget* list = harness.object_list();
   ASSERT_EQ(list->topLevelItemCount(), 5);
   EXPECT_EQ(IconImage(list, 1), IconImage(list, 2));  // 11 and the largest kind: "?"
   EXPECT_NE(IconImage(list, 0), IconImage(list, 1));  // 10 has its own
   EXPECT_NE(IconImage(list, 0), IconImage(list, 3));
   EXPECT_NE(IconImage(list, 3), IconImage(list, 4));
 }
-
-// A 100 x 50 map (1600 x 800 pixels) in the 466 x 240 view: the bars reach 1133 and 559.
-Stage WideStage() { return MakeBlankStage(100, 50); }
 
 struct CentreCase {
   const char* name;
@@ -113,19 +110,19 @@ TEST_P(ChoosingARow, SelectsTheObjectAndCentresTheViewAsFarAsTheBarsGo) {
     stage.bosses = {BossRecord{.x = 5, .y = 5}, BossRecord{.x = c.x, .y = c.y}};
     stage.spcobjs = {SpcobjRecord{.x = 5, .y = 5}, SpcobjRecord{.x = c.x, .y = c.y}};
     WindowHarness harness;
-    OpenStage(harness, stage);
-    ShowWindow(harness);
-    ASSERT_EQ(HorizontalBar(harness)->Maximum(), 1133);
-    ASSERT_EQ(VerticalBar(harness)->Maximum(), 559);
+    harness.OpenStage(stage);
+    harness.Show();
+    ASSERT_EQ(harness.h_bar()->Maximum(), 1133);
+    ASSERT_EQ(harness.v_bar()->Maximum(), 559);
     ChooseTab(harness, tab);
     ClickRow(harness, 1);
     const Selection& selection = harness.window->selection();
     EXPECT_EQ(selection.selection_mode, 2) << tab;
     EXPECT_EQ(selection.selected_object_kind, tab);
     EXPECT_EQ(selection.selected_object_index, 1);
-    EXPECT_EQ(HorizontalBar(harness)->Position(), c.horizontal) << tab;
-    EXPECT_EQ(VerticalBar(harness)->Position(), c.vertical) << tab;
-    EXPECT_EQ(SelectedRows(ObjectList(harness)), std::vector<int>{1});
+    EXPECT_EQ(harness.h_bar()->Position(), c.horizontal) << tab;
+    EXPECT_EQ(harness.v_bar()->Position(), c.vertical) << tab;
+    EXPECT_EQ(SelectedRows(harness.object_list()), std::vector<int>{1});
   }
 }
 
@@ -146,8 +143,8 @@ TEST(ObjectList, ChoosingARowRedrawsTheMapWithTheObjectMarkedAndEmptiesTheInspec
   Stage stage = MakeBlankStage(10, 10);
   stage.foes = {FoeRecord{.group = -1, .x = 40, .y = 40}};
   WindowHarness harness;
-  OpenStage(harness, stage);
-  ShowWindow(harness);
+  harness.OpenStage(stage);
+  harness.Show();
   // A cell selected first: the inspector shows it.
   const ViewRect view = harness.window->view_rect();
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(view.left + 100, view.top + 100),
@@ -170,15 +167,15 @@ TEST(ObjectList, ARowOfSection4DClearsTheSelectionAndLeavesTheView) {
   stage.foes = {FoeRecord{.group = -1, .x = 800, .y = 400}};
   stage.subsection3 = {SubSection3Record{}, SubSection3Record{}};
   WindowHarness harness;
-  OpenStage(harness, stage);
-  ShowWindow(harness);
+  harness.OpenStage(stage);
+  harness.Show();
   ClickRow(harness, 0);
   ASSERT_EQ(harness.window->selection().selection_mode, 2);
   ChooseTab(harness, kTabSubSection3);
   ClickRow(harness, 1);
   EXPECT_EQ(harness.window->selection().selection_mode, 0);
-  EXPECT_EQ(HorizontalBar(harness)->Position(), 567);
-  EXPECT_EQ(VerticalBar(harness)->Position(), 280);
+  EXPECT_EQ(harness.h_bar()->Position(), 567);
+  EXPECT_EQ(harness.v_bar()->Position(), 280);
 }
 
 TEST(ObjectList, SwitchingTabsKeepsTheSelectionAndSelectsNoRow) {
@@ -186,14 +183,14 @@ TEST(ObjectList, SwitchingTabsKeepsTheSelectionAndSelectsNoRow) {
   stage.foes = {FoeRecord{.group = -1, .x = 800, .y = 400}, FoeRecord{.group = -1, .x = 9}};
   stage.bosses = {BossRecord{.x = 30, .y = 30}};
   WindowHarness harness;
-  OpenStage(harness, stage);
-  ShowWindow(harness);
+  harness.OpenStage(stage);
+  harness.Show();
   ClickRow(harness, 1);
   ChooseTab(harness, kTabBoss);
-  EXPECT_EQ(ObjectList(harness)->topLevelItemCount(), 1);
-  EXPECT_TRUE(SelectedRows(ObjectList(harness)).empty());
+  EXPECT_EQ(harness.object_list()->topLevelItemCount(), 1);
+  EXPECT_TRUE(SelectedRows(harness.object_list()).empty());
   ChooseTab(harness, kTabFoe);
-  EXPECT_TRUE(SelectedRows(ObjectList(harness)).empty());
+  EXPECT_TRUE(SelectedRows(harness.object_list()).empty());
   const Selection& selection = harness.window->selection();
   EXPECT_EQ(selection.selection_mode, 2);
   EXPECT_EQ(selection.selected_object_kind, kTabFoe);
@@ -207,9 +204,9 @@ TEST(ObjectList, PickingAnObjectOnTheMapSelectsItsRowWithoutCentringTheView) {
   // scroll to (167, 30).
   stage.supplies = {SupplyRecord{.x = 1000, .y = 20}, SupplyRecord{.x = 400, .y = 650}};
   WindowHarness harness;
-  OpenStage(harness, stage);
-  ShowWindow(harness);
-  ASSERT_EQ(ObjectTabs(harness)->currentIndex(), kTabFoe);
+  harness.OpenStage(stage);
+  harness.Show();
+  ASSERT_EQ(harness.object_tabs()->currentIndex(), kTabFoe);
 
   const ViewRect view = harness.window->view_rect();
   const QPointF point(view.left + 400, view.top + 149);
@@ -221,28 +218,28 @@ TEST(ObjectList, PickingAnObjectOnTheMapSelectsItsRowWithoutCentringTheView) {
   EXPECT_EQ(selection.selection_mode, 2);
   EXPECT_EQ(selection.selected_object_kind, kTabSupply);
   EXPECT_EQ(selection.selected_object_index, 1);
-  EXPECT_EQ(ObjectTabs(harness)->currentIndex(), kTabSupply);
-  EXPECT_EQ(ObjectList(harness)->topLevelItemCount(), 2);
-  EXPECT_EQ(SelectedRows(ObjectList(harness)), std::vector<int>{1});
-  EXPECT_EQ(ObjectList(harness)->currentItem(), ObjectList(harness)->topLevelItem(1));
-  EXPECT_EQ(QApplication::focusWidget(), ObjectList(harness));
-  EXPECT_EQ(HorizontalBar(harness)->Position(), 0);
-  EXPECT_EQ(VerticalBar(harness)->Position(), 0);
+  EXPECT_EQ(harness.object_tabs()->currentIndex(), kTabSupply);
+  EXPECT_EQ(harness.object_list()->topLevelItemCount(), 2);
+  EXPECT_EQ(SelectedRows(harness.object_list()), std::vector<int>{1});
+  EXPECT_EQ(harness.object_list()->currentItem(), harness.object_list()->topLevelItem(1));
+  EXPECT_EQ(QApplication::focusWidget(), harness.object_list());
+  EXPECT_EQ(harness.h_bar()->Position(), 0);
+  EXPECT_EQ(harness.v_bar()->Position(), 0);
 
   // The flag is cleared again: the user's choice of another row centres the view.
   ClickRow(harness, 0);
   EXPECT_EQ(selection.selected_object_index, 0);
-  EXPECT_EQ(HorizontalBar(harness)->Position(), 1000 - 233);
-  EXPECT_EQ(VerticalBar(harness)->Position(), 559);
+  EXPECT_EQ(harness.h_bar()->Position(), 1000 - 233);
+  EXPECT_EQ(harness.v_bar()->Position(), 559);
 }
 
 TEST(ObjectList, SelectObjectRowScrollsTheListOnlyWhenTheRowDoesNotShow) {
   Stage stage = WideStage();
   for (uint32_t i = 0; i < 60; ++i) stage.foes->push_back(FoeRecord{.x = 16 * i, .y = 16 * i});
   WindowHarness harness;
-  OpenStage(harness, stage);
-  ShowWindow(harness);
-  QTreeWidget* list = ObjectList(harness);
+  harness.OpenStage(stage);
+  harness.Show();
+  QTreeWidget* list = harness.object_list();
   ASSERT_FALSE(RowShows(list, 50));
 
   harness.window->SelectObjectRow(50);
@@ -250,8 +247,8 @@ TEST(ObjectList, SelectObjectRowScrollsTheListOnlyWhenTheRowDoesNotShow) {
   EXPECT_TRUE(RowShows(list, 50));
   // Not a choice of the user: nothing selected, the view where it was.
   EXPECT_EQ(harness.window->selection().selection_mode, 0);
-  EXPECT_EQ(HorizontalBar(harness)->Position(), 0);
-  EXPECT_EQ(VerticalBar(harness)->Position(), 0);
+  EXPECT_EQ(harness.h_bar()->Position(), 0);
+  EXPECT_EQ(harness.v_bar()->Position(), 0);
 
   const int scrolled = list->verticalScrollBar()->value();
   int shown = 50;

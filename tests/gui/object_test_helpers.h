@@ -21,40 +21,18 @@
 
 namespace quillmere::testing {
 
-inline QTreeWidget* ObjectList(const WindowHarness& harness) {
-  return harness.window->control<QTreeWidget>(kIdObjectList);
-}
-inline QTabWidget* ObjectTabs(const WindowHarness& harness) {
-  return harness.window->control<QTabWidget>(kIdObjectTabs);
-}
-inline platform::ScrollBar* HorizontalBar(const WindowHarness& harness) {
-  return harness.window->control<platform::ScrollBar>(kIdHorizontalBar);
-}
-inline platform::ScrollBar* VerticalBar(const WindowHarness& harness) {
-  return harness.window->control<platform::ScrollBar>(kIdVerticalBar);
-}
-
-// Shows the window, so the list lays out its rows and can scroll.
-inline void ShowWindow(WindowHarness& harness) {
-  harness.window->show();
-  harness.window->activateWindow();
-  QApplication::processEvents();
-}
-
-// Opens a stage built from its description.
-inline void OpenStage(WindowHarness& harness, const Stage& stage) {
-  harness.Open("stage.dat", fixture::BuildStageFile(stage));
-}
+// A 100 x 50 map (1600 x 800 pixels) in the 466 x 240 view: the bars reach 1133 and 559.
+inline Stage WideStage() { return fixture::MakeBlankStage(100, 50); }
 
 // The tab the user clicks.
 inline void ChooseTab(WindowHarness& harness, int tab) {
-  ObjectTabs(harness)->setCurrentIndex(tab);
+  harness.object_tabs()->setCurrentIndex(tab);
   QApplication::processEvents();
 }
 
 // A left click on a row of the list, as the user makes it (the row is scrolled into view first).
 inline void ClickRow(WindowHarness& harness, int row) {
-  QTreeWidget* list = ObjectList(harness);
+  QTreeWidget* list = harness.object_list();
   QTreeWidgetItem* item = list->topLevelItem(row);
   ASSERT_NE(item, nullptr) << "row " << row;
   list->scrollToItem(item);

@@ -1,4 +1,5 @@
-// The main window with scripted services, and opening stage files through its dialog.
+// The main window with scripted services: opening stage files through its dialog, showing it, and
+// the controls the tests drive most. Every GUI test that needs the main window starts from here.
 #pragma once
 
 #include <memory>
@@ -6,7 +7,12 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
 #include <QString>
+#include <QStringList>
+#include <QTabWidget>
+#include <QTreeWidget>
 
 #include "app/control_ids.h"
 #include "app/main_dlg.h"
@@ -26,6 +32,8 @@ struct WindowHarness {
     OpenPath(path);
     return path;
   }
+  // Opens a stage built from its description, as "stage.dat".
+  void OpenStage(const Stage& stage) { Open("stage.dat", fixture::BuildStageFile(stage)); }
   void OpenPath(const std::string& path) {
     services.open_answers.push_back(QString::fromStdString(path));
     Click(kIdOpenStage);
@@ -38,6 +46,29 @@ struct WindowHarness {
   // Clicks a push button or check box of the window.
   void Click(int id) { window->control<QAbstractButton>(id)->click(); }
   QString Path(const std::string& name) const { return QString::fromStdString(dir.File(name)); }
+
+  // Shows and activates the window, so the list lays out its rows and can scroll.
+  void Show() {
+    window->show();
+    window->activateWindow();
+    QApplication::processEvents();
+  }
+
+  platform::ScrollBar* h_bar() const {
+    return window->control<platform::ScrollBar>(kIdHorizontalBar);
+  }
+  platform::ScrollBar* v_bar() const {
+    return window->control<platform::ScrollBar>(kIdVerticalBar);
+  }
+  QTreeWidget* object_list() const { return window->control<QTreeWidget>(kIdObjectList); }
+  QTabWidget* object_tabs() const { return window->control<QTabWidget>(kIdObjectTabs); }
 };
+
+// The texts of a combo box's list, in order.
+inline QStringList ComboItems(const QComboBox* combo) {
+  QStringList items;
+  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+  return items;
+}
 
 }  // namespace quillmere::testing
