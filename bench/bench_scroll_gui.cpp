@@ -3,7 +3,6 @@
 //  - a scroll step (one line down through the window's handler, then the paint of the view) against
 //    a plain painter copy of a view-sized region of the back buffer; counter "step/copy". The
 //    second variant paints whatever the event loop would, which adds the scroll bar's own paint;
-
 //  - a full redraw (RedrawMap and its paint) against a plain fill of the back buffer; counter
 //    "redraw/fill".
 #include <benchmark/benchmark.h>

@@ -17,7 +17,6 @@
 #include <QVariant>
 
 #include <algorithm>
-
 #include <vector>
 
 #include "platform/scroll_bar.h"
