@@ -97,13 +97,15 @@ class CMainDlg : public QDialog {
   void OnMapClick(Qt::KeyboardModifiers modifiers, QPoint point);  // left button on the surface
   void OnScreenshot();                                             // 1039
   void OnStageSettings();                                          // 1049
-  void OnObjectListItemChanged(int row);                           // 1004
-  void OnMoveObjectUp();                                           // 1050
-  void OnMoveObjectDown();                                         // 1051
-  void OnDeleteObject();                                           // 1054
-  void OnTest();                                                   // 1055: does nothing
-  void OnEditObject();                                             // 1052
-  void OnAddObject();                                              // 1053
+  // The rows whose selection changed, the row that lost it first: each counts as the user's
+  // choice, so the newly selected row wins; the map is redrawn and the inspector refreshed once.
+  void OnObjectListItemChanged(const std::vector<int>& rows);  // 1004
+  void OnMoveObjectUp();                                       // 1050
+  void OnMoveObjectDown();                                     // 1051
+  void OnDeleteObject();                                       // 1054
+  void OnTest();                                               // 1055: does nothing
+  void OnEditObject();                                         // 1052
+  void OnAddObject();                                          // 1053
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -131,8 +133,8 @@ class CMainDlg : public QDialog {
   // ApplyCell without its redraw and ShowCell: stores the inspector's texts into the selected
   // cell; false (nothing stored) when no cell is selected (main_dlg_map.cpp).
   bool StoreCellEdits();
-  // OnObjectListItemChanged without its redraw and ShowCell: the selection and the scroll
-  // positions the row sets; false when the row chooses nothing (main_dlg_objects.cpp).
+  // One row of OnObjectListItemChanged: the selection and the scroll positions the row sets;
+  // false when the row chooses nothing (main_dlg_objects.cpp).
   bool ChooseObjectRow(int row);
   // Scrolling (main_dlg_map.cpp): everything a drawing of the map depends on that can change
   // without a redraw, whether it is still what the back buffer was drawn from, and the view shown

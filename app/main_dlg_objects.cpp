@@ -106,12 +106,10 @@ void CMainDlg::ConnectObjectEvents() {
   // whole change, not once for each row.
   connect(object_list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this](const QItemSelection& selected, const QItemSelection& deselected) {
-            bool chosen = false;
-            for (int row : RowsOf(deselected)) chosen = ChooseObjectRow(row) || chosen;
-            for (int row : RowsOf(selected)) chosen = ChooseObjectRow(row) || chosen;
-            if (!chosen) return;
-            RedrawMap();
-            ShowCell();
+            std::vector<int> rows;
+            for (int row : RowsOf(deselected)) rows.push_back(row);
+            for (int row : RowsOf(selected)) rows.push_back(row);
+            OnObjectListItemChanged(rows);
           });
   // A double-click on a row edits it.
   connect(object_list_, &QTreeWidget::itemDoubleClicked, this, [this] { OnEditObject(); });
@@ -174,8 +172,10 @@ void CMainDlg::SelectObjectRow(int row) {
 
 void CMainDlg::OnObjectTabChanged(int /*tab*/) { FillObjectList(); }
 
-void CMainDlg::OnObjectListItemChanged(int row) {
-  if (!ChooseObjectRow(row)) return;
+void CMainDlg::OnObjectListItemChanged(const std::vector<int>& rows) {
+  bool chosen = false;
+  for (int row : rows) chosen = ChooseObjectRow(row) || chosen;
+  if (!chosen) return;
   RedrawMap();
   ShowCell();
 }
