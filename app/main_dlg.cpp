@@ -189,7 +189,8 @@ void CMainDlg::DrawBackBuffer() {
     renderer_warning_ =
         quillmere::RenderMap(stage_, display_options(), selection_, *resources_, back_buffer_);
   }
-  drawn_picture_key_ = PictureKey();  // a scroll step may reuse this picture (main_dlg_map.cpp)
+  // A scroll step may show this picture again while nothing it depends on changed.
+  drawn_picture_key_ = PictureKey::Of(stage_, display_options(), selection_);
   if (renderer_warning_label_->isHidden() == renderer_warning_) {
     renderer_warning_label_->setVisible(renderer_warning_);
   }

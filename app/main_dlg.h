@@ -22,6 +22,7 @@
 #include "platform/services.h"
 #include "resources/resources.h"
 #include "view/map_renderer.h"
+#include "view/picture_key.h"
 #include "view/surface.h"
 #include "view/viewport.h"
 
@@ -136,12 +137,8 @@ class CMainDlg : public QDialog {
   // One row of OnObjectListItemChanged: the selection and the scroll positions the row sets;
   // false when the row chooses nothing (main_dlg_objects.cpp).
   bool ChooseObjectRow(int row);
-  // Scrolling (main_dlg_map.cpp): everything a drawing of the map depends on that can change
-  // without a redraw, whether it is still what the back buffer was drawn from, and the view shown
-  // again after its scroll position changed, copied from the back buffer while that is current,
-  // redrawn otherwise.
-  std::vector<uint32_t> PictureKey() const;
-  bool PictureKeyUnchanged() const;
+  // The view shown again after its scroll position changed (main_dlg_map.cpp): copied from the
+  // back buffer while drawn_picture_key_ still matches, redrawn otherwise.
   void ShowScrolledView();
 
   platform::Services& services_;
@@ -153,9 +150,9 @@ class CMainDlg : public QDialog {
   Surface back_buffer_{1, 1};
   std::optional<Resources> resources_;
   bool renderer_warning_ = false;
-  bool drawn_for_paint_ = false;             // RedrawMap drew the picture the next paint shows
-  std::vector<uint32_t> drawn_picture_key_;  // PictureKey() of the last drawing
-  QPoint wheel_remainder_;                   // wheel turns short of a whole notch
+  bool drawn_for_paint_ = false;  // RedrawMap drew the picture the next paint shows
+  PictureKey drawn_picture_key_;  // what the last drawing was made from
+  QPoint wheel_remainder_;        // wheel turns short of a whole notch
 
   QPlainTextEdit* load_log_ = nullptr;        // 1001
   platform::ScrollBar* h_bar_ = nullptr;      // 1002

@@ -24,38 +24,6 @@ using platform::Utf8;
 constexpr int kWheelNotch = 120;
 constexpr int kPixelsPerWheelNotch = 16;
 
-template <typename Record, typename Visit>
-void VisitPositions(const std::optional<std::vector<Record>>& records, Visit& visit) {
-  visit(0xFFFFFFFFu);  // between the kinds
-  if (!records) return;
-  for (const Record& record : *records) {
-    visit(record.x);
-    visit(record.y);
-  }
-}
-
-// Calls visit with every word that a drawing of the map depends on and that may change without a
-// redraw: the display options, the selection, the map's size, and the object markers in drawing
-// order.
-template <typename Visit>
-void VisitPictureInputs(const Stage& stage, const DisplayOptions& options,
-                        const Selection& selection, Visit visit) {
-  visit(uint32_t{options.appearance} | uint32_t{options.boxes} << 1 |
-        uint32_t{options.markers} << 2 | uint32_t{options.moving_terrain} << 3);
-  visit(static_cast<uint32_t>(selection.selection_mode));
-  visit(selection.selected_cell_x);
-  visit(selection.selected_cell_y);
-  visit(static_cast<uint32_t>(selection.selected_object_kind));
-  visit(static_cast<uint32_t>(selection.selected_object_index));
-  visit(stage.map_width);
-  visit(stage.map_height);
-  VisitPositions(stage.foes, visit);
-  VisitPositions(stage.eps, visit);
-  VisitPositions(stage.supplies, visit);
-  VisitPositions(stage.bosses, visit);
-  VisitPositions(stage.spcobjs, visit);
-}
-
 }  // namespace
 
 void CMainDlg::ConnectMapEvents() {
@@ -107,30 +75,12 @@ void CMainDlg::wheelEvent(QWheelEvent* event) {
   if (moved) ShowScrolledView();
 }
 
-std::vector<uint32_t> CMainDlg::PictureKey() const {
-  std::vector<uint32_t> key;
-  VisitPictureInputs(stage_, display_options(), selection_,
-                     [&key](uint32_t word) { key.push_back(word); });
-  return key;
-}
-
-bool CMainDlg::PictureKeyUnchanged() const {
-  // Compared word by word as the inputs are visited, so a scroll step allocates nothing.
-  std::size_t next = 0;
-  bool same = true;
-  VisitPictureInputs(stage_, display_options(), selection_, [&](uint32_t word) {
-    same = same && next < drawn_picture_key_.size() && drawn_picture_key_[next] == word;
-    ++next;
-  });
-  return same && next == drawn_picture_key_.size();
-}
-
 void CMainDlg::ShowScrolledView() {
   // The back buffer holds the whole map and the scroll positions only choose which part of it the
   // view shows, so while nothing the picture depends on has changed since it was drawn, the view
   // is only copied again. The cells change only together with a redraw; moving an object in the
   // list reorders the markers without one, so that case (and any other) redraws here.
-  if (!PictureKeyUnchanged()) {
+  if (!drawn_picture_key_.Matches(stage_, display_options(), selection_)) {
     RedrawMap();
     return;
   }
