@@ -3,7 +3,7 @@
 
 quillmere_packages=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev libgl-dev
+  qt6-base-dev qt6-qpa-plugins libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libpng-dev
   fonts-noto-cjk
