@@ -2,7 +2,7 @@
 #include "app/main_dlg.h"
 
 #include "app/control_ids.h"
-#include "catalogue/cell_inspector.h"
+#include "catalogue/cell_properties.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 // The cell inspector's texts and how they are stored back into the grids.
-#include "catalogue/cell_inspector.h"
+#include "catalogue/cell_properties.h"
 
 #include "catalogue/catalogues.h"
 #include "catalogue/number_text.h"

@@ -1,5 +1,5 @@
 // The cell inspector's texts: showing a cell, storing edited texts, and grids that miss the cell.
-#include "catalogue/cell_inspector.h"
+#include "catalogue/cell_properties.h"
 
 #include <gtest/gtest.h>
 
