@@ -132,8 +132,7 @@ void CMainDlg::ShowCell() {
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const int id = kInspectorIds[i];
     // The combo boxes show the text in their edit field; no list item is selected.
-    if (auto* edit = control<QLineEdit>(id)) edit->setText(Utf8(texts[i]));
-    if (auto* combo = control<QComboBox>(id)) combo->setEditText(Utf8(texts[i]));
+    platform::SetFieldText(control<QWidget>(id), Utf8(texts[i]));
   }
 }
 

@@ -229,6 +229,18 @@ int AddComboItem(QComboBox* combo, const QString& text) {
   return index;
 }
 
+void SetFieldText(QWidget* field, const QString& text) {
+  QLineEdit* edit = qobject_cast<QLineEdit*>(field);
+  if (auto* combo = qobject_cast<QComboBox*>(field)) {
+    if (!combo->isEditable()) return;
+    combo->setEditText(text);
+    edit = combo->lineEdit();
+  } else if (edit) {
+    edit->setText(text);
+  }
+  if (edit) edit->setCursorPosition(0);
+}
+
 int AddTab(QTabWidget* tabs, const QString& text, const QIcon& icon) {
   auto* page = new QWidget;
   page->setFocusPolicy(Qt::NoFocus);

@@ -47,6 +47,10 @@ int ControlId(const QObject* control);
 // editable combo box stays as it was.
 int AddComboItem(QComboBox* combo, const QString& text);
 
+// Sets the text of an edit control or of an editable combo box's edit field with the caret at its
+// start, so a text longer than the field shows its beginning.
+void SetFieldText(QWidget* field, const QString& text);
+
 // Adds a tab to a tab control (with an empty page). Returns its index.
 int AddTab(QTabWidget* tabs, const QString& text, const QIcon& icon = QIcon());
 

@@ -142,7 +142,7 @@ void CDlgOO::ShowControls(const std::vector<int>& ids) {
         for (const std::string& item : items->second) platform::AddComboItem(combo, Utf8(item));
       }
       if (combo->isEditable()) {
-        combo->setEditText(shown);
+        platform::SetFieldText(combo, shown);
       } else {
         // A value without an entry (a kind beyond the list, a group outside -1..15) still shows.
         const auto selected = state_.selected.find(id);
@@ -150,7 +150,7 @@ void CDlgOO::ShowControls(const std::vector<int>& ids) {
         combo->setPlaceholderText(shown);
       }
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-      edit->setText(shown);
+      platform::SetFieldText(edit, shown);
     } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
       const auto check = state_.checks.find(id);
       box->setChecked(check != state_.checks.end() && check->second);

@@ -312,3 +312,27 @@ TEST(Services, ScriptedModalRunEndsADialogTheScriptLeavesOpen) {
 
 }  // namespace
 }  // namespace quillmere::platform
+
+namespace quillmere::platform {
+namespace {
+
+// A newly set text shows from its start, as the edit controls of the original dialogs did, so a
+// long word such as "0x80000000" in a narrow field keeps its "0x" in view.
+TEST(SetFieldText, PutsTheCaretAtTheStartOfEditsAndEditableCombos) {
+  QLineEdit edit;
+  edit.resize(30, 20);
+  SetFieldText(&edit, QStringLiteral("0x80000000 and more"));
+  EXPECT_EQ(edit.text(), QStringLiteral("0x80000000 and more"));
+  EXPECT_EQ(edit.cursorPosition(), 0);
+
+  QComboBox combo;
+  combo.setEditable(true);
+  combo.addItem(QStringLiteral("0 - [普通]"));
+  combo.resize(40, 20);
+  SetFieldText(&combo, QStringLiteral("5 - [略大] long label"));
+  EXPECT_EQ(combo.currentText(), QStringLiteral("5 - [略大] long label"));
+  EXPECT_EQ(combo.lineEdit()->cursorPosition(), 0);
+}
+
+}  // namespace
+}  // namespace quillmere::platform
