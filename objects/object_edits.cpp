@@ -1,6 +1,7 @@
 #include "objects/object_edits.h"
 
 #include "document/selection.h"
+#include "objects/tab_arrays.h"
 
 #include <utility>
 #include <vector>
@@ -8,25 +9,6 @@
 namespace quillmere {
 
 namespace {
-
-// Calls f with the record array of an editable tab; returns fallback for any other tab.
-template <typename Stage_, typename F, typename R>
-R WithArray(Stage_& stage, int tab, R fallback, F f) {
-  switch (tab) {
-    case kTabFoe:
-      return f(stage.foes);
-    case kTabEventPoint:
-      return f(stage.eps);
-    case kTabSupply:
-      return f(stage.supplies);
-    case kTabBoss:
-      return f(stage.bosses);
-    case kTabSpcobj:
-      return f(stage.spcobjs);
-    default:
-      return fallback;
-  }
-}
 
 template <typename Record>
 std::optional<std::vector<Record>>& ArrayFor(Stage& stage);
@@ -54,7 +36,7 @@ std::optional<std::vector<SpcobjRecord>>& ArrayFor<SpcobjRecord>(Stage& stage) {
 }  // namespace
 
 bool SwapObjects(Stage& stage, int tab, std::size_t i, std::size_t j) {
-  return WithArray(stage, tab, false, [&](auto& records) {
+  return WithTabArray<false>(stage, tab, false, [&](auto& records) {
     if (!records || i >= records->size() || j >= records->size()) return false;
     std::swap((*records)[i], (*records)[j]);
     return true;
@@ -72,7 +54,7 @@ void AppendObject(Stage& stage, const ObjectRecord& record) {
 }
 
 bool DeleteObject(Stage& stage, int tab, std::size_t index) {
-  return WithArray(stage, tab, false, [&](auto& records) {
+  return WithTabArray<false>(stage, tab, false, [&](auto& records) {
     if (!records || index >= records->size()) return false;
     records->erase(records->begin() + static_cast<std::ptrdiff_t>(index));
     return true;
@@ -80,11 +62,11 @@ bool DeleteObject(Stage& stage, int tab, std::size_t index) {
 }
 
 std::optional<ObjectRecord> GetObject(const Stage& stage, int tab, std::size_t index) {
-  return WithArray(stage, tab, std::optional<ObjectRecord>(),
-                   [&](const auto& records) -> std::optional<ObjectRecord> {
-                     if (!records || index >= records->size()) return std::nullopt;
-                     return ObjectRecord((*records)[index]);
-                   });
+  return WithTabArray<false>(stage, tab, std::optional<ObjectRecord>(),
+                             [&](const auto& records) -> std::optional<ObjectRecord> {
+                               if (!records || index >= records->size()) return std::nullopt;
+                               return ObjectRecord((*records)[index]);
+                             });
 }
 
 bool SetObject(Stage& stage, std::size_t index, const ObjectRecord& record) {

@@ -3,6 +3,7 @@
 #include "catalogue/catalogues.h"
 #include "document/selection.h"
 #include "document/text_format.h"
+#include "objects/tab_arrays.h"
 
 #include <array>
 #include <cinttypes>
@@ -85,27 +86,6 @@ std::vector<std::string> RowOf(const std::optional<std::vector<Record>>& records
   std::vector<std::string> row = {Unsigned(index)};
   for (std::string& text : RecordTexts((*records)[index])) row.push_back(std::move(text));
   return row;
-}
-
-// Calls f with the record array of a tab (0..5); returns fallback for any other tab.
-template <typename R, typename F>
-R WithTabArray(const Stage& stage, int tab, R fallback, F f) {
-  switch (tab) {
-    case kTabFoe:
-      return f(stage.foes);
-    case kTabEventPoint:
-      return f(stage.eps);
-    case kTabSupply:
-      return f(stage.supplies);
-    case kTabBoss:
-      return f(stage.bosses);
-    case kTabSpcobj:
-      return f(stage.spcobjs);
-    case kTabSubSection3:
-      return f(stage.subsection3);
-    default:
-      return fallback;
-  }
 }
 
 }  // namespace
