@@ -81,40 +81,32 @@ bool SetObject(Stage& stage, std::size_t index, const ObjectRecord& record) {
 }
 
 std::optional<ObjectRecord> PresetObject(int tab, uint32_t x, uint32_t y) {
+  // Every field but the position is 0, except where a kind presets one.
+  const auto at = [x, y](auto record) {
+    record.x = x;
+    record.y = y;
+    return std::optional<ObjectRecord>(record);
+  };
   switch (tab) {
     case kTabFoe: {
       FoeRecord foe;
       foe.group = -1;
-      foe.x = x;
-      foe.y = y;
-      return foe;
+      return at(foe);
     }
-    case kTabEventPoint: {
-      EventPointRecord event_point;
-      event_point.x = x;
-      event_point.y = y;
-      return event_point;
-    }
+    case kTabEventPoint:
+      return at(EventPointRecord{});
     case kTabSupply: {
       SupplyRecord supply;
       supply.group = -1;
-      supply.x = x;
-      supply.y = y;
-      return supply;
+      return at(supply);
     }
-    case kTabBoss: {
-      BossRecord boss;
-      boss.x = x;
-      boss.y = y;
-      return boss;
-    }
+    case kTabBoss:
+      return at(BossRecord{});
     case kTabSpcobj: {
       SpcobjRecord spcobj;
       spcobj.kind = 1;
       spcobj.group = -1;
-      spcobj.x = x;
-      spcobj.y = y;
-      return spcobj;
+      return at(spcobj);
     }
     default:
       return std::nullopt;
