@@ -22,6 +22,8 @@
 namespace quillmere {
 namespace {
 
+using testing::ViewPaints;
+
 constexpr uint32_t kWidth = 1200;
 constexpr uint32_t kHeight = 200;
 
@@ -64,25 +66,6 @@ Stage MakeBigStage() {
   for (int i = 0; i < 60; ++i) stage.spcobjs->push_back(SpcobjRecord{.x = x(), .y = y()});
   return stage;
 }
-
-// Counts the window's paints that reach the view, to be sure every step painted it.
-class ViewPaints : public QObject {
- public:
-  ViewPaints(QWidget* window, QRect view) : view_(view) { window->installEventFilter(this); }
-  int64_t count = 0;
-
- protected:
-  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-    if (event->type() == QEvent::Paint &&
-        static_cast<QPaintEvent*>(event)->region().intersects(view_)) {
-      ++count;
-    }
-    return false;
-  }
-
- private:
-  QRect view_;
-};
 
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }

@@ -38,25 +38,6 @@ Stage PatternedStage(uint32_t width, uint32_t height) {
   return fixture::Canonicalised(stage);
 }
 
-// Counts the window's paints that cover part of the view.
-class ViewPaints : public QObject {
- public:
-  ViewPaints(QWidget* window, QRect view) : view_(view) { window->installEventFilter(this); }
-  int count = 0;
-
- protected:
-  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-    if (event->type() == QEvent::Paint &&
-        static_cast<QPaintEvent*>(event)->region().intersects(view_)) {
-      ++count;
-    }
-    return false;
-  }
-
- private:
-  QRect view_;
-};
-
 QRect ToQRect(const ViewRect& view) {
   return QRect(view.left, view.top, view.width(), view.height());
 }

@@ -2,6 +2,7 @@
 // the controls the tests drive most. Every GUI test that needs the main window starts from here.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
+#include <QPaintEvent>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTabWidget>
@@ -70,5 +74,24 @@ inline QStringList ComboItems(const QComboBox* combo) {
   for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
   return items;
 }
+
+// Counts the window's paints that cover part of the view.
+class ViewPaints : public QObject {
+ public:
+  ViewPaints(QWidget* window, QRect view) : view_(view) { window->installEventFilter(this); }
+  int64_t count = 0;
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Paint &&
+        static_cast<QPaintEvent*>(event)->region().intersects(view_)) {
+      ++count;
+    }
+    return false;
+  }
+
+ private:
+  QRect view_;
+};
 
 }  // namespace quillmere::testing
