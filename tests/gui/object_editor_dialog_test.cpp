@@ -14,6 +14,7 @@
 
 #include "object_test_helpers.h"
 #include "objects/qt/object_editor_templates.h"
+#include "support/record_words.h"
 
 namespace quillmere::testing {
 namespace {
@@ -52,17 +53,8 @@ QString Shown(const QComboBox* combo) {
   return combo->currentIndex() >= 0 ? combo->currentText() : combo->placeholderText();
 }
 
-template <typename Record>
-Record Filled(uint32_t (*word)(std::size_t)) {
-  std::array<uint32_t, kRecordWords<Record>> words{};
-  for (std::size_t i = 0; i < words.size(); ++i) words[i] = word(i);
-  return RecordFromWords<Record>(words);
-}
-
-template <typename Record>
-std::array<uint32_t, kRecordWords<Record>> WordsOf(const ObjectRecord& record) {
-  return RecordToWords(std::get<Record>(record));
-}
+using fixture::Filled;
+using fixture::WordsOf;
 
 using Pattern = uint32_t (*)(std::size_t);
 const Pattern kPatterns[] = {

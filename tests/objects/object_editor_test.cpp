@@ -1,6 +1,8 @@
 // The object editor dialog's model: texts and lists from a record, kind changes and the OK step.
 #include "objects/object_editor.h"
 
+#include "support/record_words.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,18 +13,8 @@
 namespace quillmere {
 namespace {
 
-// Builds every record kind from one word pattern.
-template <typename Record>
-Record Filled(uint32_t (*word)(std::size_t)) {
-  std::array<uint32_t, kRecordWords<Record>> words{};
-  for (std::size_t i = 0; i < words.size(); ++i) words[i] = word(i);
-  return RecordFromWords<Record>(words);
-}
-
-template <typename Record>
-std::array<uint32_t, kRecordWords<Record>> WordsOf(const ObjectRecord& record) {
-  return RecordToWords(std::get<Record>(record));
-}
+using fixture::Filled;
+using fixture::WordsOf;
 
 // OK straight after opening: the record comes back bit for bit.
 template <typename Record>
