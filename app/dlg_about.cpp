@@ -1,11 +1,11 @@
 #include "app/dlg_about.h"
 
-#include <QLabel>
-#include <QPushButton>
-
 #include "app/control_ids.h"
 #include "app/dialog_templates.h"
 #include "platform/dialog_builder.h"
+
+#include <QLabel>
+#include <QPushButton>
 
 namespace quillmere {
 

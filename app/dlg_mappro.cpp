@@ -1,13 +1,13 @@
 #include "app/dlg_mappro.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
-
 #include "app/control_ids.h"
 #include "app/dialog_templates.h"
 #include "app/stage_settings.h"
 #include "platform/dialog_builder.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace quillmere {
 

@@ -1,12 +1,12 @@
 // The stage settings dialog (template 143): background id, graphic set id and BGM name.
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "platform/services.h"
 
 #include <QDialog>
 
-#include "platform/services.h"
+#include <cstdint>
+#include <string>
 
 class QComboBox;
 class QLineEdit;

@@ -1,5 +1,17 @@
 #include "app/main_dlg.h"
 
+#include "app/control_ids.h"
+#include "app/dialog_templates.h"
+#include "app/dlg_about.h"
+#include "app/dlg_mappro.h"
+#include "app/stage_settings.h"
+#include "catalogue/catalogues.h"
+#include "document/file_io.h"
+#include "document/stage_reader.h"
+#include "document/stage_writer.h"
+#include "platform/surface_image.h"
+#include "view/bmp_writer.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -17,18 +29,6 @@
 
 #include <string>
 #include <utility>
-
-#include "app/control_ids.h"
-#include "app/dialog_templates.h"
-#include "app/dlg_about.h"
-#include "app/dlg_mappro.h"
-#include "app/stage_settings.h"
-#include "catalogue/catalogues.h"
-#include "document/file_io.h"
-#include "document/stage_reader.h"
-#include "document/stage_writer.h"
-#include "platform/surface_image.h"
-#include "view/bmp_writer.h"
 
 namespace quillmere {
 namespace {

@@ -8,13 +8,6 @@
 //   main_dlg_objects.cpp  the object list and its commands (ConnectObjectEvents)
 #pragma once
 
-#include <array>
-#include <optional>
-#include <vector>
-
-#include <QDialog>
-#include <QIcon>
-
 #include "document/selection.h"
 #include "document/stage.h"
 #include "platform/dialog_builder.h"
@@ -25,6 +18,13 @@
 #include "view/picture_key.h"
 #include "view/surface.h"
 #include "view/viewport.h"
+
+#include <QDialog>
+#include <QIcon>
+
+#include <array>
+#include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;

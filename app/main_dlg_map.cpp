@@ -1,7 +1,6 @@
 // The main window's map handlers: scrolling, clicks on the map and the cell inspector.
-#include "app/main_dlg.h"
-
 #include "app/control_ids.h"
+#include "app/main_dlg.h"
 #include "catalogue/cell_properties.h"
 
 #include <QComboBox>

@@ -1,5 +1,9 @@
 // The main window's object list and its commands.
+#include "app/control_ids.h"
 #include "app/main_dlg.h"
+#include "objects/object_edits.h"
+#include "objects/object_table.h"
+#include "objects/qt/dlg_oo.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -13,11 +17,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include "app/control_ids.h"
-#include "objects/object_edits.h"
-#include "objects/object_table.h"
-#include "objects/qt/dlg_oo.h"
 
 namespace quillmere {
 namespace {

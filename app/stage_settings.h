@@ -1,12 +1,12 @@
 // The stage settings dialog's checks and its apply step, without the dialog: plain C++.
 #pragma once
 
+#include "document/stage.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "document/stage.h"
 
 namespace quillmere {
 

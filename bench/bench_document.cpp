@@ -1,6 +1,9 @@
 // Reading and writing a large stage (1200 x 200 cells, thousands of records, about 4 MB), each
 // measured against two memcpy baselines of the file's bytes in the same run: into a warm buffer and
 // into memory fresh from the system. Prints the read and write times over each baseline at the end.
+#include "document/stage_reader.h"
+#include "document/stage_writer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,9 +11,6 @@
 #include <map>
 #include <memory>
 #include <string>
-
-#include "document/stage_reader.h"
-#include "document/stage_writer.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The full redraw of a large stage against a plain fill of the same back buffer. The counter
 // "render/fill" is the ratio of the two, both measured in the same run.
+#include "document/stage.h"
+#include "resources/resources.h"
+#include "view/map_renderer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
 #include <random>
-
-#include "document/stage.h"
-#include "resources/resources.h"
-#include "view/map_renderer.h"
 
 namespace quillmere {
 namespace {

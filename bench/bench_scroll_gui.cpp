@@ -5,19 +5,19 @@
 //    second variant paints whatever the event loop would, which adds the scroll bar's own paint;
 //  - a full redraw (RedrawMap and its paint) against a plain fill of the back buffer; counter
 //    "redraw/fill".
-#include <benchmark/benchmark.h>
+#include "gui/window_harness.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <cstdint>
 #include <random>
 #include <utility>
-
-#include "gui/window_harness.h"
 
 namespace quillmere {
 namespace {

@@ -1,11 +1,11 @@
 // The cell inspector's texts: ShowCell and ApplyCell as pure functions on a Stage.
 #pragma once
 
+#include "document/stage.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
-
-#include "document/stage.h"
 
 namespace quillmere {
 

@@ -1,12 +1,12 @@
 // The document subcommands: log, roundtrip and info.
-#include <cstdio>
-#include <string>
-
 #include "cli/commands.h"
 #include "document/file_io.h"
 #include "document/stage_reader.h"
 #include "document/stage_writer.h"
 #include "document/text_format.h"
+
+#include <cstdio>
+#include <string>
 
 namespace quillmere::cli {
 

@@ -1,12 +1,5 @@
 // The render subcommand: draws the map as the editor's window does and writes the back buffer as a
 // BMP picture, or as PNG when the output name ends in ".png".
-#include <charconv>
-#include <cstdio>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "cli/commands.h"
 #include "document/file_io.h"
 #include "document/stage_reader.h"
@@ -14,6 +7,13 @@
 #include "resources/resources.h"
 #include "view/bmp_writer.h"
 #include "view/map_renderer.h"
+
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #ifdef QUILLMERE_HAVE_PNG
 #include <png.h>

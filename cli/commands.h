@@ -2,11 +2,11 @@
 // returns the exit code: 0 success, 1 a refused or unreadable file, 2 wrong usage.
 #pragma once
 
+#include "document/stage_reader.h"
+
 #include <optional>
 #include <span>
 #include <string_view>
-
-#include "document/stage_reader.h"
 
 namespace quillmere::cli {
 

@@ -1,9 +1,9 @@
 // quillmere-cli: the stage core without a window, for batch work on stage files.
+#include "cli/commands.h"
+
 #include <cstdio>
 #include <string_view>
 #include <vector>
-
-#include "cli/commands.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   if (command == "roundtrip") return quillmere::cli::RunRoundtrip(rest);
   if (command == "info") return quillmere::cli::RunInfo(rest);
   if (command == "render") return quillmere::cli::RunRender(rest);
-  std::fprintf(stderr, "quillmere-cli: unknown command '%.*s'\n\n%s", static_cast<int>(command.size()),
-               command.data(), kUsage);
+  std::fprintf(stderr, "quillmere-cli: unknown command '%.*s'\n\n%s",
+               static_cast<int>(command.size()), command.data(), kUsage);
   return quillmere::cli::kExitUsage;
 }

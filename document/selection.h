@@ -16,9 +16,9 @@ enum ObjectTab : int {
 };
 
 struct Selection {
-  int selection_mode = 0;  // 0 nothing selected, 1 a map cell, 2 an object
-  uint32_t selected_cell_x = 0;  // column of the selected cell (mode 1)
-  uint32_t selected_cell_y = 0;  // row of the selected cell, row 0 is the bottom row (mode 1)
+  int selection_mode = 0;         // 0 nothing selected, 1 a map cell, 2 an object
+  uint32_t selected_cell_x = 0;   // column of the selected cell (mode 1)
+  uint32_t selected_cell_y = 0;   // row of the selected cell, row 0 is the bottom row (mode 1)
   int selected_object_kind = 0;   // ObjectTab 0..4 (mode 2)
   int selected_object_index = 0;  // index in that kind's array (mode 2)
 };

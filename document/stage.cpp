@@ -47,7 +47,8 @@ std::optional<uint32_t> ReadCell(const Stage& stage, Grid grid, uint32_t column,
     case Grid::kSubMap0:
     case Grid::kSubMap1:
     case Grid::kSubMap2: {
-      const SubMap& submap = stage.submaps[static_cast<int>(grid) - static_cast<int>(Grid::kSubMap0)];
+      const SubMap& submap =
+          stage.submaps[static_cast<int>(grid) - static_cast<int>(Grid::kSubMap0)];
       if (auto i = IndexIn(submap.cells, submap.width, submap.height, column, row))
         return (*submap.cells)[*i];
       return std::nullopt;

@@ -1,12 +1,12 @@
 // The stage file reader: the sections in their fixed order, with one log line per step.
 #include "document/stage_reader.h"
 
+#include "document/byte_order.h"
+#include "document/text_format.h"
+
 #include <cstring>
 #include <type_traits>
 #include <utility>
-
-#include "document/byte_order.h"
-#include "document/text_format.h"
 
 namespace quillmere {
 

@@ -1,14 +1,14 @@
 // Reading a stage file into a new Stage, with the load log.
 #pragma once
 
+#include "document/stage.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "document/stage.h"
 
 namespace quillmere {
 

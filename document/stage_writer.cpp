@@ -5,9 +5,9 @@
 // size.
 #include "document/stage_writer.h"
 
-#include <type_traits>
-
 #include "document/byte_order.h"
+
+#include <type_traits>
 
 namespace quillmere {
 

@@ -1,10 +1,10 @@
 // Writing a Stage in the canonical layout.
 #pragma once
 
+#include "document/stage.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "document/stage.h"
 
 namespace quillmere {
 

@@ -1,10 +1,10 @@
 // Fuzzes the stage reader: any bytes are read without a fault; a loaded stage writes, reads back
 // and writes again to the same bytes.
-#include <cstdint>
-#include <cstdlib>
-
 #include "document/stage_reader.h"
 #include "document/stage_writer.h"
+
+#include <cstdint>
+#include <cstdlib>
 
 using namespace quillmere;
 

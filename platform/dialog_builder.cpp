@@ -1,5 +1,7 @@
 #include "platform/dialog_builder.h"
 
+#include "platform/scroll_bar.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -18,8 +20,6 @@
 
 #include <algorithm>
 #include <vector>
-
-#include "platform/scroll_bar.h"
 
 namespace quillmere::platform {
 namespace {

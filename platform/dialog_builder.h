@@ -8,14 +8,14 @@
 // them.
 #pragma once
 
-#include <string>
+#include "platform/dialog_template.h"
+#include "platform/dialog_units.h"
 
 #include <QIcon>
 #include <QString>
 #include <QWidget>
 
-#include "platform/dialog_template.h"
-#include "platform/dialog_units.h"
+#include <string>
 
 class QComboBox;
 class QTabWidget;

@@ -9,13 +9,13 @@
 // same pixel size (Noto Sans CJK JP), so every Japanese and Chinese text renders.
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "platform/dialog_template.h"
 
 #include <QFont>
 #include <QRect>
 
-#include "platform/dialog_template.h"
+#include <cstdint>
+#include <string>
 
 namespace quillmere::platform {
 

@@ -2,13 +2,13 @@
 // windows asked and showed is recorded.
 #pragma once
 
-#include <deque>
-#include <functional>
-#include <vector>
+#include "platform/services.h"
 
 #include <QString>
 
-#include "platform/services.h"
+#include <deque>
+#include <functional>
+#include <vector>
 
 namespace quillmere::platform {
 

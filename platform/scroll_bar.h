@@ -10,11 +10,11 @@
 // new position with NewScrollPosition and sets it with SetPosition.
 #pragma once
 
-#include <cstdint>
+#include "view/viewport.h"
 
 #include <QScrollBar>
 
-#include "view/viewport.h"
+#include <cstdint>
 
 namespace quillmere::platform {
 

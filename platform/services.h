@@ -3,11 +3,11 @@
 // with a script (scripted_services.h) and the program uses QtServices.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include <QString>
 #include <QStringList>
+
+#include <string>
+#include <vector>
 
 class QDialog;
 class QWidget;

@@ -1,11 +1,11 @@
 // The core's pixel surfaces as Qt images and icons.
 #pragma once
 
+#include "view/surface.h"
+
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
-
-#include "view/surface.h"
 
 namespace quillmere::platform {
 

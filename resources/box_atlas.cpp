@@ -1,9 +1,9 @@
 // Bitmap 141, the box atlas: each box sprite at its place on the 16-pixel grid, white elsewhere.
-#include <string_view>
-#include <vector>
-
 #include "resources/paint.h"
 #include "resources/resources.h"
+
+#include <string_view>
+#include <vector>
 
 namespace quillmere {
 

@@ -1,11 +1,11 @@
 // Bitmap 144 (the item icons), the tab dots and the application icon. White is the transparent
 // colour of every icon, so no icon uses pure white inside.
+#include "resources/paint.h"
+#include "resources/resources.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-
-#include "resources/paint.h"
-#include "resources/resources.h"
 
 namespace quillmere {
 

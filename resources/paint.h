@@ -1,11 +1,11 @@
 // Small painting helpers for drawing the program's pictures in code.
 #pragma once
 
+#include "view/surface.h"
+
 #include <functional>
 #include <initializer_list>
 #include <string_view>
-
-#include "view/surface.h"
 
 namespace quillmere::paint {
 

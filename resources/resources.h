@@ -3,9 +3,9 @@
 // ground and no pure white inside.
 #pragma once
 
-#include <array>
-
 #include "view/surface.h"
+
+#include <array>
 
 namespace quillmere {
 

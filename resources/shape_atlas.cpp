@@ -1,9 +1,9 @@
 // Bitmap 135, the shape atlas: one 16 x 16 tile per collision shape (column) and terrain kind
 // (row).
-#include <array>
-
 #include "resources/paint.h"
 #include "resources/resources.h"
+
+#include <array>
 
 namespace quillmere {
 

@@ -8,6 +8,7 @@ quillmere_packages=(
   libpng-dev
   fonts-noto-cjk
   xvfb xauth
+  clang-format
 )
 
 quillmere_ensure_packages() {

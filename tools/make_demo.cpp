@@ -3,13 +3,13 @@
 // terrain banks, objects of all five kinds and coloured appearance layers.
 //
 // usage: make_demo [OUT]   (default samples/demo.dat)
-#include <cstdio>
-#include <string>
-#include <vector>
-
 #include "document/file_io.h"
 #include "document/stage.h"
 #include "document/stage_writer.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
 
 namespace quillmere {
 namespace {

@@ -1,11 +1,11 @@
 // The screenshot file: headers, colour table and bottom-up padded rows.
 #include "view/bmp_writer.h"
 
+#include "document/file_io.h"
+
 #include <array>
 #include <limits>
 #include <span>
-
-#include "document/file_io.h"
 
 namespace quillmere {
 

@@ -1,11 +1,11 @@
 // The screenshot file: an uncompressed Windows bitmap with a 40-byte info header.
 #pragma once
 
+#include "view/surface.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "view/surface.h"
 
 namespace quillmere {
 

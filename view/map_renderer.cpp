@@ -1,6 +1,10 @@
 // Drawing the whole stage map into the back buffer.
 #include "view/map_renderer.h"
 
+#include "document/text_format.h"
+#include "resources/resources.h"
+#include "view/viewport.h"
+
 #include <algorithm>
 #include <array>
 #include <cinttypes>
@@ -10,10 +14,6 @@
 #include <limits>
 #include <span>
 #include <vector>
-
-#include "document/text_format.h"
-#include "resources/resources.h"
-#include "view/viewport.h"
 
 namespace quillmere {
 

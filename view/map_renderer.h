@@ -1,13 +1,13 @@
 // Drawing the stage map into the back buffer, 16 pixels per cell.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string>
-
 #include "document/selection.h"
 #include "document/stage.h"
 #include "view/surface.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
 
 namespace quillmere {
 

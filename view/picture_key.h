@@ -3,12 +3,12 @@
 // scroll step may show the back buffer again, without drawing it, while its key still matches.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "document/selection.h"
 #include "document/stage.h"
 #include "view/map_renderer.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace quillmere {
 

@@ -1,13 +1,13 @@
 // Writes the application icon as PNG files for the desktop's icon theme:
 //   quillmere-write-icon FOLDER SIZE...  ->  FOLDER/SIZE/quillmere.png for each size.
+#include "platform/surface_image.h"
+#include "resources/resources.h"
+
 #include <QDir>
 #include <QImage>
 #include <QString>
 
 #include <cstdio>
-
-#include "platform/surface_image.h"
-#include "resources/resources.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

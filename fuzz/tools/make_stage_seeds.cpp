@@ -1,9 +1,9 @@
 // Writes a small seed corpus for the stage harnesses: canonical and other layouts of a few stages.
+#include "support/stage_builder.h"
+
 #include <cstdio>
 #include <fstream>
 #include <string>
-
-#include "support/stage_builder.h"
 
 using namespace quillmere;
 using namespace quillmere::fixture;

@@ -1,5 +1,8 @@
 #include "objects/qt/dlg_oo.h"
 
+#include "objects/qt/object_editor_templates.h"
+#include "platform/dialog_builder.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -11,9 +14,6 @@
 #include <string>
 #include <type_traits>
 #include <variant>
-
-#include "objects/qt/object_editor_templates.h"
-#include "platform/dialog_builder.h"
 
 namespace quillmere {
 

@@ -3,14 +3,14 @@
 // every text, list and value; the dialog has no rules of its own.
 #pragma once
 
-#include <optional>
-#include <vector>
-
-#include <QDialog>
-
 #include "document/stage.h"
 #include "objects/object_editor.h"
 #include "objects/object_edits.h"
+
+#include <QDialog>
+
+#include <optional>
+#include <vector>
 
 class QComboBox;
 class QLineEdit;

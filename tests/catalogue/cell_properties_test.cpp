@@ -1,9 +1,9 @@
 // The cell inspector's texts: showing a cell, storing edited texts, and grids that miss the cell.
 #include "catalogue/cell_properties.h"
 
-#include <gtest/gtest.h>
-
 #include "support/stage_builder.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

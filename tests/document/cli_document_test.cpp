@@ -1,11 +1,11 @@
 // The document subcommands of quillmere-cli, run as the user runs them: output and exit codes.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-
 #include "document/stage_reader.h"
 #include "support/cli_run.h"
 #include "support/stage_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace quillmere {
 namespace {

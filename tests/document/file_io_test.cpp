@@ -2,17 +2,16 @@
 // save leaves the old file as it was and no temporary file behind.
 #include "document/file_io.h"
 
+#include "support/stage_builder.h"
+
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <csignal>
-
-#include <filesystem>
-#include <set>
-
-#include "support/stage_builder.h"
 
 namespace quillmere {
 namespace {

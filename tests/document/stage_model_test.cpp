@@ -9,8 +9,8 @@ namespace {
 TEST(StageModel, EmptyStageHasEveryArrayAbsent) {
   Stage stage;
   EXPECT_FALSE(stage.loaded());
-  EXPECT_FALSE(stage.bosses || stage.spcobjs || stage.map_cells || stage.subsection3 || stage.foes ||
-               stage.bgm_name || stage.epmap_cells || stage.eps || stage.supplies);
+  EXPECT_FALSE(stage.bosses || stage.spcobjs || stage.map_cells || stage.subsection3 ||
+               stage.foes || stage.bgm_name || stage.epmap_cells || stage.eps || stage.supplies);
   EXPECT_EQ(stage.boss_count(), 0u);
   EXPECT_EQ(stage.bgm_name_length(), 0u);
   EXPECT_EQ(stage.map_width, 0u);

@@ -1,13 +1,13 @@
 // Reading stage files: the load log, every layout the reader accepts, and every file it refuses.
 #include "document/stage_reader.h"
 
+#include "support/stage_builder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
-
-#include "support/stage_builder.h"
 
 namespace quillmere {
 namespace {

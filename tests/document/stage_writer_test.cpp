@@ -2,12 +2,12 @@
 // canonically.
 #include "document/stage_writer.h"
 
+#include "document/stage_reader.h"
+#include "support/stage_builder.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
-
-#include "document/stage_reader.h"
-#include "support/stage_builder.h"
 
 namespace quillmere {
 namespace {

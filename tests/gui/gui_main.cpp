@@ -1,8 +1,8 @@
 // The GUI tests need a QApplication. They run offscreen unless a platform is asked for, so that the
 // test listing at build time and CI (which has no display) work alike.
-#include <gtest/gtest.h>
-
 #include <QApplication>
+
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,15 +1,15 @@
 // The cell inspector in the window: the nine texts of the selected cell, and what button 1032
 // stores from them.
-#include <gtest/gtest.h>
+#include "catalogue/catalogues.h"
+#include "map_window.h"
 
 #include <QComboBox>
 #include <QPushButton>
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
-
-#include "catalogue/catalogues.h"
-#include "map_window.h"
 
 namespace quillmere::testing {
 namespace {

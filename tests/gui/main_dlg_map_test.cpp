@@ -1,15 +1,15 @@
 // Scrolling the map view: the bars' requests, the wheel, and the picture they leave on screen.
-#include <gtest/gtest.h>
+#include "map_window.h"
+#include "view/bmp_writer.h"
 
 #include <QPaintEvent>
 #include <QTabWidget>
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "map_window.h"
-#include "view/bmp_writer.h"
 
 namespace quillmere::testing {
 namespace {

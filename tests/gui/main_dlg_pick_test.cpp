@@ -1,18 +1,18 @@
 // Clicks on the main window: picking objects and cells in the view, clearing the selection
 // elsewhere, and the inspector's pending edits that every click on the window stores first.
-#include <gtest/gtest.h>
+#include "document/stage_reader.h"
+#include "map_window.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "document/stage_reader.h"
-#include "map_window.h"
 
 namespace quillmere::testing {
 namespace {

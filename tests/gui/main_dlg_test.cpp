@@ -1,4 +1,10 @@
-#include <gtest/gtest.h>
+#include "app/dialog_templates.h"
+#include "catalogue/catalogues.h"
+#include "document/stage_reader.h"
+#include "resources/resources.h"
+#include "view/bmp_writer.h"
+#include "view/map_renderer.h"
+#include "window_harness.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,17 +20,11 @@
 #include <QTextCursor>
 #include <QTreeWidget>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include "app/dialog_templates.h"
-#include "catalogue/catalogues.h"
-#include "document/stage_reader.h"
-#include "resources/resources.h"
-#include "view/bmp_writer.h"
-#include "view/map_renderer.h"
-#include "window_harness.h"
 
 namespace quillmere::testing {
 namespace {

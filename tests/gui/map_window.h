@@ -3,7 +3,10 @@
 // pointer as real input does.
 #pragma once
 
-#include <gtest/gtest.h>
+#include "resources/resources.h"
+#include "view/map_renderer.h"
+#include "view/surface.h"
+#include "window_harness.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,12 +17,9 @@
 #include <QWheelEvent>
 #include <QWindow>
 
-#include <cstdint>
+#include <gtest/gtest.h>
 
-#include "resources/resources.h"
-#include "view/map_renderer.h"
-#include "view/surface.h"
-#include "window_harness.h"
+#include <cstdint>
 
 namespace quillmere::testing {
 

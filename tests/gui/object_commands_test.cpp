@@ -1,18 +1,18 @@
 // The object list's commands in the main window: move up and down, edit, add, delete, and a saved
 // file holding what they did.
-#include <gtest/gtest.h>
+#include "document/stage_reader.h"
+#include "object_test_helpers.h"
+#include "objects/object_table.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QImage>
 #include <QScrollBar>
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include "document/stage_reader.h"
-#include "object_test_helpers.h"
-#include "objects/object_table.h"
 
 namespace quillmere::testing {
 namespace {

@@ -1,5 +1,7 @@
 // The object editor dialog CDlgOO: its controls, what it shows for a record, and what OK writes.
-#include <gtest/gtest.h>
+#include "object_test_helpers.h"
+#include "objects/qt/object_editor_templates.h"
+#include "support/record_words.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,14 +9,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
-
-#include "object_test_helpers.h"
-#include "objects/qt/object_editor_templates.h"
-#include "support/record_words.h"
 
 namespace quillmere::testing {
 namespace {

@@ -1,6 +1,7 @@
 // The object list in the main window: columns and rows per tab, choosing a row, the program's own
 // row selections, switching tabs.
-#include <gtest/gtest.h>
+#include "object_test_helpers.h"
+#include "objects/object_table.h"
 
 #include <QHeaderView>
 #include <QImage>
@@ -8,11 +9,10 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include "object_test_helpers.h"
-#include "objects/object_table.h"
 
 namespace quillmere::testing {
 namespace {

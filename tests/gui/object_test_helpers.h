@@ -2,11 +2,9 @@
 // editor dialog, reading the list's rows.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <string>
-#include <vector>
+#include "objects/qt/dlg_oo.h"
+#include "platform/scripted_services.h"
+#include "window_harness.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,9 +13,11 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include "objects/qt/dlg_oo.h"
-#include "platform/scripted_services.h"
-#include "window_harness.h"
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace quillmere::testing {
 

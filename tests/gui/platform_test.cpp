@@ -1,4 +1,11 @@
-#include <gtest/gtest.h>
+#include "app/control_ids.h"
+#include "app/dialog_templates.h"
+#include "platform/dialog_builder.h"
+#include "platform/dialog_units.h"
+#include "platform/scripted_services.h"
+#include "platform/scroll_bar.h"
+#include "platform/services.h"
+#include "support/stage_builder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,17 +18,10 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <gtest/gtest.h>
+
 #include <tuple>
 #include <vector>
-
-#include "app/control_ids.h"
-#include "app/dialog_templates.h"
-#include "platform/dialog_builder.h"
-#include "platform/dialog_units.h"
-#include "platform/scripted_services.h"
-#include "platform/scroll_bar.h"
-#include "platform/services.h"
-#include "support/stage_builder.h"
 
 namespace quillmere::platform {
 namespace {

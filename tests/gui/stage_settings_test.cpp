@@ -1,16 +1,17 @@
-#include <gtest/gtest.h>
+#include "app/stage_settings.h"
+
+#include "window_harness.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "app/stage_settings.h"
-#include "window_harness.h"
 
 namespace quillmere::testing {
 namespace {

@@ -2,10 +2,10 @@
 // the controls the tests drive most. Every GUI test that needs the main window starts from here.
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
+#include "app/control_ids.h"
+#include "app/main_dlg.h"
+#include "platform/scripted_services.h"
+#include "support/stage_builder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,10 +18,10 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include "app/control_ids.h"
-#include "app/main_dlg.h"
-#include "platform/scripted_services.h"
-#include "support/stage_builder.h"
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace quillmere::testing {
 

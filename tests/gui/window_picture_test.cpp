@@ -1,14 +1,14 @@
 // Writes a picture of the main window for the documentation; skipped unless
 // QUILLMERE_WINDOW_PICTURE names the file to write. QUILLMERE_WINDOW_STAGE names the stage to open
 // (default: a small stage built here).
-#include <gtest/gtest.h>
+#include "window_harness.h"
 
 #include <QApplication>
 #include <QPixmap>
 
-#include <cstdlib>
+#include <gtest/gtest.h>
 
-#include "window_harness.h"
+#include <cstdlib>
 
 namespace quillmere::testing {
 namespace {

@@ -3,14 +3,13 @@
 // library.
 #pragma once
 
-#include <sys/wait.h>
+#include "support/stage_builder.h"
 
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
-
-#include "support/stage_builder.h"
 
 namespace quillmere::fixture {
 

@@ -1,13 +1,13 @@
 // Records filled from a word pattern, and the words of a record held in an ObjectRecord.
 #pragma once
 
+#include "document/stage.h"
+#include "objects/object_edits.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <variant>
-
-#include "document/stage.h"
-#include "objects/object_edits.h"
 
 namespace quillmere::fixture {
 

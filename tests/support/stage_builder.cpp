@@ -1,9 +1,6 @@
 // Lays stage files out for tests, independently of the production writer.
 #include "support/stage_builder.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +8,8 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace quillmere::fixture {
 

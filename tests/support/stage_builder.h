@@ -3,6 +3,8 @@
 // with the production writer, so tests can compare the two.
 #pragma once
 
+#include "document/stage.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -10,8 +12,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-#include "document/stage.h"
 
 namespace quillmere::fixture {
 

@@ -1,18 +1,18 @@
 // quillmere-cli render, run as the user runs it: the picture it writes is the renderer's back
 // buffer, and every refusal and usage error has its exit code.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <filesystem>
-#include <string>
-#include <vector>
-
 #include "document/stage_reader.h"
 #include "resources/resources.h"
 #include "support/cli_run.h"
 #include "support/stage_builder.h"
 #include "view/bmp_writer.h"
 #include "view/map_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace quillmere {
 namespace {

@@ -1,14 +1,14 @@
 // The renderer draws the grid as it goes and visits cells row by row, for speed. This compares it
 // with a plain drawing of the steps in their order (column by column, the grid at the end) on many
 // random stages, including buffers smaller than the map, short grids and far-away objects.
+#include "resources/resources.h"
+#include "view/map_renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <cinttypes>
 #include <cstdio>
 #include <random>
-
-#include "resources/resources.h"
-#include "view/map_renderer.h"
 
 namespace quillmere {
 namespace {

@@ -2,13 +2,13 @@
 // terrain, boxes, grid, selection and markers, pixel by pixel.
 #include "view/map_renderer.h"
 
+#include "resources/resources.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include "resources/resources.h"
 
 namespace quillmere {
 namespace {

@@ -2,13 +2,13 @@
 // shapes, and sprites and icons that differ from each other.
 #include "resources/resources.h"
 
+#include "view/map_renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <set>
 #include <vector>
-
-#include "view/map_renderer.h"
 
 namespace quillmere {
 namespace {
