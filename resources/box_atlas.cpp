@@ -1,6 +1,8 @@
 // Bitmap 141, the box atlas: each box sprite at its place on the 16-pixel grid, white elsewhere.
+// The places come from the atlas layout; this file knows only what each kind looks like.
 #include "resources/paint.h"
 #include "resources/resources.h"
+#include "view/atlas_layout.h"
 
 #include <string_view>
 #include <vector>
@@ -9,7 +11,7 @@ namespace quillmere {
 
 namespace {
 
-constexpr int kTile = 16;
+constexpr int kTile = kCellPixels;
 constexpr Rgb kWhite = MakeRgb(255, 255, 255);
 constexpr Rgb kBlack = MakeRgb(0, 0, 0);
 
@@ -111,89 +113,137 @@ void DrawDownArrow(Surface& atlas, int left, int top, Rgb colour) {
                    colour);
 }
 
+// A copper box: rivets in every cell.
+void DrawCopperBlock(Surface& atlas, int column, int row, std::vector<std::string_view> mask) {
+  DrawBlock(atlas, column, row, mask, kCopper);
+  for (std::size_t y = 0; y < mask.size(); ++y) {
+    for (std::size_t x = 0; x < mask[y].size(); ++x) {
+      DrawRivets(atlas, (column + static_cast<int>(x)) * kTile, (row + static_cast<int>(y)) * kTile,
+                 MakeRgb(250, 196, 140));
+    }
+  }
+}
+
+// Draws the sprite of kind with its top-left cell at (column, row) of the atlas. Each mask has the
+// sprite's size in cells.
+void DrawBoxSprite(Surface& atlas, uint32_t kind, int column, int row) {
+  const int left = column * kTile;
+  const int top = row * kTile;
+  switch (kind) {
+    case 0:  // star box
+      DrawBlock(atlas, column, row, {"#"}, kStar);
+      paint::FillShape(atlas, left, top, kTile, kTile, paint::Star(8, 8.6, 6.4, 2.7),
+                       MakeRgb(255, 224, 0), MakeRgb(190, 110, 0));
+      break;
+    case 4:  // hard box
+      DrawBlock(atlas, column, row, {"#"}, kHard);
+      break;
+    case 34:  // iron box
+      DrawBlock(atlas, column, row, {"#"}, kIron);
+      DrawRivets(atlas, left, top, MakeRgb(190, 200, 214));
+      atlas.FillRect(left + 6, top + 7, left + 10, top + 9, MakeRgb(56, 60, 72));
+      break;
+    case 19:  // chain-bomb box
+      DrawBlock(atlas, column, row, {"#"}, kChainBomb);
+      DrawBomb(atlas, left, top, kBlack, kBlack);
+      break;
+    case 18:  // bomb box
+      DrawBlock(atlas, column, row, {"#"}, kBomb);
+      DrawBomb(atlas, left, top, kBlack, kBlack);
+      break;
+    case 30:  // fragile box: cracks
+      DrawBlock(atlas, column, row, {"#"}, kFragile);
+      for (const auto& [a, b] : {std::pair<paint::Point, paint::Point>{{4, 3}, {7.5, 7}},
+                                 {{7.5, 7}, {5, 10}},
+                                 {{5, 10}, {8, 13}},
+                                 {{12, 3.5}, {9.5, 8}},
+                                 {{9.5, 8}, {12.5, 11.5}}}) {
+        paint::FillShape(atlas, left, top, kTile, kTile, paint::Segment(a, b, 1.3),
+                         MakeRgb(90, 56, 24));
+      }
+      break;
+    case 20:  // invisible chain-bomb box: only a dashed frame and the ghost of a bomb
+      DrawDashedFrame(atlas, left, top, kWhite);
+      paint::FillShape(atlas, left, top, kTile, kTile, paint::Circle(7.5, 9.5, 4.2), kWhite,
+                       MakeRgb(240, 140, 140));
+      break;
+    case 21:  // appearing chain-bomb box: the dashed frame around a real bomb, with sparkles
+      DrawDashedFrame(atlas, left, top, MakeRgb(255, 214, 214));
+      DrawBomb(atlas, left, top, kBlack, kBlack);
+      for (const auto& [x, y] : {std::pair{3, 3}, std::pair{12, 11}}) {
+        atlas.FillRect(left + x - 1, top + y, left + x + 2, top + y + 1, MakeRgb(0, 150, 0));
+        atlas.FillRect(left + x, top + y - 1, left + x + 1, top + y + 2, MakeRgb(0, 150, 0));
+      }
+      break;
+    case 32:  // flame box
+      DrawBlock(atlas, column, row, {"#"}, kFlame);
+      paint::FillShape(
+          atlas, left, top, kTile, kTile,
+          paint::Polygon(
+              {{8, 2}, {11, 6}, {12.5, 10}, {11, 13}, {5, 13}, {3.5, 10}, {5, 7}, {6.5, 8.5}}),
+          MakeRgb(255, 140, 0), MakeRgb(230, 40, 0));
+      paint::FillShape(atlas, left, top, kTile, kTile,
+                       paint::Polygon({{8, 7}, {10, 10}, {9.5, 12.5}, {6.5, 12.5}, {6, 10}}),
+                       MakeRgb(255, 240, 80));
+      break;
+    // The hard boxes of several cells, shown by the square in each cell.
+    case 2:  // 2*2
+      DrawBlock(atlas, column, row, {"##", "##"}, kHard);
+      break;
+    case 5:  // 3*3
+      DrawBlock(atlas, column, row, {"###", "###", "###"}, kHard);
+      break;
+    case 28:  // 1*3
+      DrawBlock(atlas, column, row, {"#", "#", "#"}, kHard);
+      break;
+    case 27:  // 3*1
+      DrawBlock(atlas, column, row, {"###"}, kHard);
+      break;
+    case 31:  // stairs
+      DrawBlock(atlas, column, row, {"..#", ".##", "###"}, kHard);
+      break;
+    case 24:  // convex
+      DrawBlock(atlas, column, row, {".#.", "###"}, kHard);
+      break;
+    case 22:  // 4*4
+      DrawBlock(atlas, column, row, {"####", "####", "####", "####"}, kHard);
+      break;
+    case 25:  // T, its stem one cell down
+      DrawBlock(atlas, column, row, {"###", ".#."}, kHard);
+      break;
+    case 36:  // ice box
+      DrawBlock(atlas, column, row, {"#"}, kIce);
+      paint::FillShape(atlas, left, top, kTile, kTile, paint::Segment({4.5, 10}, {10, 4.5}, 1.6),
+                       MakeRgb(250, 253, 255));
+      paint::FillShape(atlas, left, top, kTile, kTile, paint::Segment({8, 12}, {12, 8}, 1.2),
+                       MakeRgb(250, 253, 255));
+      break;
+    case 33:  // falling box
+      DrawBlock(atlas, column, row, {"#"}, kWood);
+      DrawDownArrow(atlas, left, top, MakeRgb(72, 44, 14));
+      break;
+    case 53:  // 3*3 copper box
+      DrawCopperBlock(atlas, column, row, {"###", "###", "###"});
+      break;
+    case 41:  // 2*2 copper box
+      DrawCopperBlock(atlas, column, row, {"##", "##"});
+      break;
+    case 47:  // iron falling box
+      DrawBlock(atlas, column, row, {"#"}, kIron);
+      DrawDownArrow(atlas, left, top, MakeRgb(220, 228, 240));
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 Surface MakeBoxAtlas() {
-  Surface atlas(149, 275, kWhite);
-  auto at = [](int tile) { return tile * kTile; };
-
-  // 0 star box.
-  DrawBlock(atlas, 0, 0, {"#"}, kStar);
-  paint::FillShape(atlas, at(0), at(0), kTile, kTile, paint::Star(8, 8.6, 6.4, 2.7),
-                   MakeRgb(255, 224, 0), MakeRgb(190, 110, 0));
-  // 4 hard box, 34 iron box.
-  DrawBlock(atlas, 1, 0, {"#"}, kHard);
-  DrawBlock(atlas, 2, 0, {"#"}, kIron);
-  DrawRivets(atlas, at(2), at(0), MakeRgb(190, 200, 214));
-  atlas.FillRect(at(2) + 6, at(0) + 7, at(2) + 10, at(0) + 9, MakeRgb(56, 60, 72));
-  // 19 chain-bomb box, 18 bomb box.
-  DrawBlock(atlas, 3, 0, {"#"}, kChainBomb);
-  DrawBomb(atlas, at(3), at(0), kBlack, kBlack);
-  DrawBlock(atlas, 4, 0, {"#"}, kBomb);
-  DrawBomb(atlas, at(4), at(0), kBlack, kBlack);
-  // 30 fragile box: cracks.
-  DrawBlock(atlas, 5, 0, {"#"}, kFragile);
-  for (const auto& [a, b] : {std::pair<paint::Point, paint::Point>{{4, 3}, {7.5, 7}},
-                             {{7.5, 7}, {5, 10}},
-                             {{5, 10}, {8, 13}},
-                             {{12, 3.5}, {9.5, 8}},
-                             {{9.5, 8}, {12.5, 11.5}}}) {
-    paint::FillShape(atlas, at(5), at(0), kTile, kTile, paint::Segment(a, b, 1.3),
-                     MakeRgb(90, 56, 24));
+  Surface atlas(kBoxAtlasWidth, kBoxAtlasHeight, kWhite);
+  for (const BoxSpriteRow& entry : kBoxSprites) {
+    DrawBoxSprite(atlas, entry.kind, entry.sprite.column, entry.sprite.row);
   }
-  // 20 invisible chain-bomb box: only a dashed frame and the ghost of a bomb.
-  DrawDashedFrame(atlas, at(6), at(0), kWhite);
-  paint::FillShape(atlas, at(6), at(0), kTile, kTile, paint::Circle(7.5, 9.5, 4.2), kWhite,
-                   MakeRgb(240, 140, 140));
-  // 21 appearing chain-bomb box: the dashed frame around a real bomb, with sparkles.
-  DrawDashedFrame(atlas, at(7), at(0), MakeRgb(255, 214, 214));
-  DrawBomb(atlas, at(7), at(0), kBlack, kBlack);
-  for (const auto& [x, y] : {std::pair{3, 3}, std::pair{12, 11}}) {
-    atlas.FillRect(at(7) + x - 1, at(0) + y, at(7) + x + 2, at(0) + y + 1, MakeRgb(0, 150, 0));
-    atlas.FillRect(at(7) + x, at(0) + y - 1, at(7) + x + 1, at(0) + y + 2, MakeRgb(0, 150, 0));
-  }
-  // 32 flame box.
-  DrawBlock(atlas, 8, 0, {"#"}, kFlame);
-  paint::FillShape(
-      atlas, at(8), at(0), kTile, kTile,
-      paint::Polygon(
-          {{8, 2}, {11, 6}, {12.5, 10}, {11, 13}, {5, 13}, {3.5, 10}, {5, 7}, {6.5, 8.5}}),
-      MakeRgb(255, 140, 0), MakeRgb(230, 40, 0));
-  paint::FillShape(atlas, at(8), at(0), kTile, kTile,
-                   paint::Polygon({{8, 7}, {10, 10}, {9.5, 12.5}, {6.5, 12.5}, {6, 10}}),
-                   MakeRgb(255, 240, 80));
-
-  // The hard boxes of several cells, shown by the square in each cell.
-  DrawBlock(atlas, 0, 1, {"##", "##"}, kHard);                      // 2: 2*2
-  DrawBlock(atlas, 2, 1, {"###", "###", "###"}, kHard);             // 5: 3*3
-  DrawBlock(atlas, 5, 1, {"#", "#", "#"}, kHard);                   // 28: 1*3
-  DrawBlock(atlas, 6, 1, {"###"}, kHard);                           // 27: 3*1
-  DrawBlock(atlas, 6, 2, {"..#", ".##", "###"}, kHard);             // 31: stairs
-  DrawBlock(atlas, 2, 4, {".#.", "###"}, kHard);                    // 24: convex
-  DrawBlock(atlas, 2, 8, {"####", "####", "####", "####"}, kHard);  // 22: 4*4
-  DrawBlock(atlas, 6, 8, {"###", ".#."}, kHard);                    // 25: T, its stem one cell down
-
-  // 36 ice box.
-  DrawBlock(atlas, 5, 4, {"#"}, kIce);
-  paint::FillShape(atlas, at(5), at(4), kTile, kTile, paint::Segment({4.5, 10}, {10, 4.5}, 1.6),
-                   MakeRgb(250, 253, 255));
-  paint::FillShape(atlas, at(5), at(4), kTile, kTile, paint::Segment({8, 12}, {12, 8}, 1.2),
-                   MakeRgb(250, 253, 255));
-  // 33 falling box.
-  DrawBlock(atlas, 5, 5, {"#"}, kWood);
-  DrawDownArrow(atlas, at(5), at(5), MakeRgb(72, 44, 14));
-  // 53 3*3 copper box, 41 2*2 copper box.
-  DrawBlock(atlas, 6, 5, {"###", "###", "###"}, kCopper);
-  DrawBlock(atlas, 2, 6, {"##", "##"}, kCopper);
-  for (int y = 0; y < 3; ++y) {
-    for (int x = 0; x < 3; ++x) DrawRivets(atlas, at(6 + x), at(5 + y), MakeRgb(250, 196, 140));
-  }
-  for (int y = 0; y < 2; ++y) {
-    for (int x = 0; x < 2; ++x) DrawRivets(atlas, at(2 + x), at(6 + y), MakeRgb(250, 196, 140));
-  }
-  // 47 iron falling box.
-  DrawBlock(atlas, 4, 6, {"#"}, kIron);
-  DrawDownArrow(atlas, at(4), at(6), MakeRgb(220, 228, 240));
   return atlas;
 }
 

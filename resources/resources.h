@@ -3,17 +3,19 @@
 // ground and no pure white inside.
 #pragma once
 
+#include "view/atlas_layout.h"
 #include "view/surface.h"
 
 #include <array>
 
 namespace quillmere {
 
-// Bitmap 135: 832 x 160, 52 columns (shape ids) x 10 rows (terrain kinds) of 16 x 16 tiles, in the
-// sixteen standard colours only; every tile a row has no art for is the "?" tile of (0, 9).
+// Bitmap 135: 832 x 160, 52 columns (shape ids) x 10 rows (terrain kinds, in the order of
+// kShapeAtlasRowTerrain) of 16 x 16 tiles, in the sixteen standard colours only; every tile a row
+// has no art for is the "?" tile kUnknownShapeTile.
 Surface MakeShapeAtlas();
-// Bitmap 141: 149 x 275, each box sprite at its rectangle of the box sprite table on a 16-pixel
-// grid, white around and between them.
+// Bitmap 141: 149 x 275, each box sprite of kBoxSprites at its rectangle on a 16-pixel grid, white
+// around and between them.
 Surface MakeBoxAtlas();
 // Bitmap 144: 192 x 32, twelve 16 x 16 icons in the upper half (icon i for item kind i, icon 11
 // for any other kind), the lower half white.
@@ -23,10 +25,9 @@ std::array<Surface, 5> MakeTabIcons();
 // Icon 128 at size x size pixels (drawn for each size, not scaled from one picture).
 Surface MakeAppIcon(int size);
 
-// The drawing resources of the main window.
-struct Resources {
-  Surface shape_atlas = MakeShapeAtlas();
-  Surface box_atlas = MakeBoxAtlas();
+// The drawing resources of the main window: the map's two atlases, drawn when it is made.
+struct Resources : MapAtlases {
+  Resources() : MapAtlases{MakeShapeAtlas(), MakeBoxAtlas()} {}
 };
 
 }  // namespace quillmere

@@ -1,7 +1,8 @@
 // Bitmap 135, the shape atlas: one 16 x 16 tile per collision shape (column) and terrain kind
-// (row).
+// (row). Each terrain kind's art is drawn into the row the atlas layout gives it.
 #include "resources/paint.h"
 #include "resources/resources.h"
+#include "view/atlas_layout.h"
 
 #include <array>
 
@@ -9,9 +10,9 @@ namespace quillmere {
 
 namespace {
 
-constexpr int kTile = 16;
-constexpr int kColumns = 52;
-constexpr int kRows = 10;
+constexpr int kTile = kCellPixels;
+constexpr int kColumns = kShapeAtlasColumns;
+constexpr int kRows = kShapeAtlasRows;
 
 // The atlas uses the sixteen standard colours only, so that it survives a 4-bit picture unchanged.
 constexpr Rgb kWhite = MakeRgb(255, 255, 255);
@@ -189,6 +190,59 @@ void DrawSpikedBall(Surface& atlas, int tx, int ty, Rgb ground) {
   paint::FillShape(atlas, left, top, kTile, kTile, paint::Circle(8, 8, 4.6), kGrey, kBlack);
 }
 
+// The renderer points at this tile for what it cannot draw, so it must be one without art.
+static_assert(kShapeAtlasRowTerrain[kUnknownShapeTile.row] == 0x40 &&
+              kUnknownShapeTile.column == 0);
+
+// The art of one terrain kind's row; shapes without art keep the "?" tile.
+void DrawTerrainRow(Surface& atlas, uint32_t terrain, int row) {
+  const RowArt ground{kWhite, kGrey, kGrey, 0};
+  const RowArt ice{kWhite, kGrey, kCyan, 2};
+  const RowArt water{kTeal, kSilver, kSilver, 0};
+  const RowArt lava{kWhite, kYellow, kOlive, 1};
+  auto every_shape = [&](const RowArt& art, int first) {
+    for (int column = first; column < kColumns; ++column)
+      DrawShape(atlas, column, row, column, art);
+  };
+  switch (terrain) {
+    case 0x00:  // ground
+      every_shape(ground, 0);
+      break;
+    case 0x20:  // ice
+      every_shape(ice, 0);
+      break;
+    case 0x08:  // water
+      every_shape(water, 0);
+      break;
+    case 0x40:  // lava: shape 0 keeps the "?" tile, which is kUnknownShapeTile
+      every_shape(lava, 1);
+      break;
+    case 0x02:  // stairs: a ladder, and a ladder under each platform bar
+      DrawLadder(atlas, 0, row, kWhite);
+      DrawLadderUnderBar(atlas, 26, row, 26, kGrey, kGrey);
+      DrawLadderUnderBar(atlas, 39, row, 39, kGrey, kGrey);
+      break;
+    case 0x22:  // ice stairs
+      DrawLadderUnderBar(atlas, 26, row, 26, kCyan, kCyan);
+      DrawLadderUnderBar(atlas, 39, row, 39, kCyan, kCyan);
+      break;
+    case 0x04:  // the edge of the terrain
+      DrawCross(atlas, 1, row, kWhite);
+      break;
+    case 0x0C:  // the edge under water
+      DrawCross(atlas, 1, row, kTeal);
+      break;
+    case 0x10:  // spikes
+      DrawSpikedBall(atlas, 0, row, kWhite);
+      break;
+    case 0x18:  // spikes under water
+      DrawSpikedBall(atlas, 0, row, kTeal);
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 Surface MakeShapeAtlas() {
@@ -196,25 +250,9 @@ Surface MakeShapeAtlas() {
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) DrawUnknownTile(atlas, column, row);
   }
-  const RowArt ground{kWhite, kGrey, kGrey, 0};
-  const RowArt ice{kWhite, kGrey, kCyan, 2};
-  const RowArt water{kTeal, kSilver, kSilver, 0};
-  const RowArt lava{kWhite, kYellow, kOlive, 1};
-  for (int column = 0; column < kColumns; ++column) {
-    DrawShape(atlas, column, 0, column, ground);
-    DrawShape(atlas, column, 1, column, ice);
-    DrawShape(atlas, column, 3, column, water);
-    if (column != 0) DrawShape(atlas, column, 9, column, lava);
+  for (int row = 0; row < kRows; ++row) {
+    DrawTerrainRow(atlas, kShapeAtlasRowTerrain[static_cast<std::size_t>(row)], row);
   }
-  DrawLadder(atlas, 0, 2, kWhite);
-  DrawLadderUnderBar(atlas, 26, 2, 26, kGrey, kGrey);
-  DrawLadderUnderBar(atlas, 39, 2, 39, kGrey, kGrey);
-  DrawCross(atlas, 1, 4, kWhite);
-  DrawCross(atlas, 1, 5, kTeal);
-  DrawSpikedBall(atlas, 0, 6, kWhite);
-  DrawSpikedBall(atlas, 0, 7, kTeal);
-  DrawLadderUnderBar(atlas, 26, 8, 26, kCyan, kCyan);
-  DrawLadderUnderBar(atlas, 39, 8, 39, kCyan, kCyan);
   return atlas;
 }
 

@@ -2,6 +2,7 @@
 // with a plain drawing of the steps in their order (column by column, the grid at the end) on many
 // random stages, including buffers smaller than the map, short grids and far-away objects.
 #include "resources/resources.h"
+#include "view/appearance_colour.h"
 #include "view/map_renderer.h"
 
 #include <gtest/gtest.h>

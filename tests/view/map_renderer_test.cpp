@@ -3,6 +3,7 @@
 #include "view/map_renderer.h"
 
 #include "resources/resources.h"
+#include "view/appearance_colour.h"
 
 #include <gtest/gtest.h>
 

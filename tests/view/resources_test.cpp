@@ -2,7 +2,7 @@
 // shapes, and sprites and icons that differ from each other.
 #include "resources/resources.h"
 
-#include "view/map_renderer.h"
+#include "view/atlas_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,58 @@
+// Lookups in the atlas tables.
+#include "view/atlas_layout.h"
+
+namespace quillmere {
+
+namespace {
+
+constexpr bool SpritesFitTheAtlas() {
+  for (const BoxSpriteRow& row : kBoxSprites) {
+    const BoxSprite& s = row.sprite;
+    if ((s.column + s.width) * kCellPixels > kBoxAtlasWidth) return false;
+    if ((s.row + s.height) * kCellPixels > kBoxAtlasHeight) return false;
+  }
+  return true;
+}
+static_assert(SpritesFitTheAtlas());
+
+constexpr bool KindsAscend() {
+  for (std::size_t i = 1; i < kBoxSprites.size(); ++i) {
+    if (kBoxSprites[i - 1].kind >= kBoxSprites[i].kind) return false;
+  }
+  return true;
+}
+static_assert(KindsAscend());
+
+// The row of each terrain byte, -1 for none: the row table turned round, so a cell's lookup does
+// not search.
+constexpr std::array<int8_t, 256> kRowOfTerrain = [] {
+  std::array<int8_t, 256> rows{};
+  rows.fill(-1);
+  for (std::size_t row = 0; row < kShapeAtlasRowTerrain.size(); ++row) {
+    rows[kShapeAtlasRowTerrain[row]] = static_cast<int8_t>(row);
+  }
+  return rows;
+}();
+
+}  // namespace
+
+std::optional<int> ShapeAtlasRow(uint32_t terrain) {
+  if (terrain > 0xFFu || kRowOfTerrain[terrain] < 0) return std::nullopt;
+  return kRowOfTerrain[terrain];
+}
+
+AtlasTile ShapeAtlasTile(uint32_t cell) {
+  const int row = kRowOfTerrain[(cell >> 16) & 0xFFu];
+  const uint32_t shape = cell >> 24;
+  if (row < 0 || shape >= kShapeAtlasColumns) return kUnknownShapeTile;
+  return {static_cast<int>(shape), row};
+}
+
+std::optional<BoxSprite> LookupBoxSprite(uint32_t kind) {
+  for (const BoxSpriteRow& row : kBoxSprites) {
+    if (row.kind == kind) return row.sprite;
+  }
+  return std::nullopt;
+}
+
+}  // namespace quillmere

@@ -1,0 +1,75 @@
+// The gridded painter: paints map cells into the back buffer with the grid lines already in place.
+#pragma once
+
+#include "document/stage.h"
+#include "view/atlas_layout.h"
+#include "view/map_geometry.h"
+#include "view/surface.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace quillmere {
+
+inline constexpr Rgb kMapWhite = MakeRgb(255, 255, 255);
+inline constexpr Rgb kMapBlack = MakeRgb(0, 0, 0);
+
+// The dot colour of each bit of a cell's low bytes, bit 0 first.
+inline constexpr std::array<Rgb, 8> kFlagDotColours = {
+    MakeRgb(255, 0, 0),   MakeRgb(255, 128, 0), MakeRgb(255, 255, 0), MakeRgb(0, 255, 0),
+    MakeRgb(0, 255, 255), MakeRgb(0, 0, 255),   MakeRgb(255, 0, 255), MakeRgb(255, 0, 128),
+};
+
+// Paints into the back buffer, keeping the grid lines drawn as it goes. The grid is drawn after the
+// cells, the moving terrain and the boxes, and only its black pixels remain of what lies beneath
+// it; so each cell is drawn with its grid pixels (its top row and left column) already black, and
+// every later piece that covers grid pixels draws them again at once. The pixels are those of
+// drawing the grid at the end, without a pass over the whole buffer.
+class MapPainter {
+ public:
+  MapPainter(const Stage& stage, Surface& target)
+      : target_(target),
+        map_right_(int64_t{stage.map_width} * kCellPixels),
+        map_bottom_(int64_t{stage.map_height} * kCellPixels) {}
+
+  Surface& target() { return target_; }
+
+  // True when the w x h rectangle at (x, y) lies in the buffer.
+  bool Inside(int64_t x, int64_t y, int64_t w = kCellPixels, int64_t h = kCellPixels) const {
+    return x >= 0 && y >= 0 && x + w <= target_.width() && y + h <= target_.height();
+  }
+
+  // The pixel at (x, y), which the caller has checked with Inside.
+  Rgb* At(int64_t x, int64_t y) {
+    return target_.pixels().data() + static_cast<std::size_t>(y) * target_.width() +
+           static_cast<std::size_t>(x);
+  }
+
+  // A cell from a 16 x 16 source square of an atlas, with its grid pixels.
+  void Tile(const Surface& atlas, AtlasTile tile, int64_t px, int64_t py);
+  // A cell of one colour, with its grid pixels.
+  void Solid(Rgb colour, int64_t px, int64_t py);
+  // The square [inset, 16 - inset) of the cell at (px, py); it never touches the grid pixels.
+  void Inset(Rgb colour, int64_t px, int64_t py, int inset);
+  // The 2 x 2 dots of one byte of flag bits along a strip of the cell at (px, py), bit n at
+  // x = px + 2n + 1. Bit 7's second column falls on the next cell's first column; without spill it
+  // is left out, for a caller that knows a grid line is drawn there.
+  void FlagDots(uint32_t bits, int64_t px, int64_t strip_top, bool spill = true);
+  // Draws the grid pixels in [left, right) x [top, bottom) again: vertical lines at x = 16 i and
+  // horizontal ones at y = 16 j inside the map, none along its right and bottom edges.
+  void Regrid(int64_t left, int64_t top, int64_t right, int64_t bottom);
+
+ private:
+  Surface& target_;
+  int64_t map_right_;
+  int64_t map_bottom_;
+};
+
+// True when a row of w cells whose top is at py lies wholly in the buffer: such a band is written
+// one pixel row at a time across all its cells, so that the buffer is written in memory order.
+inline bool BandInside(const Surface& target, int64_t w, int64_t py) {
+  return py + kCellPixels <= target.height() && w * kCellPixels <= target.width();
+}
+
+}  // namespace quillmere

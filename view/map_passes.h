@@ -1,0 +1,34 @@
+// The drawing passes of the map picture, in the order RenderMap runs them. Each pass paints through
+// the gridded painter (or, after the boxes, straight onto the finished grid) and keeps nothing.
+#pragma once
+
+#include "document/selection.h"
+#include "document/stage.h"
+#include "view/map_painter.h"
+#include "view/surface.h"
+
+namespace quillmere {
+
+// The collision view's cells: each cell's shape atlas tile and its flag dots; white for a cell the
+// map grid does not hold.
+void DrawCollisionCells(const Stage& stage, const Surface& shape_atlas, MapPainter& painter);
+// The appearance view's cells: SubMap2 fills the whole cell, SubMap1 pixels 3 to 12, SubMap0
+// pixels 6 to 9; an empty or missing value leaves what lies beneath (white for SubMap2).
+void DrawAppearanceCells(const Stage& stage, MapPainter& painter);
+// The map's rectangle in white with its grid, for a stage without a map grid.
+void DrawBlankMap(const Stage& stage, MapPainter& painter);
+// The moving terrain's cells at their bank's place, each outlined.
+void DrawMovingCells(const Stage& stage, const Surface& shape_atlas, MapPainter& painter);
+// The outline of each bank's rectangle.
+void DrawMovingBlocks(const Stage& stage, MapPainter& painter);
+// The boxes of the box grid, column by column, each column from the top; a kind without a sprite
+// is drawn as its hexadecimal text. Returns true when such a kind was drawn.
+bool DrawBoxes(const Stage& stage, const Surface& box_atlas, MapPainter& painter);
+// The selected cell's outline, in selection mode 1.
+void DrawSelectedCell(const Stage& stage, const Selection& selection, Surface& target);
+// The object markers, kind after kind in list order.
+void DrawMarkers(const Stage& stage, Surface& target);
+// The selected object's outline, in selection mode 2.
+void DrawSelectedObject(const Stage& stage, const Selection& selection, Surface& target);
+
+}  // namespace quillmere
