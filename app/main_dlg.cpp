@@ -9,6 +9,7 @@
 #include "document/file_io.h"
 #include "document/stage_reader.h"
 #include "document/stage_writer.h"
+#include "objects/qt/object_list_model.h"
 #include "platform/surface_image.h"
 #include "view/bmp_writer.h"
 
@@ -24,8 +25,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextCursor>
-#include <QTreeWidget>
 
 #include <string>
 #include <utility>
@@ -60,7 +61,9 @@ void CMainDlg::DoDataExchange() {
   load_log_ = control<QPlainTextEdit>(kIdLoadLog);
   h_bar_ = control<platform::ScrollBar>(kIdHorizontalBar);
   v_bar_ = control<platform::ScrollBar>(kIdVerticalBar);
-  object_list_ = control<QTreeWidget>(kIdObjectList);
+  object_list_ = control<QTableView>(kIdObjectList);
+  object_model_ = new ObjectListModel(stage_, this);
+  object_list_->setModel(object_model_);
   object_tabs_ = control<QTabWidget>(kIdObjectTabs);
   show_boxes_ = control<QCheckBox>(kIdShowBoxes);
   display_mode_ = control<QComboBox>(kIdDisplayMode);
@@ -106,8 +109,7 @@ void CMainDlg::OnInitDialog() {
   resources_.emplace();
 
   object_list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  object_list_->setAllColumnsShowFocus(true);
-  object_list_->setColumnCount(0);
+  object_model_->Show(-1);
 
   const std::array<Surface, 5> dots = MakeTabIcons();
   for (std::size_t i = 0; i < dots.size(); ++i) {
@@ -122,6 +124,7 @@ void CMainDlg::OnInitDialog() {
     item_icons_.push_back(
         QIcon(platform::PixmapWithTransparentColour(icon, MakeRgb(255, 255, 255))));
   }
+  object_model_->SetItemIcons(item_icons_);
 
   object_tabs_->setIconSize(QSize(8, 8));
   for (int tab = 0; tab < 6; ++tab) {

@@ -34,10 +34,12 @@ class QPainter;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
-class QTreeWidget;
+class QTableView;
 class QWheelEvent;
 
 namespace quillmere {
+
+class ObjectListModel;
 
 class CMainDlg : public QDialog {
   Q_OBJECT
@@ -157,7 +159,8 @@ class CMainDlg : public QDialog {
   QPlainTextEdit* load_log_ = nullptr;        // 1001
   platform::ScrollBar* h_bar_ = nullptr;      // 1002
   platform::ScrollBar* v_bar_ = nullptr;      // 1003
-  QTreeWidget* object_list_ = nullptr;        // 1004
+  QTableView* object_list_ = nullptr;         // 1004
+  ObjectListModel* object_model_ = nullptr;   // the rows of 1004, made as they show
   bool list_selection_by_program_ = false;    // set while SelectObjectRow selects a row
   std::vector<QIcon> item_icons_;             // the 12 item icons, 16 x 16
   QTabWidget* object_tabs_ = nullptr;         // 1005

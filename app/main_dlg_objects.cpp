@@ -4,14 +4,14 @@
 #include "objects/object_edits.h"
 #include "objects/object_table.h"
 #include "objects/qt/dlg_oo.h"
+#include "objects/qt/object_list_model.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTableView>
 
 #include <optional>
 #include <set>
@@ -21,47 +21,50 @@
 namespace quillmere {
 namespace {
 
-using platform::Utf8;
-
 bool IsEditableTab(int tab) { return tab >= kTabFoe && tab <= kTabSpcobj; }
 
 // The rows of a selection change, in ascending order.
 std::set<int> RowsOf(const QItemSelection& selection) {
   std::set<int> rows;
-  for (const QModelIndex& index : selection.indexes()) rows.insert(index.row());
+  for (const QItemSelectionRange& range : selection) {
+    for (int row = range.top(); row <= range.bottom(); ++row) rows.insert(row);
+  }
   return rows;
 }
 
-// The first selected row among rows first..last, or -1.
-int SelectedRowAmong(const QTreeWidget& list, int first, int last) {
-  for (int row = first < 0 ? 0 : first; row <= last && row < list.topLevelItemCount(); ++row) {
-    if (list.topLevelItem(row)->isSelected()) return row;
+// The first selected row among rows first..last, or -1. Only the selection is examined, never
+// every row.
+int SelectedRowAmong(const QTableView& list, int first, int last) {
+  int found = -1;
+  for (const QModelIndex& index : list.selectionModel()->selectedRows()) {
+    const int row = index.row();
+    if (row >= first && row <= last && (found < 0 || row < found)) found = row;
   }
-  return -1;
+  return found;
 }
 
-int SelectedRow(const QTreeWidget& list) {
-  return SelectedRowAmong(list, 0, list.topLevelItemCount() - 1);
+int SelectedRow(const QTableView& list) {
+  return SelectedRowAmong(list, 0, list.model()->rowCount() - 1);
 }
 
 // Gives the row the selected and focused states (the other rows lose the selection). The list
 // itself does not scroll to it: the callers decide which row to bring into view.
-void SetRowSelectedAndFocused(QTreeWidget& list, int row) {
-  QTreeWidgetItem* item = list.topLevelItem(row);
-  if (item == nullptr) return;
+void SetRowSelectedAndFocused(QTableView& list, int row) {
+  const QModelIndex index = list.model()->index(row, 0);
+  if (!index.isValid()) return;
   const bool auto_scroll = list.hasAutoScroll();
   list.setAutoScroll(false);
   list.selectionModel()->setCurrentIndex(
-      list.indexFromItem(item), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   list.setAutoScroll(auto_scroll);
 }
 
 // Scrolls the list vertically so that the row shows; a row that already shows, at least partly when
 // partly_is_enough, stays where it is.
-void ScrollRowIntoView(QTreeWidget& list, int row, bool partly_is_enough) {
-  QTreeWidgetItem* item = list.topLevelItem(row);
-  if (item == nullptr) return;
-  const QRect rect = list.visualItemRect(item);
+void ScrollRowIntoView(QTableView& list, int row, bool partly_is_enough) {
+  const QModelIndex index = list.model()->index(row, 0);
+  if (!index.isValid()) return;
+  const QRect rect = list.visualRect(index);
   const QRect viewport = list.viewport()->rect();
   if (rect.isValid()) {
     const bool shows = partly_is_enough
@@ -70,32 +73,17 @@ void ScrollRowIntoView(QTreeWidget& list, int row, bool partly_is_enough) {
     if (shows) return;
   }
   const int horizontal = list.horizontalScrollBar()->value();
-  list.scrollToItem(item, QAbstractItemView::EnsureVisible);
+  list.scrollTo(index, QAbstractItemView::EnsureVisible);
   list.horizontalScrollBar()->setValue(horizontal);
-}
-
-// Exchanges the icons of two rows and the texts of every column but the row number.
-void ExchangeRows(QTreeWidget& list, int a, int b) {
-  QTreeWidgetItem* first = list.topLevelItem(a);
-  QTreeWidgetItem* second = list.topLevelItem(b);
-  if (first == nullptr || second == nullptr) return;
-  const QIcon icon = first->icon(0);
-  first->setIcon(0, second->icon(0));
-  second->setIcon(0, icon);
-  for (int column = 1; column < list.columnCount(); ++column) {
-    const QString text = first->text(column);
-    first->setText(column, second->text(column));
-    second->setText(column, text);
-  }
 }
 
 }  // namespace
 
 void CMainDlg::ConnectObjectEvents() {
   // Clicking a column header does nothing.
-  object_list_->header()->setSectionsClickable(false);
+  object_list_->horizontalHeader()->setSectionsClickable(false);
   // The narrowest column is 36 pixels wide.
-  object_list_->header()->setMinimumSectionSize(1);
+  object_list_->horizontalHeader()->setMinimumSectionSize(1);
   object_list_->setSortingEnabled(false);
 
   connect(object_tabs_, &QTabWidget::currentChanged, this,
@@ -111,7 +99,7 @@ void CMainDlg::ConnectObjectEvents() {
             OnObjectListItemChanged(rows);
           });
   // A double-click on a row edits it.
-  connect(object_list_, &QTreeWidget::itemDoubleClicked, this, [this] { OnEditObject(); });
+  connect(object_list_, &QAbstractItemView::doubleClicked, this, [this] { OnEditObject(); });
 
   auto button = [this](int id) { return control<QPushButton>(id); };
   connect(button(kIdMoveObjectUp), &QPushButton::clicked, this, [this] { OnMoveObjectUp(); });
@@ -122,43 +110,20 @@ void CMainDlg::ConnectObjectEvents() {
 }
 
 void CMainDlg::FillObjectList() {
-  {
-    // Emptying the list is no choice of a row: the selection state stays as it is.
-    const QSignalBlocker blocker(object_list_->selectionModel());
-    object_list_->clear();
-  }
-  object_list_->setColumnCount(0);
-
+  // The model's reset empties the selection without a notification: emptying the list is no choice
+  // of a row, and the selection state stays as it is.
   const int tab = object_tabs_->currentIndex();
-  if (!ObjectArrayPresent(stage_, tab)) return;
-
   object_list_->setIconSize(tab == kTabSupply ? QSize(16, 16) : QSize());
-  const std::vector<ObjectColumn> columns = ObjectColumns(tab);
-  QStringList headers;
-  for (const ObjectColumn& column : columns) headers.push_back(Utf8(column.header));
-  object_list_->setHeaderLabels(headers);
+  platform::FitListRows(object_list_);
+  object_model_->Show(tab);
+  const std::vector<ObjectColumn> columns =
+      ObjectArrayPresent(stage_, tab) ? ObjectColumns(tab) : std::vector<ObjectColumn>{};
   for (std::size_t c = 0; c < columns.size(); ++c) {
-    object_list_->header()->resizeSection(static_cast<int>(c), columns[c].width);
+    object_list_->horizontalHeader()->resizeSection(static_cast<int>(c), columns[c].width);
   }
-
-  const std::size_t count = ObjectCount(stage_, tab);
-  QList<QTreeWidgetItem*> rows;
-  rows.reserve(static_cast<qsizetype>(count));
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::vector<std::string> texts = ObjectRowTexts(stage_, tab, i);
-    auto* row = new QTreeWidgetItem;
-    for (std::size_t c = 0; c < texts.size(); ++c) {
-      row->setText(static_cast<int>(c), Utf8(texts[c]));
-    }
-    if (tab == kTabSupply) {
-      const int icon = SupplyIconIndex((*stage_.supplies)[i].kind);
-      if (static_cast<std::size_t>(icon) < item_icons_.size()) {
-        row->setIcon(0, item_icons_[static_cast<std::size_t>(icon)]);
-      }
-    }
-    rows.push_back(row);
-  }
-  object_list_->addTopLevelItems(rows);
+  // A refilled list starts at its top-left.
+  object_list_->verticalScrollBar()->setValue(0);
+  object_list_->horizontalScrollBar()->setValue(0);
 }
 
 void CMainDlg::SelectObjectRow(int row) {
@@ -210,12 +175,12 @@ void CMainDlg::OnMoveObjectUp() {
   const int tab = object_tabs_->currentIndex();
   if (!IsEditableTab(tab)) return;
   // Row 0 is not examined: it cannot move up.
-  const int i = SelectedRowAmong(*object_list_, 1, object_list_->topLevelItemCount() - 1);
+  const int i = SelectedRowAmong(*object_list_, 1, object_model_->rowCount() - 1);
   if (i < 0) return;
   if (!SwapObjects(stage_, tab, static_cast<std::size_t>(i - 1), static_cast<std::size_t>(i))) {
     return;
   }
-  ExchangeRows(*object_list_, i - 1, i);
+  object_model_->RowsChanged(i - 1, i);
   // The selection state stays, and the map is not redrawn.
   SelectObjectRow(i - 1);
 }
@@ -224,12 +189,12 @@ void CMainDlg::OnMoveObjectDown() {
   const int tab = object_tabs_->currentIndex();
   if (!IsEditableTab(tab)) return;
   // The last row is not examined: it cannot move down.
-  const int i = SelectedRowAmong(*object_list_, 0, object_list_->topLevelItemCount() - 2);
+  const int i = SelectedRowAmong(*object_list_, 0, object_model_->rowCount() - 2);
   if (i < 0) return;
   if (!SwapObjects(stage_, tab, static_cast<std::size_t>(i), static_cast<std::size_t>(i + 1))) {
     return;
   }
-  ExchangeRows(*object_list_, i, i + 1);
+  object_model_->RowsChanged(i, i + 1);
   SelectObjectRow(i + 1);
 }
 
@@ -276,7 +241,7 @@ void CMainDlg::OnAddObject() {
   AppendObject(stage_, *added);
 
   FillObjectList();
-  const int last = object_list_->topLevelItemCount() - 1;
+  const int last = object_model_->rowCount() - 1;
   SetRowSelectedAndFocused(*object_list_, last);
   ScrollRowIntoView(*object_list_, last, false);
   object_list_->setFocus();

@@ -13,9 +13,11 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTableView>
 #include <QVariant>
 
 #include <algorithm>
@@ -71,17 +73,24 @@ QWidget* MakeCombo(const ControlTemplate& control, QWidget* parent) {
 }
 
 QWidget* MakeList(const ControlTemplate& control, QWidget* parent) {
-  auto* list = new QTreeWidget(parent);
-  list->setRootIsDecorated(false);
-  list->setItemsExpandable(false);
-  list->setUniformRowHeights(true);
+  // A table without grid lines or row headers: the rows come from a model, made when they show.
+  auto* list = new QTableView(parent);
+  list->setShowGrid(false);
+  list->setWordWrap(false);
+  list->setCornerButtonEnabled(false);
+  list->setTabKeyNavigation(false);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list->verticalHeader()->hide();
+  list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   list->setSortingEnabled(false);
   list->setSelectionMode((control.style & kSingleSelection) ? QAbstractItemView::SingleSelection
                                                             : QAbstractItemView::ExtendedSelection);
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list->header()->setStretchLastSection(false);
-  list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  list->header()->setSectionsMovable(false);
+  list->horizontalHeader()->setStretchLastSection(false);
+  list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  list->horizontalHeader()->setSectionsMovable(false);
+  list->horizontalHeader()->setHighlightSections(false);
   if (!(control.style & kBorder)) list->setFrameShape(QFrame::NoFrame);
   if (control.style & kShowSelectionAlways) {
     QPalette palette = list->palette();
@@ -91,6 +100,7 @@ QWidget* MakeList(const ControlTemplate& control, QWidget* parent) {
                      palette.color(QPalette::Active, QPalette::HighlightedText));
     list->setPalette(palette);
   }
+  FitListRows(list);
   return list;
 }
 
@@ -245,6 +255,25 @@ int AddTab(QTabWidget* tabs, const QString& text, const QIcon& icon) {
   auto* page = new QWidget;
   page->setFocusPolicy(Qt::NoFocus);
   return tabs->addTab(page, icon, text);
+}
+
+void FitListRows(QTableView* list) {
+  // The height a list item of one line of text, and of the list's icon when it has an icon size,
+  // asks for in the list's style and font.
+  QStyleOptionViewItem option;
+  option.initFrom(list);
+  option.font = list->font();
+  option.fontMetrics = list->fontMetrics();
+  option.features = QStyleOptionViewItem::HasDisplay;
+  option.text = QStringLiteral("0");
+  if (list->iconSize().isValid()) {
+    option.features |= QStyleOptionViewItem::HasDecoration;
+    option.decorationSize = list->iconSize();
+  }
+  const QSize size =
+      list->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), list);
+  list->verticalHeader()->setMinimumSectionSize(1);
+  list->verticalHeader()->setDefaultSectionSize(std::max(size.height(), 1));
 }
 
 }  // namespace quillmere::platform

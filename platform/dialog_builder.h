@@ -19,6 +19,7 @@
 
 class QComboBox;
 class QTabWidget;
+class QTableView;
 
 namespace quillmere::platform {
 
@@ -53,6 +54,10 @@ void SetFieldText(QWidget* field, const QString& text);
 
 // Adds a tab to a tab control (with an empty page). Returns its index.
 int AddTab(QTabWidget* tabs, const QString& text, const QIcon& icon = QIcon());
+
+// Gives the rows of a list built from kListView the height of one line of text in its font, or of
+// its icon size when that is larger (call again after changing either).
+void FitListRows(QTableView* list);
 
 // A UTF-8 text as a QString.
 inline QString Utf8(const std::string& text) { return QString::fromStdString(text); }

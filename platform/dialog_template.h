@@ -18,7 +18,8 @@ namespace quillmere::platform {
 //   kDropDownCombo               QComboBox, editable (no completion, typed text is not inserted)
 //   kHorizontalScrollBar,
 //   kVerticalScrollBar           platform::ScrollBar
-//   kListView                    QTreeWidget in report form (columns, row icons, no tree lines)
+//   kListView                    QTableView in report form (columns from its model, row icons, no
+//                                grid lines or row headers)
 //   kTabControl                  QTabWidget whose pages stay empty (AddTab); the controls shown in
 //                                its pane are the dialog's own children, placed over it
 enum class ControlKind {

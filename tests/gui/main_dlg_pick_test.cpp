@@ -3,10 +3,11 @@
 #include "document/stage_reader.h"
 #include "map_window.h"
 
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -113,14 +114,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, MapPick, ::testing::ValuesIn(kPickCases),
 TEST(MapPick, AnObjectOfAnotherTabSwitchesTheTabAndSelectsItsRow) {
   MapWindow map(PickStage());
   auto* tabs = map.w().control<QTabWidget>(kIdObjectTabs);
-  auto* list = map.w().control<QTreeWidget>(kIdObjectList);
+  auto* list = map.w().control<QTableView>(kIdObjectList);
+  auto selected = [list](int row) {
+    return list->selectionModel()->isRowSelected(row, QModelIndex());
+  };
   ASSERT_EQ(tabs->currentIndex(), kTabFoe);
   map.ClickMap(400, 120);
   EXPECT_EQ(tabs->currentIndex(), kTabSupply);
-  ASSERT_EQ(list->topLevelItemCount(), 2);
-  EXPECT_TRUE(list->topLevelItem(1)->isSelected());
-  EXPECT_FALSE(list->topLevelItem(0)->isSelected());
-  EXPECT_EQ(list->currentItem(), list->topLevelItem(1));
+  ASSERT_EQ(list->model()->rowCount(), 2);
+  EXPECT_TRUE(selected(1));
+  EXPECT_FALSE(selected(0));
+  EXPECT_EQ(list->currentIndex().row(), 1);
   EXPECT_EQ(map.w().focusWidget(), list);
   // Selecting the row did not run the list's selection handler, which would have centred the view.
   EXPECT_EQ(map.h_bar()->Position(), 0);
@@ -129,8 +133,8 @@ TEST(MapPick, AnObjectOfAnotherTabSwitchesTheTabAndSelectsItsRow) {
   // An object of the current tab keeps the tab and selects its row.
   map.ClickMap(10, 300);
   EXPECT_EQ(tabs->currentIndex(), kTabSupply);
-  EXPECT_TRUE(list->topLevelItem(0)->isSelected());
-  EXPECT_FALSE(list->topLevelItem(1)->isSelected());
+  EXPECT_TRUE(selected(0));
+  EXPECT_FALSE(selected(1));
   EXPECT_EQ(map.w().selection().selected_object_index, 0);
 }
 

@@ -17,8 +17,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextCursor>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -97,7 +97,7 @@ TEST(MainWindow, InitialStatesOfTheControls) {
     }
   }
   EXPECT_TRUE(Log(window).isEmpty());
-  EXPECT_EQ(window.control<QTreeWidget>(kIdObjectList)->topLevelItemCount(), 0);
+  EXPECT_EQ(window.control<QTableView>(kIdObjectList)->model()->rowCount(), 0);
   EXPECT_FALSE(window.stage().loaded());
   EXPECT_EQ(window.selection().selection_mode, 0);
   for (int id : {kIdHorizontalBar, kIdVerticalBar}) {

@@ -32,8 +32,8 @@ QStringList ExpectedRow(const Stage& stage, int tab, std::size_t index, int show
 
 void DoubleClickRow(WindowHarness& harness, int row) {
   ClickRow(harness, row);
-  QTreeWidget* list = harness.object_list();
-  const QRect rect = list->visualItemRect(list->topLevelItem(row));
+  QTableView* list = harness.object_list();
+  const QRect rect = list->visualRect(RowIndex(list, row));
   const QPointF point(rect.left() + 10, rect.center().y());
   const QPointF global = list->viewport()->mapToGlobal(point);
   QMouseEvent press(QEvent::MouseButtonDblClick, point, global, Qt::LeftButton, Qt::LeftButton,
@@ -82,7 +82,7 @@ TEST(ObjectCommands, MovingUpAndDownExchangesRecordsAndRowTextsWithoutARedraw) {
   harness.Click(kIdMoveObjectUp);
   const Stage& stage = harness.window->stage();
   EXPECT_EQ(*stage.foes, (std::vector<FoeRecord>{b, a, c}));
-  const QTreeWidget* list = harness.object_list();
+  const QTableView* list = harness.object_list();
   EXPECT_EQ(RowTexts(list, 0), ExpectedRow(original, kTabFoe, 1, 0));
   EXPECT_EQ(RowTexts(list, 1), ExpectedRow(original, kTabFoe, 0, 1));
   EXPECT_EQ(SelectedRows(list), std::vector<int>{0});
@@ -134,14 +134,14 @@ TEST(ObjectCommands, MovingASupplyTakesItsIconAlong) {
   harness.OpenStage(stage);
   harness.Show();
   ChooseTab(harness, kTabSupply);
-  const QTreeWidget* list = harness.object_list();
-  const QImage first = list->topLevelItem(0)->icon(0).pixmap(16, 16).toImage();
-  const QImage second = list->topLevelItem(1)->icon(0).pixmap(16, 16).toImage();
+  const QTableView* list = harness.object_list();
+  const QImage first = RowIconImage(list, 0);
+  const QImage second = RowIconImage(list, 1);
   ASSERT_NE(first, second);
   ClickRow(harness, 0);
   harness.Click(kIdMoveObjectDown);
-  EXPECT_EQ(list->topLevelItem(0)->icon(0).pixmap(16, 16).toImage(), second);
-  EXPECT_EQ(list->topLevelItem(1)->icon(0).pixmap(16, 16).toImage(), first);
+  EXPECT_EQ(RowIconImage(list, 0), second);
+  EXPECT_EQ(RowIconImage(list, 1), first);
   EXPECT_EQ(RowTexts(list, 0), ExpectedRow(stage, kTabSupply, 1, 0));
   EXPECT_EQ(RowTexts(list, 1), ExpectedRow(stage, kTabSupply, 0, 1));
 }
@@ -158,8 +158,8 @@ TEST(ObjectCommands, DeletingTheOnlyRecordLeavesColumnsAndAddingCreatesIndexZero
   harness.Click(kIdDeleteObject);
   ASSERT_TRUE(harness.window->stage().foes.has_value());
   EXPECT_TRUE(harness.window->stage().foes->empty());
-  EXPECT_EQ(harness.object_list()->columnCount(), 10);
-  EXPECT_EQ(harness.object_list()->topLevelItemCount(), 0);
+  EXPECT_EQ(harness.object_list()->model()->columnCount(), 10);
+  EXPECT_EQ(RowCount(harness.object_list()), 0);
   EXPECT_EQ(harness.window->selection().selection_mode, 0);
   EXPECT_NE(harness.window->back_buffer().pixels(), picture);  // redrawn without the marker
 
@@ -205,7 +205,7 @@ TEST(ObjectCommands, AddingASupplyWithCancelOrOk) {
   harness.Click(kIdAddObject);
   EXPECT_EQ(harness.services.dialogs_run, 1);
   EXPECT_EQ(harness.window->stage().supply_count(), 30u);
-  EXPECT_EQ(harness.object_list()->topLevelItemCount(), 30);
+  EXPECT_EQ(RowCount(harness.object_list()), 30);
   EXPECT_EQ(harness.window->selection().selection_mode, 0);
   EXPECT_EQ(ScrollOf(harness), (Scroll{300, 200}));
 
@@ -218,7 +218,7 @@ TEST(ObjectCommands, AddingASupplyWithCancelOrOk) {
   // y = 800 - 120 - 200 - 16.
   const SupplyRecord added = harness.window->stage().supplies->back();
   EXPECT_EQ(added, (SupplyRecord{.group = -1, .x = 533, .y = 464}));
-  const QTreeWidget* list = harness.object_list();
+  const QTableView* list = harness.object_list();
   EXPECT_EQ(SelectedRows(list), std::vector<int>{30});
   EXPECT_TRUE(RowShows(list, 30));
   EXPECT_EQ(QApplication::focusWidget(), list);
@@ -290,10 +290,10 @@ TEST_P(EditingARow, OkWritesTheRecordSelectsItsRowAndShowsTheNextOne) {
   const Stage& edited = harness.window->stage();
   EXPECT_EQ((*edited.foes)[static_cast<std::size_t>(c.row)], expected);
   EXPECT_EQ(edited.foe_count(), static_cast<uint32_t>(c.rows));
-  const QTreeWidget* list = harness.object_list();
+  const QTableView* list = harness.object_list();
   EXPECT_EQ(RowTexts(list, c.row)[3], QStringLiteral("77"));
   EXPECT_EQ(SelectedRows(list), std::vector<int>{c.row});
-  EXPECT_EQ(list->currentItem(), list->topLevelItem(c.row));
+  EXPECT_EQ(CurrentRow(list), c.row);
   EXPECT_EQ(QApplication::focusWidget(), list);
   if (c.row + 1 < c.rows) {
     EXPECT_TRUE(RowShows(list, c.row + 1));
@@ -319,7 +319,9 @@ TEST_P(EditingARow, CancelChangesNothingNotEvenTheSelection) {
   harness.h_bar()->SetPosition(1000);
   const Stage before = harness.window->stage();
   const int list_scroll = harness.object_list()->verticalScrollBar()->value();
-  QTreeWidgetItem* item = harness.object_list()->topLevelItem(c.row);
+  int refills = 0;
+  QObject::connect(harness.object_list()->model(), &QAbstractItemModel::modelReset,
+                   [&refills] { ++refills; });
 
   ScriptEditor(
       harness.services,
@@ -330,7 +332,7 @@ TEST_P(EditingARow, CancelChangesNothingNotEvenTheSelection) {
   harness.Click(kIdEditObject);
   EXPECT_EQ(harness.services.dialogs_run, 1);
   EXPECT_EQ(FirstDifference(harness.window->stage(), before), "");
-  EXPECT_EQ(harness.object_list()->topLevelItem(c.row), item);  // not refilled
+  EXPECT_EQ(refills, 0);  // not refilled
   EXPECT_EQ(SelectedRows(harness.object_list()), std::vector<int>{c.row});
   EXPECT_EQ(harness.object_list()->verticalScrollBar()->value(), list_scroll);
   EXPECT_EQ(harness.window->selection().selected_object_index, c.row);
@@ -371,7 +373,7 @@ TEST(ObjectCommands, EveryButtonDoesNothingOnSection4D) {
     harness.Click(button);
     harness.services.dialog_scripts.clear();
     EXPECT_EQ(FirstDifference(harness.window->stage(), before), "") << button;
-    EXPECT_EQ(harness.object_list()->topLevelItemCount(), 2);
+    EXPECT_EQ(RowCount(harness.object_list()), 2);
   }
   EXPECT_EQ(harness.services.dialogs_run, 0);
 }

@@ -20,16 +20,14 @@ namespace {
 using fixture::MakeBlankStage;
 using fixture::MakeRichStage;
 
-QImage IconImage(const QTreeWidget* list, int row) {
-  return list->topLevelItem(row)->icon(0).pixmap(16, 16).toImage();
-}
+QImage IconImage(const QTableView* list, int row) { return RowIconImage(list, row); }
 
 TEST(ObjectList, BeforeTheFirstLoadNoTabHasColumns) {
   WindowHarness harness;
   for (int tab = 0; tab < 6; ++tab) {
     ChooseTab(harness, tab);
-    EXPECT_EQ(harness.object_list()->columnCount(), 0) << tab;
-    EXPECT_EQ(harness.object_list()->topLevelItemCount(), 0) << tab;
+    EXPECT_EQ(harness.object_list()->model()->columnCount(), 0) << tab;
+    EXPECT_EQ(RowCount(harness.object_list()), 0) << tab;
   }
 }
 
@@ -38,9 +36,10 @@ TEST(ObjectList, EmptyArraysStillHaveTheirColumns) {
   harness.OpenStage(MakeBlankStage(4, 4));
   for (int tab = 0; tab < 6; ++tab) {
     ChooseTab(harness, tab);
-    EXPECT_EQ(harness.object_list()->columnCount(), static_cast<int>(ObjectColumns(tab).size()))
+    EXPECT_EQ(harness.object_list()->model()->columnCount(),
+              static_cast<int>(ObjectColumns(tab).size()))
         << tab;
-    EXPECT_EQ(harness.object_list()->topLevelItemCount(), 0) << tab;
+    EXPECT_EQ(RowCount(harness.object_list()), 0) << tab;
   }
 }
 
@@ -48,27 +47,27 @@ TEST(ObjectList, EveryTabShowsTheColumnsAndRowsOfItsRecords) {
   WindowHarness harness;
   const Stage stage = MakeRichStage();
   harness.OpenStage(stage);
-  const QTreeWidget* list = harness.object_list();
-  EXPECT_FALSE(list->header()->sectionsClickable());
+  const QTableView* list = harness.object_list();
+  EXPECT_FALSE(list->horizontalHeader()->sectionsClickable());
   EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
   EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
   for (int tab = 0; tab < 6; ++tab) {
     ChooseTab(harness, tab);
     const std::vector<ObjectColumn> columns = ObjectColumns(tab);
-    ASSERT_EQ(list->columnCount(), static_cast<int>(columns.size())) << tab;
+    ASSERT_EQ(list->model()->columnCount(), static_cast<int>(columns.size())) << tab;
     for (std::size_t c = 0; c < columns.size(); ++c) {
       const int column = static_cast<int>(c);
-      EXPECT_EQ(list->headerItem()->text(column), QString::fromStdString(columns[c].header));
-      EXPECT_EQ(list->header()->sectionSize(column), columns[c].width) << tab << " " << c;
+      EXPECT_EQ(HeaderText(list, column), QString::fromStdString(columns[c].header));
+      EXPECT_EQ(list->horizontalHeader()->sectionSize(column), columns[c].width) << tab << " " << c;
     }
-    ASSERT_EQ(list->topLevelItemCount(), static_cast<int>(ObjectCount(stage, tab))) << tab;
-    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+    ASSERT_EQ(RowCount(list), static_cast<int>(ObjectCount(stage, tab))) << tab;
+    for (int row = 0; row < RowCount(list); ++row) {
       QStringList expected;
       for (const std::string& text : ObjectRowTexts(stage, tab, static_cast<std::size_t>(row))) {
         expected << QString::fromStdString(text);
       }
       EXPECT_EQ(RowTexts(list, row), expected) << tab << " " << row;
-      EXPECT_EQ(list->topLevelItem(row)->icon(0).isNull(), tab != kTabSupply) << tab;
+      EXPECT_EQ(RowIcon(list, row).isNull(), tab != kTabSupply) << tab;
     }
   }
 }
@@ -81,8 +80,8 @@ TEST(ObjectList, SupplyRowsShowTheirKindsIconOrTheQuestionMark) {
   WindowHarness harness;
   harness.OpenStage(stage);
   ChooseTab(harness, kTabSupply);
-  const QTreeWidget* list = harness.object_list();
-  ASSERT_EQ(list->topLevelItemCount(), 5);
+  const QTableView* list = harness.object_list();
+  ASSERT_EQ(RowCount(list), 5);
   EXPECT_EQ(IconImage(list, 1), IconImage(list, 2));  // 11 and the largest kind: "?"
   EXPECT_NE(IconImage(list, 0), IconImage(list, 1));  // 10 has its own
   EXPECT_NE(IconImage(list, 0), IconImage(list, 3));
@@ -187,7 +186,7 @@ TEST(ObjectList, SwitchingTabsKeepsTheSelectionAndSelectsNoRow) {
   harness.Show();
   ClickRow(harness, 1);
   ChooseTab(harness, kTabBoss);
-  EXPECT_EQ(harness.object_list()->topLevelItemCount(), 1);
+  EXPECT_EQ(RowCount(harness.object_list()), 1);
   EXPECT_TRUE(SelectedRows(harness.object_list()).empty());
   ChooseTab(harness, kTabFoe);
   EXPECT_TRUE(SelectedRows(harness.object_list()).empty());
@@ -219,9 +218,9 @@ TEST(ObjectList, PickingAnObjectOnTheMapSelectsItsRowWithoutCentringTheView) {
   EXPECT_EQ(selection.selected_object_kind, kTabSupply);
   EXPECT_EQ(selection.selected_object_index, 1);
   EXPECT_EQ(harness.object_tabs()->currentIndex(), kTabSupply);
-  EXPECT_EQ(harness.object_list()->topLevelItemCount(), 2);
+  EXPECT_EQ(RowCount(harness.object_list()), 2);
   EXPECT_EQ(SelectedRows(harness.object_list()), std::vector<int>{1});
-  EXPECT_EQ(harness.object_list()->currentItem(), harness.object_list()->topLevelItem(1));
+  EXPECT_EQ(CurrentRow(harness.object_list()), 1);
   EXPECT_EQ(QApplication::focusWidget(), harness.object_list());
   EXPECT_EQ(harness.h_bar()->Position(), 0);
   EXPECT_EQ(harness.v_bar()->Position(), 0);
@@ -239,7 +238,7 @@ TEST(ObjectList, SelectObjectRowScrollsTheListOnlyWhenTheRowDoesNotShow) {
   WindowHarness harness;
   harness.OpenStage(stage);
   harness.Show();
-  QTreeWidget* list = harness.object_list();
+  QTableView* list = harness.object_list();
   ASSERT_FALSE(RowShows(list, 50));
 
   harness.window->SelectObjectRow(50);
@@ -256,6 +255,45 @@ TEST(ObjectList, SelectObjectRowScrollsTheListOnlyWhenTheRowDoesNotShow) {
   harness.window->SelectObjectRow(shown);
   EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
   EXPECT_EQ(SelectedRows(list), std::vector<int>{shown});
+}
+
+TEST(ObjectList, AMillionFoesListWithTheirTextsAndTheLastRowCanBeChosen) {
+  constexpr uint32_t kFoes = 1'000'000;
+  Stage stage = WideStage();
+  stage.foes->reserve(kFoes);
+  for (uint32_t i = 0; i < kFoes; ++i) {
+    stage.foes->push_back(FoeRecord{.kind = i % 7, .group = -1, .x = i % 1600, .y = i % 800});
+  }
+  WindowHarness harness;
+  harness.OpenStage(stage);
+  harness.Show();
+  QTableView* list = harness.object_list();
+  ASSERT_EQ(RowCount(list), static_cast<int>(kFoes));
+  for (int row : {0, 1, 499'999, 999'999}) {
+    QStringList expected;
+    for (const std::string& text : ObjectRowTexts(stage, kTabFoe, static_cast<std::size_t>(row))) {
+      expected << QString::fromStdString(text);
+    }
+    EXPECT_EQ(RowTexts(list, row), expected) << row;
+  }
+  EXPECT_TRUE(RowShows(list, 0));
+  EXPECT_FALSE(RowShows(list, 999'999));
+
+  ClickRow(harness, 999'999);
+  EXPECT_TRUE(RowShows(list, 999'999));
+  EXPECT_EQ(SelectedRows(list), std::vector<int>{999'999});
+  const Selection& selection = harness.window->selection();
+  EXPECT_EQ(selection.selection_mode, 2);
+  EXPECT_EQ(selection.selected_object_index, 999'999);
+  // x = 999999 % 1600 = 1599, y = 999999 % 800 = 799: the view's right and top limits.
+  EXPECT_EQ(harness.h_bar()->Position(), 1133);
+  EXPECT_EQ(harness.v_bar()->Position(), 0);
+
+  // The program's own selection of a row far from the shown ones brings it into view.
+  harness.window->SelectObjectRow(500'000);
+  EXPECT_TRUE(RowShows(list, 500'000));
+  EXPECT_EQ(SelectedRows(list), std::vector<int>{500'000});
+  EXPECT_EQ(selection.selected_object_index, 999'999);
 }
 
 }  // namespace

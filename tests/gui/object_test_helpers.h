@@ -8,13 +8,17 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QIcon>
+#include <QImage>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QStringList>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,14 +34,29 @@ inline void ChooseTab(WindowHarness& harness, int tab) {
   QApplication::processEvents();
 }
 
+// The number of rows the list shows, and the index of a row's first column.
+inline int RowCount(const QTableView* list) { return list->model()->rowCount(); }
+inline QModelIndex RowIndex(const QTableView* list, int row) {
+  return list->model()->index(row, 0);
+}
+
+// The rectangle of a row in the list's viewport (invalid for a row that does not exist).
+inline QRect RowRect(const QTableView* list, int row) {
+  const QModelIndex first = RowIndex(list, row);
+  if (!first.isValid()) return QRect();
+  const QRect left = list->visualRect(first);
+  const QRect right = list->visualRect(list->model()->index(row, list->model()->columnCount() - 1));
+  return left.united(right);
+}
+
 // A left click on a row of the list, as the user makes it (the row is scrolled into view first).
 inline void ClickRow(WindowHarness& harness, int row) {
-  QTreeWidget* list = harness.object_list();
-  QTreeWidgetItem* item = list->topLevelItem(row);
-  ASSERT_NE(item, nullptr) << "row " << row;
-  list->scrollToItem(item);
+  QTableView* list = harness.object_list();
+  const QModelIndex index = RowIndex(list, row);
+  ASSERT_TRUE(index.isValid()) << "row " << row;
+  list->scrollTo(index);
   // Near the row's left end: the row is wider than the list when its columns are.
-  const QRect rect = list->visualItemRect(item);
+  const QRect rect = list->visualRect(index);
   const QPointF point(rect.left() + 10, rect.center().y());
   QMouseEvent press(QEvent::MouseButtonPress, point, list->viewport()->mapToGlobal(point),
                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -48,26 +67,47 @@ inline void ClickRow(WindowHarness& harness, int row) {
 }
 
 // The texts of every column of a row.
-inline QStringList RowTexts(const QTreeWidget* list, int row) {
+inline QStringList RowTexts(const QTableView* list, int row) {
   QStringList texts;
-  const QTreeWidgetItem* item = list->topLevelItem(row);
-  if (item == nullptr) return texts;
-  for (int c = 0; c < list->columnCount(); ++c) texts << item->text(c);
+  if (row < 0 || row >= RowCount(list)) return texts;
+  for (int c = 0; c < list->model()->columnCount(); ++c) {
+    texts << list->model()->index(row, c).data().toString();
+  }
   return texts;
 }
 
+// The header text of a column.
+inline QString HeaderText(const QTableView* list, int column) {
+  return list->model()->headerData(column, Qt::Horizontal).toString();
+}
+
+// The icon a row shows in its first column (a null icon when it has none).
+inline QIcon RowIcon(const QTableView* list, int row) {
+  return RowIndex(list, row).data(Qt::DecorationRole).value<QIcon>();
+}
+inline QImage RowIconImage(const QTableView* list, int row) {
+  return RowIcon(list, row).pixmap(16, 16).toImage();
+}
+
 // The selected rows, in order.
-inline std::vector<int> SelectedRows(const QTreeWidget* list) {
+inline std::vector<int> SelectedRows(const QTableView* list) {
   std::vector<int> rows;
-  for (int row = 0; row < list->topLevelItemCount(); ++row) {
-    if (list->topLevelItem(row)->isSelected()) rows.push_back(row);
+  for (const QModelIndex& index : list->selectionModel()->selectedRows()) {
+    rows.push_back(index.row());
   }
+  std::sort(rows.begin(), rows.end());
   return rows;
 }
 
+// The row of the list's current item, or -1.
+inline int CurrentRow(const QTableView* list) {
+  const QModelIndex current = list->currentIndex();
+  return current.isValid() ? current.row() : -1;
+}
+
 // Whether a row lies at least partly in the list's visible part.
-inline bool RowShows(const QTreeWidget* list, int row) {
-  const QRect rect = list->visualItemRect(list->topLevelItem(row));
+inline bool RowShows(const QTableView* list, int row) {
+  const QRect rect = RowRect(list, row);
   return rect.isValid() && rect.intersects(list->viewport()->rect());
 }
 

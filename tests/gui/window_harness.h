@@ -16,7 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTableView>
 
 #include <cstdint>
 #include <memory>
@@ -64,7 +64,7 @@ struct WindowHarness {
   platform::ScrollBar* v_bar() const {
     return window->control<platform::ScrollBar>(kIdVerticalBar);
   }
-  QTreeWidget* object_list() const { return window->control<QTreeWidget>(kIdObjectList); }
+  QTableView* object_list() const { return window->control<QTableView>(kIdObjectList); }
   QTabWidget* object_tabs() const { return window->control<QTabWidget>(kIdObjectTabs); }
 };
 
