@@ -96,6 +96,7 @@ void CMainDlg::ConnectEvents() {
   connect(button(kIdTest), &QPushButton::clicked, this, [this] { OnTest(); });
   ConnectMapEvents();
   ConnectObjectEvents();
+  ConnectEditingEvents();
 }
 
 void CMainDlg::OnInitDialog() {
@@ -276,7 +277,10 @@ void CMainDlg::ShowLoadRefusal(const std::vector<std::string>& log, const QStrin
 void CMainDlg::OpenStage() {
   const QString path = platform::GetOpenFileName(services_, this, {Utf8(kOpenFilter), {}, false});
   if (path.isNull()) return;
+  OpenStageFile(path);
+}
 
+void CMainDlg::OpenStageFile(const QString& path) {
   std::string open_error;
   const std::optional<std::vector<uint8_t>> bytes =
       ReadWholeFile(platform::LocalPath(path), open_error);
@@ -303,6 +307,7 @@ void CMainDlg::OpenStage() {
   }
 
   stage_ = std::move(*result.stage);
+  current_file_ = path;
   ShowLog(result.log);
 
   ResetScrollBars();
@@ -320,10 +325,26 @@ void CMainDlg::SaveStage() {
   const QString path =
       platform::GetSaveFileName(services_, this, {Utf8(kStageFilter), QStringLiteral("dat"), true});
   if (path.isNull()) return;
+  WriteStageTo(path);
+}
+
+void CMainDlg::SaveToCurrentFile() {
+  if (current_file_.isEmpty() || !stage_.loaded()) {
+    SaveStage();
+    return;
+  }
+  ApplyCell();
+  WriteStageTo(current_file_);
+}
+
+bool CMainDlg::WriteStageTo(const QString& path) {
   const std::vector<uint8_t> bytes = WriteStage(stage_);
   if (const std::optional<std::string> error = SaveFileSafely(platform::LocalPath(path), bytes)) {
     services_.ShowFileError(this, path, Utf8(*error));
+    return false;
   }
+  current_file_ = path;
+  return true;
 }
 
 void CMainDlg::OnDisplayOptionChanged() { RedrawMap(); }

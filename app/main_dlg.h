@@ -6,6 +6,7 @@
 //                         about box, the log
 //   main_dlg_map.cpp      scrolling, clicks on the map, the cell inspector (ConnectMapEvents)
 //   main_dlg_objects.cpp  the object list and its commands (ConnectObjectEvents)
+//   main_dlg_editing.cpp  keyboard shortcuts, files dropped on the window (ConnectEditingEvents)
 #pragma once
 
 #include "document/selection.h"
@@ -27,6 +28,9 @@
 #include <vector>
 
 class QCheckBox;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -91,7 +95,15 @@ class CMainDlg : public QDialog {
   DisplayOptions display_options() const;
 
   // Handlers of the window's event map.
-  void OpenStage();                                                             // 1000
+  void OpenStage();  // 1000
+  // The open command after its dialog: reads the file at path and loads it, or shows the refusal
+  // and keeps what was loaded. Also the file named at start and a file dropped on the window.
+  void OpenStageFile(const QString& path);
+  // Ctrl+S: saves to the file the stage was opened from or last saved to, without a dialog; with
+  // no such file, the save command with its dialog.
+  void SaveToCurrentFile();
+  // The file the stage was opened from or last saved to; empty before the first load.
+  const QString& current_file() const { return current_file_; }
   void SaveStage();                                                             // 1031
   void OnMapScroll(int request, int thumb_position, platform::ScrollBar* bar);  // 1002, 1003
   void OnObjectTabChanged(int tab);                                             // 1005
@@ -114,6 +126,12 @@ class CMainDlg : public QDialog {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // A local file dragged over any part of the window is offered to it, and opened when dropped
+  // (main_dlg_editing.cpp).
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   // The wheel over the view scrolls it by whole cells, with Shift sideways (main_dlg_map.cpp).
   void wheelEvent(QWheelEvent* event) override;
 
@@ -122,8 +140,14 @@ class CMainDlg : public QDialog {
   void DoDataExchange();
   void ConnectEvents();
   // Each of these files connects the events it handles.
-  void ConnectMapEvents();     // main_dlg_map.cpp
-  void ConnectObjectEvents();  // main_dlg_objects.cpp
+  void ConnectMapEvents();      // main_dlg_map.cpp
+  void ConnectObjectEvents();   // main_dlg_objects.cpp
+  void ConnectEditingEvents();  // main_dlg_editing.cpp
+  // A drag or drop of a local file: accepted, and the drop opens the file. False for any other
+  // event.
+  bool TakeFileDrag(QEvent* event);
+  // Writes the stage to path; a failure shows the file error box. True when written.
+  bool WriteStageTo(const QString& path);
   // RenderMap's two halves: the picture into the back buffer (and static 1013), and the view's
   // part of it onto a target.
   void DrawBackBuffer();
@@ -144,6 +168,7 @@ class CMainDlg : public QDialog {
   void ShowScrolledView();
 
   platform::Services& services_;
+  QString current_file_;  // opened from or last saved to
 
   // The loaded stage; empty (every array absent) until the first load.
   Stage stage_;

@@ -14,6 +14,10 @@ class CQuillmereApp : public QApplication {
   // Runs the main window until it closes, then returns false: the program ends without a message
   // loop of its own.
   bool InitInstance();
+
+ private:
+  // The file named on the command line ("quillmere FILE"), or an empty text.
+  QString StartupFile() const;
 };
 
 }  // namespace quillmere
