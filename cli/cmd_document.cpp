@@ -5,7 +5,9 @@
 #include "document/stage_writer.h"
 #include "document/text_format.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace quillmere::cli {
@@ -22,6 +24,23 @@ void Print(std::FILE* out, const std::string& text) {
 }
 
 }  // namespace
+
+bool WriteOutputFile(std::string_view path, std::span<const uint8_t> bytes) {
+  if (path == "-") {
+    std::fflush(stdout);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+        std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "Cannot write to standard output: %s\n", std::strerror(errno));
+      return false;
+    }
+    return true;
+  }
+  if (const auto error = SaveFileSafely(std::string(path), bytes)) {
+    std::fprintf(stderr, "%s\n", error->c_str());
+    return false;
+  }
+  return true;
+}
 
 std::optional<LoadResult> LoadStageFile(std::string_view path, bool print_log) {
   std::string error;
@@ -56,11 +75,7 @@ int RunRoundtrip(std::span<const std::string_view> args) {
   const auto loaded = LoadStageFile(args[0], false);
   if (!loaded) return kExitRefused;
   const std::vector<uint8_t> bytes = WriteStage(*loaded->stage);
-  if (const auto error = SaveFileSafely(std::string(args[1]), bytes)) {
-    std::fprintf(stderr, "%s\n", error->c_str());
-    return kExitRefused;
-  }
-  return kExitOk;
+  return WriteOutputFile(args[1], bytes) ? kExitOk : kExitRefused;
 }
 
 int RunInfo(std::span<const std::string_view> args) {

@@ -1,7 +1,6 @@
 // The render subcommand: draws the map as the editor's window does and writes the back buffer as a
 // BMP picture, or as PNG when the output name ends in ".png".
 #include "cli/commands.h"
-#include "document/file_io.h"
 #include "document/stage_reader.h"
 #include "objects/object_table.h"
 #include "resources/resources.h"
@@ -265,11 +264,7 @@ int RunRender(std::span<const std::string_view> args) {
       return kExitRefused;
     }
   }
-  if (const auto save_error = SaveFileSafely(request->out, picture)) {
-    std::fprintf(stderr, "%s\n", save_error->c_str());
-    return kExitRefused;
-  }
-  return kExitOk;
+  return WriteOutputFile(request->out, picture) ? kExitOk : kExitRefused;
 }
 
 }  // namespace quillmere::cli

@@ -4,6 +4,7 @@
 
 #include "document/stage_reader.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -18,6 +19,10 @@ inline constexpr int kExitUsage = 2;
 // print_log), the refusal to stderr, and returns nothing; a file that cannot be read is refused
 // with the open-failure message and the cause.
 std::optional<LoadResult> LoadStageFile(std::string_view path, bool print_log);
+
+// Writes the one output file of a command: "-" is standard output, any other path is saved with
+// SaveFileSafely. On failure prints the cause to stderr and returns false.
+bool WriteOutputFile(std::string_view path, std::span<const uint8_t> bytes);
 
 int RunLog(std::span<const std::string_view> args);
 int RunRoundtrip(std::span<const std::string_view> args);

@@ -2,6 +2,8 @@
 #include "cli/commands.h"
 
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -22,11 +24,11 @@ constexpr const char* kUsage =
     "  --help               show this help\n"
     "  --version            show the version\n"
     "\n"
+    "An OUT of - writes to standard output.\n"
+    "\n"
     "exit codes: 0 success, 1 refused or unreadable file, 2 wrong usage\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Dispatch(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
   if (args.empty()) {
     std::fputs(kUsage, stderr);
@@ -49,4 +51,22 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "quillmere-cli: unknown command '%.*s'\n\n%s",
                static_cast<int>(command.size()), command.data(), kUsage);
   return quillmere::cli::kExitUsage;
+}
+
+}  // namespace
+
+// Every command runs inside this boundary: running out of memory or any other failure that a
+// command did not handle itself ends the program with a message and exit code 1, never with an
+// abort.
+int main(int argc, char** argv) {
+  try {
+    return Dispatch(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("quillmere-cli: out of memory; nothing was written\n", stderr);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "quillmere-cli: %s; nothing was written\n", failure.what());
+  } catch (...) {
+    std::fputs("quillmere-cli: an unexpected failure; nothing was written\n", stderr);
+  }
+  return quillmere::cli::kExitRefused;
 }

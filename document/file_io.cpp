@@ -3,11 +3,15 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace quillmere {
@@ -16,12 +20,17 @@ namespace {
 
 constexpr uint64_t kMaxFileSize = uint64_t{1} << 30;
 
+// The longest part of the target's name that a temporary name repeats; the rest of the temporary
+// name takes 42 bytes, so it stays well inside the 255 bytes a name may have.
+constexpr std::size_t kNamePrefixBytes = 200;
+constexpr std::string_view kTemporarySuffix = ".quillmere-save";
+
 std::string Cause(int error_number) { return std::strerror(error_number); }
 
 // Closes a descriptor when it goes out of scope.
 class Descriptor {
  public:
-  explicit Descriptor(int fd) : fd_(fd) {}
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
   ~Descriptor() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -29,6 +38,10 @@ class Descriptor {
   Descriptor& operator=(const Descriptor&) = delete;
 
   int get() const { return fd_; }
+  void Reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
   // Closes now and reports the result (a failing close can mean lost data).
   bool Close() {
     const int fd = fd_;
@@ -40,10 +53,19 @@ class Descriptor {
   int fd_;
 };
 
-bool WriteAll(int fd, std::span<const uint8_t> bytes) {
+int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+bool WriteAllAt(int fd, std::span<const uint8_t> bytes, off_t at) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n =
+        ::pwrite(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -53,35 +75,229 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
   return true;
 }
 
-// A name in the target's folder that no file has yet, created exclusively; -1 with errno on
-// failure.
-int CreateTemporary(const std::string& target, std::string& temp_path) {
-  const std::filesystem::path path(target);
-  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+// What a file that is not a regular file is, for the refusal.
+std::string KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+uint64_t NameHash(std::string_view name) {
+  uint64_t hash = 0xcbf29ce484222325ull;  // 64-bit FNV-1a
+  for (char c : name) {
+    hash ^= static_cast<uint8_t>(c);
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+
+// The temporary name up to and including the "-" before the tag.
+std::string TemporaryStem(std::string_view target_name) {
+  std::size_t cut = std::min(target_name.size(), kNamePrefixBytes);
+  // Never split a UTF-8 character, so the name stays readable in a file manager.
+  while (cut > 0 && cut < target_name.size() &&
+         (static_cast<uint8_t>(target_name[cut]) & 0xC0) == 0x80)
+    --cut;
+  char hash[24];
+  std::snprintf(hash, sizeof hash, "~%016llx-",
+                static_cast<unsigned long long>(NameHash(target_name)));
+  std::string stem = ".";
+  stem += target_name.substr(0, cut);
+  stem += hash;
+  return stem;
+}
+
+enum class Outcome { kSaved, kFailed, kWriteInPlace };
+
+struct Folder {
+  Descriptor fd;
+  std::string name;  // the target's name in it
+};
+
+// The folder of an entry, opened, and the entry's name in it.
+bool OpenFolder(const std::string& entry, Folder& folder) {
+  const std::filesystem::path path(entry);
+  const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : ".";
+  folder.name = path.filename().string();
+  const int fd = OpenRetrying(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  folder.fd.Reset(fd);
+  return true;
+}
+
+// Removes the temporary files that interrupted saves of this target left. A save in progress holds
+// a lock on its temporary file, so only abandoned ones go.
+void RemoveStaleTemporaries(const Folder& folder) {
+  const int listing_fd = ::openat(folder.fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing_fd < 0) return;
+  DIR* listing = ::fdopendir(listing_fd);
+  if (listing == nullptr) {
+    ::close(listing_fd);
+    return;
+  }
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (IsTemporaryFileOf(entry->d_name, folder.name)) stale.emplace_back(entry->d_name);
+  }
+  ::closedir(listing);
+  for (const std::string& name : stale) {
+    const int fd = ::openat(folder.fd.get(), name.c_str(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    Descriptor file(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) continue;
+    ::unlinkat(folder.fd.get(), name.c_str(), 0);
+  }
+}
+
+// A new, locked temporary file in the folder; -1 when none can be made.
+int CreateTemporary(const Folder& folder, mode_t mode, std::string& temp_name) {
   std::random_device random;
   for (int attempt = 0; attempt < 64; ++attempt) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
-    std::string name(1, '.');
-    name += path.filename().string();
-    name += suffix;
-    name += ".tmp";
-    temp_path = (folder / name).string();
-    // The permissions of a new file follow the umask, as for any file the program creates.
-    const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    temp_name = TemporaryFileName(folder.name, static_cast<uint32_t>(random()));
+    const int fd = ::openat(folder.fd.get(), temp_name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      ::flock(fd, LOCK_EX | LOCK_NB);
+      return fd;
+    }
+    if (errno != EEXIST && errno != EINTR) return -1;
   }
   return -1;
 }
 
+// Makes the rename itself durable; the file is saved either way.
+void SyncFolder(const Folder& folder) { ::fsync(folder.fd.get()); }
+
+// Writes the bytes to a temporary file and renames it over the folder's entry. old is the file
+// being replaced, or nullptr for a new file. kWriteInPlace when the new file could not be made the
+// same as the old one or could not take its place; then nothing is left behind.
+Outcome ReplaceByRename(const Folder& folder, const struct stat* old,
+                        std::span<const uint8_t> bytes, const std::string& prefix,
+                        std::string& error) {
+  RemoveStaleTemporaries(folder);
+  std::string temp_name;
+  // A new file's permissions follow the umask, as for any file the program creates.
+  const int fd = CreateTemporary(folder, old ? 0600 : 0666, temp_name);
+  if (fd < 0) return Outcome::kWriteInPlace;
+  Descriptor temp(fd);
+  auto discard = [&] {
+    temp.Close();
+    ::unlinkat(folder.fd.get(), temp_name.c_str(), 0);
+  };
+  if (old) {
+    struct stat info {};
+    const bool same_owner =
+        ::fstat(fd, &info) == 0 && info.st_uid == old->st_uid && info.st_gid == old->st_gid;
+    // The owner first: changing it clears the set-user-id and set-group-id bits.
+    if ((!same_owner && ::fchown(fd, old->st_uid, old->st_gid) != 0) ||
+        ::fchmod(fd, old->st_mode & 07777) != 0) {
+      discard();
+      return Outcome::kWriteInPlace;
+    }
+  }
+  if (!WriteAllAt(fd, bytes, 0) || ::fsync(fd) != 0) {
+    const int error_number = errno;
+    discard();
+    error = prefix + Cause(error_number);
+    return Outcome::kFailed;
+  }
+  if (!temp.Close()) {
+    const int error_number = errno;
+    ::unlinkat(folder.fd.get(), temp_name.c_str(), 0);
+    error = prefix + Cause(error_number);
+    return Outcome::kFailed;
+  }
+  if (::renameat(folder.fd.get(), temp_name.c_str(), folder.fd.get(), folder.name.c_str()) != 0) {
+    // For example a sticky folder where the user may write the file but not replace it, or a
+    // target that is a mount point of its own.
+    ::unlinkat(folder.fd.get(), temp_name.c_str(), 0);
+    return Outcome::kWriteInPlace;
+  }
+  SyncFolder(folder);
+  return Outcome::kSaved;
+}
+
+// Overwrites the open file with the bytes. The new size is reserved before the first byte is
+// written, so running out of room is reported while the old content is still whole.
+std::optional<std::string> WriteInPlace(int fd, std::span<const uint8_t> bytes,
+                                        const std::string& prefix) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return prefix + Cause(errno);
+  const auto old_size = static_cast<uint64_t>(info.st_size);
+  if (bytes.size() > old_size) {
+    const int result = ::posix_fallocate(fd, static_cast<off_t>(old_size),
+                                         static_cast<off_t>(bytes.size() - old_size));
+    // Only a lack of room is a reason to stop: a file system that cannot reserve simply writes.
+    if (result == ENOSPC || result == EFBIG || result == EDQUOT) {
+      if (::ftruncate(fd, static_cast<off_t>(old_size)) != 0) {
+        // The old bytes are still all there; only the reserved tail could not be given back.
+      }
+      return prefix + Cause(result);
+    }
+  }
+  if (!WriteAllAt(fd, bytes, 0) || ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 ||
+      ::fsync(fd) != 0)
+    return prefix + Cause(errno);
+  return std::nullopt;
+}
+
+// A file that gets a new file of its own, not the same file in place, loses its access list.
+bool HasAccessList(int fd) { return ::fgetxattr(fd, "system.posix_acl_access", nullptr, 0) > 0; }
+
+std::optional<std::string> SaveNewFile(const std::string& path, std::span<const uint8_t> bytes,
+                                       const std::string& prefix) {
+  Folder folder;
+  if (!OpenFolder(path, folder)) return prefix + Cause(errno);
+  std::string error;
+  switch (ReplaceByRename(folder, nullptr, bytes, prefix, error)) {
+    case Outcome::kSaved:
+      return std::nullopt;
+    case Outcome::kFailed:
+      return error;
+    case Outcome::kWriteInPlace:
+      break;
+  }
+  // No temporary file could be made: create the file itself, which gives the cause when that
+  // fails too.
+  const int fd = ::openat(folder.fd.get(), folder.name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return prefix + Cause(errno);
+  Descriptor file(fd);
+  if (auto failed = WriteInPlace(fd, bytes, prefix)) return failed;
+  if (!file.Close()) return prefix + Cause(errno);
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::string TemporaryFileName(std::string_view target_name, uint32_t tag) {
+  char tag_text[16];
+  std::snprintf(tag_text, sizeof tag_text, "%08x", static_cast<unsigned>(tag));
+  std::string name = TemporaryStem(target_name);
+  name += tag_text;
+  name += kTemporarySuffix;
+  return name;
+}
+
+bool IsTemporaryFileOf(std::string_view name, std::string_view target_name) {
+  const std::string stem = TemporaryStem(target_name);
+  if (name.size() != stem.size() + 8 + kTemporarySuffix.size()) return false;
+  if (!name.starts_with(stem) || !name.ends_with(kTemporarySuffix)) return false;
+  for (char c : name.substr(stem.size(), 8)) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, std::string& error) {
   const std::string prefix = "Cannot read " + path + ": ";
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     error = prefix + Cause(errno);
     return std::nullopt;
@@ -123,48 +339,60 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, std::
 
 std::optional<std::string> SaveFileSafely(const std::string& path, std::span<const uint8_t> bytes) {
   const std::string prefix = "Cannot save " + path + ": ";
-  // Saving through a symbolic link replaces the file it names, not the link.
-  std::string target = path;
-  std::error_code ec;
-  if (std::filesystem::is_symlink(path, ec)) {
-    const auto resolved = std::filesystem::weakly_canonical(path, ec);
-    if (!ec) target = resolved.string();
+  struct stat entry_info {};
+  if (::lstat(path.c_str(), &entry_info) != 0) {
+    if (errno != ENOENT) return prefix + Cause(errno);
+    return SaveNewFile(path, bytes, prefix);
   }
-  struct stat old_info {};
-  const bool exists = ::stat(target.c_str(), &old_info) == 0;
-  if (exists && S_ISDIR(old_info.st_mode)) return prefix + Cause(EISDIR);
+  const bool link = S_ISLNK(entry_info.st_mode);
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    if (link && errno == ENOENT)
+      return prefix + "the symbolic link leads to a file that does not exist";
+    if (link && errno == ELOOP) return prefix + "the symbolic links form a loop";
+    return prefix + Cause(errno);
+  }
+  if (!S_ISREG(info.st_mode))
+    return prefix + (link ? "the symbolic link leads to " : "it is ") + KindOf(info.st_mode) +
+           ", not a regular file";
 
-  std::string temp_path;
-  const int fd = CreateTemporary(target, temp_path);
+  // Opening for writing (without truncating) asks the system whether this user may write the
+  // file, with every reason it may have to say no. O_NONBLOCK: should the name now be a FIFO, the
+  // open must not wait for a reader.
+  const int fd = OpenRetrying(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return prefix + Cause(errno);
-  Descriptor temp(fd);
-  auto fail = [&](int error_number) {
-    temp.Close();
-    ::unlink(temp_path.c_str());
-    return prefix + Cause(error_number);
-  };
-  if (exists && ::fchmod(fd, old_info.st_mode & 07777) != 0) return fail(errno);
-  if (!WriteAll(fd, bytes)) return fail(errno);
-  if (::fsync(fd) != 0) return fail(errno);
-  if (!temp.Close()) {
-    const int error_number = errno;
-    ::unlink(temp_path.c_str());
-    return prefix + Cause(error_number);
+  Descriptor file(fd);
+  if (::fstat(fd, &info) != 0) return prefix + Cause(errno);
+  if (!S_ISREG(info.st_mode)) return prefix + KindOf(info.st_mode) + ", not a regular file";
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+
+  // The entry to rename over: the file a chain of links ends at. A link into /proc may name no
+  // entry at all (a deleted file, a descriptor); such a file is written in place.
+  std::string entry = path;
+  if (link) {
+    entry.clear();
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      struct stat real_info {};
+      if (::lstat(real, &real_info) == 0 && S_ISREG(real_info.st_mode) &&
+          real_info.st_dev == info.st_dev && real_info.st_ino == info.st_ino)
+        entry = real;
+      std::free(real);
+    }
   }
-  if (::rename(temp_path.c_str(), target.c_str()) != 0) {
-    const int error_number = errno;
-    ::unlink(temp_path.c_str());
-    return prefix + Cause(error_number);
+  Folder folder;
+  if (info.st_nlink == 1 && !entry.empty() && !HasAccessList(fd) && OpenFolder(entry, folder)) {
+    std::string error;
+    switch (ReplaceByRename(folder, &info, bytes, prefix, error)) {
+      case Outcome::kSaved:
+        return std::nullopt;
+      case Outcome::kFailed:
+        return error;
+      case Outcome::kWriteInPlace:
+        break;
+    }
   }
-  // Make the rename itself durable; the file is saved either way.
-  const std::filesystem::path folder = std::filesystem::path(target).has_parent_path()
-                                           ? std::filesystem::path(target).parent_path()
-                                           : ".";
-  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder_fd >= 0) {
-    ::fsync(folder_fd);
-    ::close(folder_fd);
-  }
+  if (auto failed = WriteInPlace(fd, bytes, prefix)) return failed;
+  if (!file.Close()) return prefix + Cause(errno);
   return std::nullopt;
 }
 

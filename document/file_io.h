@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillmere {
@@ -13,9 +14,33 @@ namespace quillmere {
 // file and the cause.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, std::string& error);
 
-// Writes bytes to a temporary file beside path, flushes it and renames it over path. On failure the
-// old file is untouched, no temporary file is left, and the result is a message naming the file and
-// the cause; on success std::nullopt.
-std::optional<std::string> SaveFileSafely(const std::string& path, std::span<const uint8_t> bytes);
+// Saves bytes as the file at path; on success std::nullopt, otherwise a message naming the file and
+// the cause ("Cannot save PATH: ..."), and the file at path is as it was.
+//
+// - A symbolic link is followed to the file it names; a link to nothing or a loop of links is
+//   refused.
+// - An existing target that is not a regular file (a directory, a device, a FIFO, a socket) is
+//   refused and never replaced.
+// - An existing file that may not be opened for writing (its mode, an immutable or append-only
+//   flag, a read-only mount) is refused with the cause that opening it gives.
+// - Otherwise the bytes go to a temporary file in the target's folder, which takes the old file's
+//   mode, owner and group, is flushed, and is renamed over the target. Where that would not be the
+//   same as writing the file itself (a file with more than one hard link, an owner or group the
+//   user may not give, an access list, a folder where no temporary file can be made or renamed),
+//   the file is written in place instead: its new size is reserved on disk first, so a full disk
+//   or a size limit is reported before any old byte is overwritten.
+// - Temporary files are named by TemporaryFileName; those that an earlier, interrupted save of the
+//   same target left behind are removed.
+[[nodiscard]] std::optional<std::string> SaveFileSafely(const std::string& path,
+                                                        std::span<const uint8_t> bytes);
+
+// The temporary file of a save of the file named target_name (a name, not a path), with the given
+// random tag: "." + the name's first bytes + "~" + 16 hex digits of a hash of the whole name + "-"
+// + 8 hex digits of the tag + ".quillmere-save". At most 242 bytes long, whatever the name's
+// length, so it fits wherever the target's name fits.
+std::string TemporaryFileName(std::string_view target_name, uint32_t tag);
+
+// True when name is a temporary file of a save of target_name (TemporaryFileName with any tag).
+bool IsTemporaryFileOf(std::string_view name, std::string_view target_name);
 
 }  // namespace quillmere

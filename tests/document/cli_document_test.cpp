@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace quillmere {
 namespace {
@@ -94,7 +95,33 @@ TEST(CliDocument, RoundtripWritesTheCanonicalLayout) {
   std::filesystem::create_directory(dir.File("folder"));
   const CliRun unsaved = RunCli(dir, {"roundtrip", in, dir.File("folder")});
   EXPECT_EQ(unsaved.exit_code, 1);
-  EXPECT_EQ(unsaved.err, "Cannot save " + dir.File("folder") + ": Is a directory\n");
+  EXPECT_EQ(unsaved.err,
+            "Cannot save " + dir.File("folder") + ": it is a directory, not a regular file\n");
+}
+
+// "-" as the output writes the one output file to standard output; targets that are not regular
+// files are refused (exit 1) without being replaced or waited on.
+TEST(CliDocument, OutputGoesToStandardOutputOrIsRefusedWhenNoRegularFile) {
+  fixture::TempDir dir;
+  const std::vector<uint8_t> canonical = fixture::BuildStageFile(fixture::MakeRichStage());
+  const std::string in = dir.Write("in.dat", canonical);
+  const CliRun roundtrip = RunCli(dir, {"roundtrip", in, "-"});
+  EXPECT_EQ(roundtrip.exit_code, 0) << roundtrip.err;
+  EXPECT_EQ(roundtrip.out, std::string(canonical.begin(), canonical.end()));
+  const CliRun render = RunCli(dir, {"render", in, "-"});
+  EXPECT_EQ(render.exit_code, 0) << render.err;
+  EXPECT_TRUE(render.out.starts_with("BM")) << render.out.substr(0, 16);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("-")));
+
+  ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0666), 0);
+  for (const char* command : {"roundtrip", "render"}) {
+    const CliRun refused = RunCli(dir, {command, in, dir.File("pipe")});
+    EXPECT_EQ(refused.exit_code, 1) << command;
+    EXPECT_TRUE(refused.err.ends_with("Cannot save " + dir.File("pipe") +
+                                      ": it is a FIFO (named pipe), not a regular file\n"))
+        << refused.err;
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.File("pipe")));
+  }
 }
 
 TEST(CliDocument, InfoSummarisesTheStage) {

@@ -95,7 +95,7 @@ TEST(SaveFileSafely, FailureLeavesTheOldFileAndNoTemporaryFile) {
     std::string path;
     std::string cause;
   } cases[] = {
-      {dir.File("folder"), "Is a directory"},
+      {dir.File("folder"), "it is a directory, not a regular file"},
       {dir.File("missing/stage.dat"), "No such file or directory"},
       {dir.File("plain/stage.dat"), "Not a directory"},
   };
@@ -107,19 +107,6 @@ TEST(SaveFileSafely, FailureLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_TRUE(fs::is_directory(dir.File("folder")));
   EXPECT_TRUE(fs::is_empty(dir.File("folder")));
   EXPECT_EQ(fixture::SlurpFile(old_file), kOld);
-}
-
-TEST(SaveFileSafely, ReadOnlyFolderLeavesTheOldFileUntouched) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
-  fixture::TempDir dir;
-  fs::create_directory(dir.File("locked"));
-  const std::string target = dir.File("locked/stage.dat");
-  dir.Write("locked/stage.dat", kOld);
-  ASSERT_EQ(::chmod(dir.File("locked").c_str(), 0555), 0);
-  EXPECT_EQ(SaveFileSafely(target, kNew), "Cannot save " + target + ": Permission denied");
-  EXPECT_EQ(fixture::SlurpFile(target), kOld);
-  EXPECT_EQ(Entries(dir.File("locked")), (std::set<std::string>{"stage.dat"}));
-  ::chmod(dir.File("locked").c_str(), 0755);
 }
 
 // A write that fails half-way (the file size limit of the process stops it, also for the
