@@ -17,8 +17,9 @@ int BitmapBitsForDepth(int display_depth);
 // other than 1, 4, 8 and 24, and for a picture whose file would not fit the header's 32-bit size.
 std::vector<uint8_t> EncodeBitmap(const Surface& surface, int bits_per_pixel);
 
-// Writes the surface as a bitmap at path, at the bits that display_depth gives, with SaveFileSafely.
-// False when the file cannot be written or the target is refused; then the old file is untouched.
+// Writes the surface as a bitmap at path, at the bits that display_depth gives, with
+// SaveFileSafely. False when the file cannot be written or the target is refused; then the old file
+// is untouched.
 bool SaveBitmapFile(const Surface& surface, const std::string& path, int display_depth);
 
 }  // namespace quillmere
