@@ -1,32 +1,64 @@
-// The subcommands of quillmere-cli. Each takes its own arguments (after the subcommand's name) and
-// returns the exit code: 0 success, 1 a refused or unreadable file, 2 wrong usage.
+// The subcommands of quillmere-cli. main.cpp declares their options (one table for the parser) and
+// fills these structures; each Run function does the work and returns the exit code: 0 success,
+// 1 a refused or unreadable file (or a failed output), 2 wrong usage.
 #pragma once
 
-#include "document/stage_reader.h"
+#include "cli/batch.h"
+#include "view/map_renderer.h"
 
-#include <cstdint>
 #include <optional>
-#include <span>
-#include <string_view>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace quillmere::cli {
 
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitRefused = 1;
-inline constexpr int kExitUsage = 2;
+struct LogCommand {
+  std::vector<std::string> files;  // "-" is standard input
+  unsigned jobs = 0;
+};
 
-// Reads and parses a stage file. On refusal, prints what the load logged so far to stdout (when
-// print_log), the refusal to stderr, and returns nothing; a file that cannot be read is refused
-// with the open-failure message and the cause.
-std::optional<LoadResult> LoadStageFile(std::string_view path, bool print_log);
+struct InfoCommand {
+  std::vector<std::string> files;  // "-" is standard input
+  unsigned jobs = 0;
+  bool json = false;
+};
 
-// Writes the one output file of a command: "-" is standard output, any other path is saved with
-// SaveFileSafely. On failure prints the cause to stderr and returns false.
-bool WriteOutputFile(std::string_view path, std::span<const uint8_t> bytes);
+struct RoundtripCommand {
+  std::vector<std::string> files;  // IN OUT, or the inputs when out_dir is set
+  std::string out_dir;
+  unsigned jobs = 0;
+};
 
-int RunLog(std::span<const std::string_view> args);
-int RunRoundtrip(std::span<const std::string_view> args);
-int RunInfo(std::span<const std::string_view> args);
-int RunRender(std::span<const std::string_view> args);
+struct RenderCommand {
+  std::vector<std::string> files;  // FILE OUT, or the inputs when out_dir is set
+  std::string out_dir;
+  std::string format;  // for out_dir: "bmp" or "png"
+  unsigned jobs = 0;
+  DisplayOptions options;
+  std::optional<std::pair<uint32_t, uint32_t>> cell;    // column, row from the bottom
+  std::optional<std::pair<uint32_t, uint32_t>> object;  // kind, index
+  int view_width = 466;
+  int view_height = 240;
+  std::optional<int> bits;
+};
+
+int RunLog(const LogCommand& command);
+int RunInfo(const InfoCommand& command);
+int RunRoundtrip(const RoundtripCommand& command);
+int RunRender(const RenderCommand& command);
+
+// Where a batch command writes the output for input: dir/<input's name without its extension>
+// followed by extension, or dir/<input's name> when extension is empty.
+std::string OutputPathIn(const std::string& dir, const std::string& input,
+                         const std::string& extension);
+
+// Checks that no two inputs give the same output path; on a clash prints the usage problem and
+// returns false.
+bool OutputsDistinct(const std::vector<std::string>& inputs, const std::string& dir,
+                     const std::string& extension, const char* command);
+
+// Prints "quillmere-cli COMMAND: problem" and a pointer to the help to stderr; returns 2.
+int UsageError(const char* command, const std::string& problem);
 
 }  // namespace quillmere::cli

@@ -19,19 +19,28 @@ struct CliRun {
   std::string err;
 };
 
+// Where the program's standard streams lead, besides the defaults.
+struct CliStreams {
+  std::string in;   // a file for standard input; empty: the test's own
+  std::string out;  // a file for standard output, caught in CliRun::out only when empty
+};
+
 // Runs quillmere-cli with the arguments (none may hold a single quote), its output and error
 // streams caught in files of dir.
-inline CliRun RunCli(const TempDir& dir, const std::vector<std::string>& args) {
+inline CliRun RunCli(const TempDir& dir, const std::vector<std::string>& args,
+                     const CliStreams& streams = {}) {
   std::string command = "'" QUILLMERE_CLI_PATH "'";
   for (const std::string& arg : args) command += " '" + arg + "'";
-  command += " >'" + dir.File("stdout") + "' 2>'" + dir.File("stderr") + "'";
+  if (!streams.in.empty()) command += " <'" + streams.in + "'";
+  const std::string out = streams.out.empty() ? dir.File("stdout") : streams.out;
+  command += " >'" + out + "' 2>'" + dir.File("stderr") + "'";
   const int status = std::system(command.c_str());
   auto text = [](const std::optional<std::vector<uint8_t>>& bytes) {
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
   };
   CliRun run;
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = text(SlurpFile(dir.File("stdout")));
+  if (streams.out.empty()) run.out = text(SlurpFile(dir.File("stdout")));
   run.err = text(SlurpFile(dir.File("stderr")));
   return run;
 }

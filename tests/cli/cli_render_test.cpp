@@ -1,8 +1,8 @@
 // quillmere-cli render, run as the user runs it: the picture it writes is the renderer's back
 // buffer, and every refusal and usage error has its exit code.
+#include "cli_run.h"
 #include "document/stage_reader.h"
 #include "resources/resources.h"
-#include "support/cli_run.h"
 #include "support/stage_builder.h"
 #include "view/bmp_writer.h"
 #include "view/map_renderer.h"
@@ -101,28 +101,38 @@ TEST(CliRender, UsageErrors) {
   fixture::TempDir dir;
   const std::string in = dir.Write("rich.dat", StageWithBoxesAndBanks());
   const std::string out = dir.File("out.bmp");
-  const std::vector<std::vector<std::string>> cases = {
-      {"render", in},
-      {"render", in, out, "extra"},
-      {"render", in, out, "--colour"},
-      {"render", in, out, "--bpp", "16"},
-      {"render", in, out, "--bpp"},
-      {"render", in, out, "--view", "0x240"},
-      {"render", in, out, "--view", "466"},
-      {"render", in, out, "--select-cell", "5,0"},  // the map is 5 x 3
-      {"render", in, out, "--select-cell", "0,3"},
-      {"render", in, out, "--select-cell", "-1,0"},
-      {"render", in, out, "--select-object", "5,0"},
-      {"render", in, out, "--select-object", "0,3"},  // 3 foes: 0 to 2
-      {"render", in, out, "--select-object", "3,x"},
-      {"render", in, out, "--select-cell", "0,0", "--select-object", "0,0"},
-      {"render", in, dir.File("out.png"), "--bpp", "8"},
+  const std::string usage = "usage: quillmere-cli render";
+  const std::string in_map = in + ": cell ";
+  const std::string in_stage = in + ": object ";
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;  // the start of a line of stderr
   };
-  for (const auto& args : cases) {
-    const CliRun run = RunCli(dir, args);
-    EXPECT_EQ(run.exit_code, 2) << args.back();
-    EXPECT_NE(run.err.find("usage: quillmere-cli render"), std::string::npos) << args.back();
-    EXPECT_FALSE(std::filesystem::exists(out)) << args.back();
+  const std::vector<Case> cases = {
+      {{"render", in}, usage},
+      {{"render", in, out, "extra"}, usage},
+      {{"render", in, out, "--colour"}, usage},
+      {{"render", in, out, "--bpp", "16"}, usage},
+      {{"render", in, out, "--bpp"}, usage},
+      {{"render", in, out, "--view", "0x240"}, usage},
+      {{"render", in, out, "--view", "466"}, usage},
+      {{"render", in, out, "--select-cell", "5,0"}, in_map + "5,0 is not in the map of 5 x 3"},
+      {{"render", in, out, "--select-cell", "0,3"}, in_map + "0,3 is not in the map"},
+      {{"render", in, out, "--select-cell", "-1,0"}, usage},
+      {{"render", in, out, "--select-object", "5,0"}, usage},
+      {{"render", in, out, "--select-object", "0,3"}, in_stage + "0,3 is not in the stage"},
+      {{"render", in, out, "--select-object", "3,x"}, usage},
+      {{"render", in, out, "--select-cell", "0,0", "--select-object", "0,0"}, usage},
+      {{"render", in, dir.File("out.png"), "--bpp", "8"}, usage},
+      {{"render", "-o", dir.path(), "--format", "gif", in}, usage},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = RunCli(dir, c.args);
+    EXPECT_EQ(run.exit_code, 2) << c.args.back();
+    EXPECT_TRUE(run.err.starts_with(c.message) ||
+                run.err.find("\n" + c.message) != std::string::npos)
+        << c.args.back() << ": " << run.err;
+    EXPECT_FALSE(std::filesystem::exists(out)) << c.args.back();
   }
 }
 

@@ -1,6 +1,6 @@
 // The document subcommands of quillmere-cli, run as the user runs them: output and exit codes.
+#include "cli_run.h"
 #include "document/stage_reader.h"
-#include "support/cli_run.h"
 #include "support/stage_builder.h"
 
 #include <gtest/gtest.h>
@@ -34,19 +34,21 @@ TEST(CliDocument, LogOfARefusedFileShowsTheLogSoFarAndTheRefusal) {
   fixture::TempDir dir;
   const std::vector<uint8_t> bytes =
       fixture::Truncated(fixture::BuildStageFile(fixture::MakeRichStage()), 700);
-  const CliRun run = RunCli(dir, {"log", dir.Write("broken.dat", bytes)});
+  const std::string broken = dir.Write("broken.dat", bytes);
+  const CliRun run = RunCli(dir, {"log", broken});
   EXPECT_EQ(run.exit_code, 1);
   const LoadResult expected = ReadStage(bytes);
   ASSERT_EQ(expected.status, LoadStatus::kBroken);
   EXPECT_EQ(run.out, Join(expected.log, expected.log.size() - 1));
-  EXPECT_EQ(run.err, expected.error + "\n");
+  EXPECT_EQ(run.err, broken + ": " + expected.error + "\n");
 
   std::vector<uint8_t> not_stage = bytes;
   not_stage[0] = 'Y';
-  const CliRun magic = RunCli(dir, {"log", dir.Write("magic.dat", not_stage)});
+  const std::string magic_path = dir.Write("magic.dat", not_stage);
+  const CliRun magic = RunCli(dir, {"log", magic_path});
   EXPECT_EQ(magic.exit_code, 1);
   EXPECT_EQ(magic.out, "");
-  EXPECT_EQ(magic.err, std::string(kBadMagicMessage) + "\n");
+  EXPECT_EQ(magic.err, magic_path + ": " + kBadMagicMessage + "\n");
 }
 
 TEST(CliDocument, UnopenablePathsAreRefusedWithTheOpenMessageAndTheCause) {
@@ -56,8 +58,10 @@ TEST(CliDocument, UnopenablePathsAreRefusedWithTheOpenMessageAndTheCause) {
       const CliRun run = RunCli(dir, {command, path});
       EXPECT_EQ(run.exit_code, 1) << command << " " << path;
       EXPECT_EQ(run.out, "");
-      EXPECT_EQ(run.err.rfind(std::string(kOpenFailedMessage) + "\nCannot read " + path + ": ", 0),
-                0u)
+      EXPECT_EQ(
+          run.err.rfind(
+              path + ": " + kOpenFailedMessage + "\n" + path + ": Cannot read " + path + ": ", 0),
+          0u)
           << run.err;
     }
   }
@@ -65,8 +69,12 @@ TEST(CliDocument, UnopenablePathsAreRefusedWithTheOpenMessageAndTheCause) {
 
 TEST(CliDocument, WrongUsageExitsWithTwo) {
   fixture::TempDir dir;
-  const std::vector<std::vector<std::string>> cases = {
-      {"log"}, {"log", "a", "b"}, {"roundtrip", "a"}, {"roundtrip", "a", "b", "c"}, {"info"}};
+  const std::vector<std::vector<std::string>> cases = {{"log"},
+                                                       {"log", "--jobs", "0", "a"},
+                                                       {"log", "--bogus", "a"},
+                                                       {"roundtrip", "a"},
+                                                       {"roundtrip", "a", "b", "c"},
+                                                       {"info"}};
   for (const auto& args : cases) {
     const CliRun run = RunCli(dir, args);
     EXPECT_EQ(run.exit_code, 2) << args[0];
@@ -95,8 +103,8 @@ TEST(CliDocument, RoundtripWritesTheCanonicalLayout) {
   std::filesystem::create_directory(dir.File("folder"));
   const CliRun unsaved = RunCli(dir, {"roundtrip", in, dir.File("folder")});
   EXPECT_EQ(unsaved.exit_code, 1);
-  EXPECT_EQ(unsaved.err,
-            "Cannot save " + dir.File("folder") + ": it is a directory, not a regular file\n");
+  EXPECT_EQ(unsaved.err, in + ": Cannot save " + dir.File("folder") +
+                             ": it is a directory, not a regular file\n");
 }
 
 // "-" as the output writes the one output file to standard output; targets that are not regular
@@ -117,7 +125,7 @@ TEST(CliDocument, OutputGoesToStandardOutputOrIsRefusedWhenNoRegularFile) {
   for (const char* command : {"roundtrip", "render"}) {
     const CliRun refused = RunCli(dir, {command, in, dir.File("pipe")});
     EXPECT_EQ(refused.exit_code, 1) << command;
-    EXPECT_TRUE(refused.err.ends_with("Cannot save " + dir.File("pipe") +
+    EXPECT_TRUE(refused.err.ends_with(in + ": Cannot save " + dir.File("pipe") +
                                       ": it is a FIFO (named pipe), not a regular file\n"))
         << refused.err;
     EXPECT_TRUE(std::filesystem::is_fifo(dir.File("pipe")));

@@ -1,0 +1,72 @@
+#include "cli/stage_input.h"
+
+#include "document/file_io.h"
+#include "document/stage_reader.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace quillmere::cli {
+
+namespace {
+
+std::optional<std::vector<uint8_t>> ReadStdin(std::string& error) {
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[65536];
+  for (;;) {
+    const std::size_t n = std::fread(chunk, 1, sizeof chunk, stdin);
+    bytes.insert(bytes.end(), chunk, chunk + n);
+    if (n < sizeof chunk) break;
+  }
+  if (std::ferror(stdin)) {
+    error = std::string("Cannot read the standard input: ") + std::strerror(errno);
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::string InputName(const std::string& argument) {
+  return argument == kStdinArgument ? std::string(kStdinName) : argument;
+}
+
+std::optional<std::vector<uint8_t>> ReadInput(const std::string& argument, FileReport& report) {
+  std::string error;
+  auto bytes = argument == kStdinArgument ? ReadStdin(error) : ReadWholeFile(argument, error);
+  if (!bytes) {
+    const std::string name = InputName(argument);
+    report.Fail(name, kOpenFailedMessage);
+    report.Fail(name, error);
+  }
+  return bytes;
+}
+
+std::optional<Stage> LoadStageInput(const std::string& argument, FileReport& report,
+                                    std::vector<std::string>* shown_log) {
+  const auto bytes = ReadInput(argument, report);
+  if (!bytes) return std::nullopt;
+  LoadResult result = ReadStage(*bytes);
+  if (shown_log) {
+    // The refusal ends the log; it is reported as a message instead.
+    if (result.status != LoadStatus::kLoaded && !result.log.empty()) result.log.pop_back();
+    *shown_log = std::move(result.log);
+  }
+  if (result.status != LoadStatus::kLoaded) {
+    report.Fail(InputName(argument), result.error);
+    return std::nullopt;
+  }
+  return std::move(result.stage);
+}
+
+void WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes,
+                     const std::string& name, FileReport& report) {
+  if (path == "-") {
+    report.out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return;
+  }
+  if (const auto error = SaveFileSafely(path, bytes)) report.Fail(name, *error);
+}
+
+}  // namespace quillmere::cli

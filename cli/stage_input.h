@@ -1,0 +1,37 @@
+// Reading the stage files the commands are given, with every message naming the file.
+#pragma once
+
+#include "cli/batch.h"
+#include "document/stage.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quillmere::cli {
+
+// The standard input's argument and the name its messages carry.
+inline constexpr const char* kStdinArgument = "-";
+inline constexpr const char* kStdinName = "(standard input)";
+
+// The name messages about an input carry: the argument, or "(standard input)" for "-".
+std::string InputName(const std::string& argument);
+
+// The bytes of an input ("-" reads standard input to its end). A file that cannot be read is
+// reported as "NAME: <open failure message>" and "NAME: <cause>", with exit code 1.
+std::optional<std::vector<uint8_t>> ReadInput(const std::string& argument, FileReport& report);
+
+// Reads and parses a stage. A refusal is reported as "NAME: <refusal>" with exit code 1. When
+// shown_log is given it receives the load log as the window shows it: the whole log of a loaded
+// stage, and of a refused one everything before the refusal.
+std::optional<Stage> LoadStageInput(const std::string& argument, FileReport& report,
+                                    std::vector<std::string>* shown_log = nullptr);
+
+// Writes the output file of one input: "-" adds the bytes to the report's standard output, any
+// other path is saved with SaveFileSafely. A failure is reported as "NAME: <cause>", exit code 1.
+void WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes,
+                     const std::string& name, FileReport& report);
+
+}  // namespace quillmere::cli
