@@ -116,7 +116,8 @@ int Main(int argc, char** argv) {
   RoundtripCommand roundtrip;
   CLI::App* roundtrip_app =
       AddCommand(app, "roundtrip", "read stage files and write them again in the canonical layout");
-  AddFiles(roundtrip_app, roundtrip.files, "IN OUT, or with -o the stage files");
+  AddFiles(roundtrip_app, roundtrip.files,
+           "IN OUT (an OUT of - is standard output), or with -o the stage files");
   roundtrip_app
       ->add_option("-o,--output-dir", roundtrip.out_dir,
                    "write each file into this folder, under its own name")
@@ -126,7 +127,8 @@ int Main(int argc, char** argv) {
   RenderCommand render;
   CLI::App* render_app = AddCommand(
       app, "render", "draw the map as the editor does and write it as BMP (or PNG for .png)");
-  AddFiles(render_app, render.files, "FILE OUT, or with -o the stage files");
+  AddFiles(render_app, render.files,
+           "FILE OUT (an OUT of - is standard output), or with -o the stage files");
   render_app
       ->add_option("-o,--output-dir", render.out_dir,
                    "write one picture per stage into this folder, named after the stage")
