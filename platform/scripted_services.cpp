@@ -43,6 +43,8 @@ int ScriptedServices::RunModal(QDialog& dialog) {
   dialog.show();
   if (script) script(dialog);
   if (dialog.isVisible()) dialog.reject();
+  // As the desktop does when a modal dialog closes, its owner's window is the active one again.
+  if (QWidget* owner = dialog.parentWidget()) owner->window()->activateWindow();
   return dialog.result();
 }
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -112,7 +113,16 @@ void CDlgOO::OnInitDialog() {
   panel_ = new QWidget(this);
   panel_->setObjectName(QString::number(state_.panel));
   platform::BuildControls(panel_, *panel_template);
-  panel_->setGeometry(kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
+  // The panel takes the room its template asks for, at most 320 x 200 pixels, and lies beneath the
+  // dialog's own controls: at its full 320 x 200 it would reach over OK and キャンセル and take
+  // their clicks.
+  const platform::BaseUnits units = platform::TemplateBaseUnits(*panel_template);
+  const QSize wanted(platform::DluToPixelsX(panel_template->width, units),
+                     platform::DluToPixelsY(panel_template->height, units));
+  const QSize needed = wanted.expandedTo(panel_->childrenRect().size());
+  panel_->setGeometry(kPanelLeft, kPanelTop, std::min(needed.width(), kPanelWidth),
+                      std::min(needed.height(), kPanelHeight));
+  panel_->lower();
   // The panel lies below the upper fields in the tab order, as it is made after them.
   panel_->show();
 

@@ -103,7 +103,13 @@ TEST(ObjectEditorDialog, HasEveryControlOfItsTemplateAndTheKindsPanel) {
       }
       ASSERT_NE(dialog.panel(), nullptr);
       EXPECT_EQ(platform::ControlId(dialog.panel()), panels[kind]);
-      EXPECT_EQ(dialog.panel()->geometry(), QRect(8, 100, 320, 200));
+      // At (8, 100), no larger than 320 x 200 and clear of OK and キャンセル.
+      const QRect panel_rect = dialog.panel()->geometry();
+      EXPECT_EQ(panel_rect.topLeft(), QPoint(8, 100));
+      EXPECT_LE(panel_rect.width(), 320);
+      EXPECT_LE(panel_rect.height(), 200);
+      EXPECT_FALSE(panel_rect.intersects(Get<QWidget>(dialog, 1)->geometry()));
+      EXPECT_FALSE(panel_rect.intersects(Get<QWidget>(dialog, 2)->geometry()));
       const platform::DialogTemplate* panel = ObjectPanelTemplate(kind);
       for (const platform::ControlTemplate& control : panel->controls) {
         if (control.id < 0) continue;

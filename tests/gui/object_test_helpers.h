@@ -125,7 +125,8 @@ inline void ScriptEditor(platform::ScriptedServices& services,
     auto* editor = qobject_cast<CDlgOO*>(&dialog);
     ASSERT_NE(editor, nullptr);
     if (script) script(*editor);
-    platform::Control<QAbstractButton>(editor, ok ? 1 : 2)->click();
+    // OK or キャンセル clicked with the mouse, where the user sees them.
+    Click(platform::Control<QAbstractButton>(editor, ok ? 1 : 2));
   });
 }
 

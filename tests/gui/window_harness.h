@@ -5,6 +5,7 @@
 #include "app/control_ids.h"
 #include "app/main_dlg.h"
 #include "platform/scripted_services.h"
+#include "real_input.h"
 #include "support/stage_builder.h"
 
 #include <QAbstractButton>
@@ -47,8 +48,13 @@ struct WindowHarness {
     services.save_answers.push_back(name);
     Click(kIdSaveStage);
   }
-  // Clicks a push button or check box of the window.
-  void Click(int id) { window->control<QAbstractButton>(id)->click(); }
+  // Clicks a push button or check box of the window with the mouse, at its centre (the window is
+  // shown first when it is not yet).
+  void Click(int id) {
+    QAbstractButton* button = window->control<QAbstractButton>(id);
+    ASSERT_NE(button, nullptr) << "no button " << id;
+    quillmere::testing::Click(button);
+  }
   QString Path(const std::string& name) const { return QString::fromStdString(dir.File(name)); }
 
   // Shows and activates the window, so the list lays out its rows and can scroll.
