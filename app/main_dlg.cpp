@@ -110,9 +110,9 @@ void CMainDlg::OnInitDialog() {
   resources_.emplace();
 
   object_list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  object_model_->Show(-1);
+  object_model_->Show(kTabNone);
 
-  const std::array<Surface, 5> dots = MakeTabIcons();
+  const std::array<Surface, kObjectKindCount> dots = MakeTabIcons();
   for (std::size_t i = 0; i < dots.size(); ++i) {
     tab_icons_[i] = QIcon(platform::PixmapWithTransparentColour(dots[i], MakeRgb(255, 255, 255)));
   }
@@ -130,7 +130,7 @@ void CMainDlg::OnInitDialog() {
   object_tabs_->setIconSize(QSize(8, 8));
   for (int tab = 0; tab < 6; ++tab) {
     platform::AddTab(object_tabs_, Utf8(kTabTexts[tab]),
-                     tab < 5 ? tab_icons_[static_cast<std::size_t>(tab)] : QIcon());
+                     IsObjectKind(tab) ? tab_icons_[static_cast<std::size_t>(tab)] : QIcon());
   }
 
   platform::AddComboItem(display_mode_, Utf8("判定"));

@@ -160,6 +160,8 @@ class CMainDlg : public QDialog {
   // ApplyCell without its redraw and ShowCell: stores the inspector's texts into the selected
   // cell; false (nothing stored) when no cell is selected (main_dlg_map.cpp).
   bool StoreCellEdits();
+  // The object tab shown; its index (a tab past the editable kinds, or -1 for none) as it is.
+  ObjectTab CurrentTab() const;
   // One row of OnObjectListItemChanged: the selection and the scroll positions the row sets;
   // false when the row chooses nothing (main_dlg_objects.cpp).
   bool ChooseObjectRow(int row);
@@ -181,19 +183,19 @@ class CMainDlg : public QDialog {
   PictureKey drawn_picture_key_;  // what the last drawing was made from
   QPoint wheel_remainder_;        // wheel turns short of a whole notch
 
-  QPlainTextEdit* load_log_ = nullptr;        // 1001
-  platform::ScrollBar* h_bar_ = nullptr;      // 1002
-  platform::ScrollBar* v_bar_ = nullptr;      // 1003
-  QTableView* object_list_ = nullptr;         // 1004
-  ObjectListModel* object_model_ = nullptr;   // the rows of 1004, made as they show
-  bool list_selection_by_program_ = false;    // set while SelectObjectRow selects a row
-  std::vector<QIcon> item_icons_;             // the 12 item icons, 16 x 16
-  QTabWidget* object_tabs_ = nullptr;         // 1005
-  std::array<QIcon, 5> tab_icons_;            // the 5 tab dots, 8 x 8
-  QCheckBox* show_boxes_ = nullptr;           // 1012 "オブジェクト表示"
-  QComboBox* display_mode_ = nullptr;         // 1006
-  QLabel* renderer_warning_label_ = nullptr;  // 1013
-  QCheckBox* show_sprites_ = nullptr;         // 1014 "スプライト表示"
+  QPlainTextEdit* load_log_ = nullptr;             // 1001
+  platform::ScrollBar* h_bar_ = nullptr;           // 1002
+  platform::ScrollBar* v_bar_ = nullptr;           // 1003
+  QTableView* object_list_ = nullptr;              // 1004
+  ObjectListModel* object_model_ = nullptr;        // the rows of 1004, made as they show
+  bool list_selection_by_program_ = false;         // set while SelectObjectRow selects a row
+  std::vector<QIcon> item_icons_;                  // the 12 item icons, 16 x 16
+  QTabWidget* object_tabs_ = nullptr;              // 1005
+  std::array<QIcon, kObjectKindCount> tab_icons_;  // the tab dots, 8 x 8
+  QCheckBox* show_boxes_ = nullptr;                // 1012 "オブジェクト表示"
+  QComboBox* display_mode_ = nullptr;              // 1006
+  QLabel* renderer_warning_label_ = nullptr;       // 1013
+  QCheckBox* show_sprites_ = nullptr;              // 1014 "スプライト表示"
   Selection selection_;
   // The cell inspector, 1016 to 1024 in id order.
   QLineEdit* cell_position_ = nullptr;        // 1016

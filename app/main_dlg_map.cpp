@@ -97,7 +97,7 @@ void CMainDlg::OnMapClick(Qt::KeyboardModifiers /*modifiers*/, QPoint point) {
     // A point in the view beyond the map's cells that hits no object selects nothing.
     selection_ = PickAtMapPoint(stage_, map_point.x, map_point.y);
     if (selection_.selection_mode == 2) {
-      const int kind = selection_.selected_object_kind;
+      const ObjectTab kind = selection_.selected_object_kind;
       if (object_tabs_->currentIndex() != kind) {
         {
           // The program's own tab change is not a notification of the tab control.

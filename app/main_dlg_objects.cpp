@@ -21,8 +21,6 @@
 namespace quillmere {
 namespace {
 
-bool IsEditableTab(int tab) { return tab >= kTabFoe && tab <= kTabSpcobj; }
-
 // The rows of a selection change, in ascending order.
 std::set<int> RowsOf(const QItemSelection& selection) {
   std::set<int> rows;
@@ -112,7 +110,7 @@ void CMainDlg::ConnectObjectEvents() {
 void CMainDlg::FillObjectList() {
   // The model's reset empties the selection without a notification: emptying the list is no choice
   // of a row, and the selection state stays as it is.
-  const int tab = object_tabs_->currentIndex();
+  const ObjectTab tab = CurrentTab();
   object_list_->setIconSize(tab == kTabSupply ? QSize(16, 16) : QSize());
   platform::FitListRows(object_list_);
   object_model_->Show(tab);
@@ -134,6 +132,10 @@ void CMainDlg::SelectObjectRow(int row) {
   list_selection_by_program_ = false;
 }
 
+ObjectTab CMainDlg::CurrentTab() const {
+  return static_cast<ObjectTab>(object_tabs_->currentIndex());
+}
+
 void CMainDlg::OnObjectTabChanged(int /*tab*/) { FillObjectList(); }
 
 void CMainDlg::OnObjectListItemChanged(const std::vector<int>& rows) {
@@ -148,8 +150,8 @@ bool CMainDlg::ChooseObjectRow(int row) {
   if (list_selection_by_program_) return false;
   const int view_width = h_bar_->width();
   const int view_height = v_bar_->height();
-  const int tab = object_tabs_->currentIndex();
-  if (IsEditableTab(tab)) {
+  const ObjectTab tab = CurrentTab();
+  if (IsObjectKind(tab)) {
     if (row < 0) return false;
     const std::optional<ObjectPoint> point =
         ObjectPositionOf(stage_, tab, static_cast<std::size_t>(row));
@@ -172,8 +174,8 @@ bool CMainDlg::ChooseObjectRow(int row) {
 }
 
 void CMainDlg::OnMoveObjectUp() {
-  const int tab = object_tabs_->currentIndex();
-  if (!IsEditableTab(tab)) return;
+  const ObjectTab tab = CurrentTab();
+  if (!IsObjectKind(tab)) return;
   // Row 0 is not examined: it cannot move up.
   const int i = SelectedRowAmong(*object_list_, 1, object_model_->rowCount() - 1);
   if (i < 0) return;
@@ -186,8 +188,8 @@ void CMainDlg::OnMoveObjectUp() {
 }
 
 void CMainDlg::OnMoveObjectDown() {
-  const int tab = object_tabs_->currentIndex();
-  if (!IsEditableTab(tab)) return;
+  const ObjectTab tab = CurrentTab();
+  if (!IsObjectKind(tab)) return;
   // The last row is not examined: it cannot move down.
   const int i = SelectedRowAmong(*object_list_, 0, object_model_->rowCount() - 2);
   if (i < 0) return;
@@ -199,21 +201,19 @@ void CMainDlg::OnMoveObjectDown() {
 }
 
 void CMainDlg::OnEditObject() {
-  const int tab = object_tabs_->currentIndex();
-  if (!IsEditableTab(tab)) return;
+  const ObjectTab tab = CurrentTab();
+  if (!IsObjectKind(tab)) return;
   const int i = SelectedRow(*object_list_);
   if (i < 0) return;
   const std::optional<ObjectRecord> record = GetObject(stage_, tab, static_cast<std::size_t>(i));
   if (!record) return;
 
   CDlgOO dialog(this);
-  dialog.SetWorkingRecord(*record);
+  dialog.record = *record;
   dialog.is_new = false;
   dialog.index = i;
   if (services_.RunModal(dialog) != QDialog::Accepted) return;
-  if (const std::optional<ObjectRecord> edited = dialog.WorkingRecord()) {
-    SetObject(stage_, static_cast<std::size_t>(i), *edited);
-  }
+  SetObject(stage_, static_cast<std::size_t>(i), dialog.record);
 
   FillObjectList();
   // Selected the ordinary way: OnObjectListItemChanged selects the object and centres the map on
@@ -224,21 +224,19 @@ void CMainDlg::OnEditObject() {
 }
 
 void CMainDlg::OnAddObject() {
-  const int tab = object_tabs_->currentIndex();
-  if (!IsEditableTab(tab)) return;
+  const ObjectTab tab = CurrentTab();
+  if (!IsObjectKind(tab)) return;
   const DefaultPosition position = DefaultAddPosition(
       stage_.map_height, h_bar_->Position(), v_bar_->Position(), h_bar_->width(), v_bar_->height());
   const std::optional<ObjectRecord> preset = PresetObject(tab, position.x, position.y);
   if (!preset) return;
 
   CDlgOO dialog(this);
-  dialog.SetWorkingRecord(*preset);
+  dialog.record = *preset;
   dialog.is_new = true;
   dialog.index = 0;
   if (services_.RunModal(dialog) != QDialog::Accepted) return;
-  const std::optional<ObjectRecord> added = dialog.WorkingRecord();
-  if (!added) return;
-  AppendObject(stage_, *added);
+  AppendObject(stage_, dialog.record);
 
   FillObjectList();
   const int last = object_model_->rowCount() - 1;
@@ -248,8 +246,8 @@ void CMainDlg::OnAddObject() {
 }
 
 void CMainDlg::OnDeleteObject() {
-  const int tab = object_tabs_->currentIndex();
-  if (!IsEditableTab(tab)) return;
+  const ObjectTab tab = CurrentTab();
+  if (!IsObjectKind(tab)) return;
   const int pos = SelectedRow(*object_list_);
   if (pos < 0) return;
   DeleteObject(stage_, tab, static_cast<std::size_t>(pos));

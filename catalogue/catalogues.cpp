@@ -438,6 +438,24 @@ std::string_view ItemVariantCatalogue::Lookup(uint32_t item_kind, uint32_t varia
   }
 }
 
+namespace {
+
+// The catalogues that name object kinds, in the order of KindCatalogue.
+struct KindCatalogueRow {
+  std::string_view (*lookup)(uint32_t code);
+  std::size_t count;
+};
+constexpr std::array<KindCatalogueRow, 5> kKindCatalogues = {{
+    {EnemyCatalogue::Lookup, kEnemies.size()},
+    {GimmickCatalogue::Lookup, kGimmicks.size()},
+    {ItemKindCatalogue::Lookup, kItemKinds.size()},
+    {BossCatalogue::Lookup, kBosses.size()},
+    {SpecialItemCatalogue::Lookup, kSpecialItems.size()},
+}};
+static_assert(static_cast<std::size_t>(KindCatalogue::kSpecialItem) + 1 == kKindCatalogues.size());
+
+}  // namespace
+
 std::string CatalogueLabel(uint32_t code, std::string_view name) {
   std::string label = std::to_string(code);
   label.reserve(label.size() + name.size() + 5);
@@ -457,21 +475,22 @@ std::vector<std::string> BoxComboItems() {
   return items;
 }
 
-std::vector<std::string> EditorKindItems(int object_kind) {
-  switch (object_kind) {
-    case 0:
-      return AllLabels(kEnemies.size(), EnemyCatalogue::Lookup);
-    case 1:
-      return AllLabels(kGimmicks.size(), GimmickCatalogue::Lookup);
-    case 2:
-      return AllLabels(kItemKinds.size(), ItemKindCatalogue::Lookup);
-    case 3:
-      return AllLabels(kBosses.size(), BossCatalogue::Lookup);
-    case 4:
-      return AllLabels(kSpecialItems.size(), SpecialItemCatalogue::Lookup);
-    default:
-      return {};
-  }
+std::string_view ObjectKindName(ObjectTab tab, uint32_t code) {
+  if (!IsObjectKind(tab)) return {};
+  const KindCatalogueRow& catalogue =
+      kKindCatalogues[static_cast<std::size_t>(FactsOf(tab).catalogue)];
+  return catalogue.lookup(code);
+}
+
+std::string KindLabel(ObjectTab tab, uint32_t code) {
+  return CatalogueLabel(code, ObjectKindName(tab, code));
+}
+
+std::vector<std::string> EditorKindItems(ObjectTab object_kind) {
+  if (!IsObjectKind(object_kind)) return {};
+  const KindCatalogueRow& catalogue =
+      kKindCatalogues[static_cast<std::size_t>(FactsOf(object_kind).catalogue)];
+  return AllLabels(catalogue.count, catalogue.lookup);
 }
 
 std::vector<std::string> EditorSizeItems() {

@@ -2,6 +2,8 @@
 // every Lookup is constant-time, never fails and allocates nothing.
 #pragma once
 
+#include "document/object_kinds.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -54,6 +56,12 @@ struct ItemVariantCatalogue {
 // "%u - [%s]": the code in unsigned decimal and its name.
 std::string CatalogueLabel(uint32_t code, std::string_view name);
 
+// The name of an object's kind code in its kind's catalogue (the tab's KindCatalogue); the empty
+// name for a tab that is not an editable kind.
+std::string_view ObjectKindName(ObjectTab tab, uint32_t code);
+// CatalogueLabel of an object's kind code and its ObjectKindName.
+std::string KindLabel(ObjectTab tab, uint32_t code);
+
 // The cell inspector's combo lists: codes 0..255 whose name does not begin with "?", as labels.
 std::vector<std::string> ShapeComboItems();     // 52 items
 std::vector<std::string> TerrainComboItems();   // 10 items
@@ -63,7 +71,7 @@ std::vector<std::string> BoxComboItems();       // "無" and the 22 named boxes:
 // The object editor's lists: every code of the range at the position equal to the code, unnamed
 // codes labelled with "?". Kind lists for object tabs 0..4 (96 enemies, 93 gimmicks, 11 item kinds,
 // 20 bosses, 10 special items); any other tab gives an empty list.
-std::vector<std::string> EditorKindItems(int object_kind);
+std::vector<std::string> EditorKindItems(ObjectTab object_kind);
 std::vector<std::string> EditorSizeItems();      // sizes 0..4
 std::vector<std::string> EditorMovementItems();  // 0..4
 std::vector<std::string> EditorVariantItems(

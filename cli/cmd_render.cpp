@@ -41,7 +41,7 @@ bool SelectionFor(const RenderCommand& command, const Stage& stage, const std::s
   }
   if (command.object) {
     const auto [kind, index] = *command.object;
-    const std::size_t count = ObjectCount(stage, static_cast<int>(kind));
+    const std::size_t count = ObjectCount(stage, static_cast<ObjectTab>(kind));
     if (index >= count) {
       report.Fail(name,
                   "object " + std::to_string(kind) + "," + std::to_string(index) +
@@ -50,7 +50,7 @@ bool SelectionFor(const RenderCommand& command, const Stage& stage, const std::s
       return false;
     }
     selection.selection_mode = 2;
-    selection.selected_object_kind = static_cast<int>(kind);
+    selection.selected_object_kind = static_cast<ObjectTab>(kind);
     selection.selected_object_index = static_cast<int>(index);
   }
   return true;

@@ -2,10 +2,11 @@
 
 #include "catalogue/catalogues.h"
 #include "catalogue/number_text.h"
-#include "document/selection.h"
+#include "document/object_kinds.h"
 #include "document/text_format.h"
 #include "objects/object_table.h"
 
+#include <array>
 #include <cinttypes>
 #include <utility>
 
@@ -19,25 +20,17 @@ std::string Unsigned(uint32_t value) { return Format("%" PRIu32, value); }
 
 std::string HexField(uint32_t value) { return Format("0x%08" PRIX32, value); }
 
-std::string_view KindName(int kind, uint32_t code) {
-  switch (kind) {
-    case kTabFoe:
-      return EnemyCatalogue::Lookup(code);
-    case kTabEventPoint:
-      return GimmickCatalogue::Lookup(code);
-    case kTabSupply:
-      return ItemKindCatalogue::Lookup(code);
-    case kTabBoss:
-      return BossCatalogue::Lookup(code);
-    default:
-      return SpecialItemCatalogue::Lookup(code);
-  }
+constexpr std::array<int, kObjectKindCount> kPanels = {kFoePanel, kEventPointPanel, kSupplyPanel,
+                                                       kBossPanel, kSpcobjPanel};
+constexpr std::array<std::string_view, kObjectKindCount> kCaptionWords = {"怪物", "构件", "补给品",
+                                                                          "BOSS", "特殊道具"};
+
+// The kinds whose records belong to a moving group.
+bool HasGroup(ObjectTab kind) {
+  return VisitObjectKind(kind, false, [](auto k) {
+    return requires(typename decltype(k)::Record record) { record.group; };
+  });
 }
-
-constexpr int kPanels[] = {kFoePanel, kEventPointPanel, kSupplyPanel, kBossPanel, kSpcobjPanel};
-constexpr std::string_view kCaptionWords[] = {"怪物", "构件", "补给品", "BOSS", "特殊道具"};
-
-bool HasGroup(int kind) { return kind == kTabFoe || kind == kTabSupply || kind == kTabSpcobj; }
 
 std::string GroupText(int32_t group) {
   return group == -1 ? std::string(kNoGroup) : Unsigned(static_cast<uint32_t>(group));
@@ -161,11 +154,11 @@ CommonFields CommonFieldsOf(const ObjectRecord& record) {
 ObjectEditorState MakeObjectEditorState(bool is_new, int index, const ObjectRecord& record) {
   ObjectEditorState state;
   state.kind = ObjectKindOf(record);
-  state.panel = kPanels[state.kind];
+  state.panel = kPanels[static_cast<std::size_t>(state.kind)];
   state.group_enabled = HasGroup(state.kind);
 
   state.caption = std::string(is_new ? "新建" : "编辑");
-  state.caption += kCaptionWords[state.kind];
+  state.caption += kCaptionWords[static_cast<std::size_t>(state.kind)];
   state.caption += Format("%d", index);
 
   state.items[kEditorGroupList] = NumberItems();
@@ -176,7 +169,7 @@ ObjectEditorState MakeObjectEditorState(bool is_new, int index, const ObjectReco
   state.items[kEditorKindList] = EditorKindItems(state.kind);
 
   const CommonFields fields = CommonFieldsOf(record);
-  state.texts[kEditorKindList] = CatalogueLabel(fields.kind, KindName(state.kind, fields.kind));
+  state.texts[kEditorKindList] = KindLabel(state.kind, fields.kind);
   state.texts[kEditorXCell] = Unsigned(fields.x >> 4);
   state.texts[kEditorYCell] = Unsigned(fields.y >> 4);
   state.texts[kEditorXPixel] = Unsigned(fields.x & 0xFu);

@@ -66,8 +66,8 @@ inline constexpr int kSpcobjCanReappear = 1090;  // check box, 0x0C
 // Everything the dialog shows, by control id. Only the controls of the upper part and of the
 // record's kind's panel appear.
 struct ObjectEditorState {
-  int kind = 0;   // ObjectTab 0..4 of the record
-  int panel = 0;  // the panel's template and id
+  ObjectTab kind = kTabFoe;  // the record's kind
+  int panel = 0;             // the panel's template and id
   std::string caption;
   bool group_enabled = false;                     // list 1067: disabled for event points and bosses
   std::map<int, std::string> texts;               // every edit and combo box

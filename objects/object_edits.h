@@ -2,6 +2,7 @@
 // object.
 #pragma once
 
+#include "document/object_kinds.h"
 #include "document/stage.h"
 
 #include <cstddef>
@@ -11,17 +12,9 @@
 
 namespace quillmere {
 
-// One record of an editable kind; the alternative's index is its ObjectTab (0 foe, 1 event point,
-// 2 supply, 3 boss, 4 special item).
-using ObjectRecord =
-    std::variant<FoeRecord, EventPointRecord, SupplyRecord, BossRecord, SpcobjRecord>;
-
-// The ObjectTab of a record: the index of its alternative.
-inline int ObjectKindOf(const ObjectRecord& record) { return static_cast<int>(record.index()); }
-
 // Exchanges records i and j of a tab (0..4); false (and nothing changed) when either does not exist
 // or the tab is not editable.
-bool SwapObjects(Stage& stage, int tab, std::size_t i, std::size_t j);
+bool SwapObjects(Stage& stage, ObjectTab tab, std::size_t i, std::size_t j);
 
 // Appends a record at the end of its kind's array (an absent array becomes present with this one
 // record).
@@ -29,17 +22,17 @@ void AppendObject(Stage& stage, const ObjectRecord& record);
 
 // Removes record index of a tab (0..4); the records after it move one place to the front and the
 // array stays present, possibly empty. False (nothing changed) when the record does not exist.
-bool DeleteObject(Stage& stage, int tab, std::size_t index);
+bool DeleteObject(Stage& stage, ObjectTab tab, std::size_t index);
 
 // Record index of a tab (0..4), or std::nullopt when it does not exist.
-std::optional<ObjectRecord> GetObject(const Stage& stage, int tab, std::size_t index);
+std::optional<ObjectRecord> GetObject(const Stage& stage, ObjectTab tab, std::size_t index);
 // Overwrites record index of the record's kind with the whole record; false when it does not exist.
 bool SetObject(Stage& stage, std::size_t index, const ObjectRecord& record);
 
 // The preset record of a new object of a tab (0..4) at (x, y): foe and supply with group -1,
 // special item with kind 1 and group -1, every other field 0. std::nullopt for a tab that is not
 // editable.
-std::optional<ObjectRecord> PresetObject(int tab, uint32_t x, uint32_t y);
+std::optional<ObjectRecord> PresetObject(ObjectTab tab, uint32_t x, uint32_t y);
 
 struct DefaultPosition {
   uint32_t x = 0;

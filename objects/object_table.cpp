@@ -1,9 +1,8 @@
 #include "objects/object_table.h"
 
 #include "catalogue/catalogues.h"
-#include "document/selection.h"
+#include "document/object_kinds.h"
 #include "document/text_format.h"
-#include "objects/tab_arrays.h"
 
 #include <array>
 #include <cinttypes>
@@ -31,7 +30,7 @@ std::string FlagMark(uint32_t flag) { return flag != 0 ? "√" : ""; }
 std::string OffsetHeader(uint32_t offset) { return Format("x%" PRIX32, offset); }
 
 std::vector<std::string> RecordTexts(const FoeRecord& r) {
-  return {CatalogueLabel(r.kind, EnemyCatalogue::Lookup(r.kind)),
+  return {KindLabel(kTabFoe, r.kind),
           PositionLabel(r.x, r.y),
           Signed(r.behaviour_set),
           HexWord(r.x8),
@@ -43,8 +42,7 @@ std::vector<std::string> RecordTexts(const FoeRecord& r) {
 }
 
 std::vector<std::string> RecordTexts(const EventPointRecord& r) {
-  std::vector<std::string> texts = {CatalogueLabel(r.kind, GimmickCatalogue::Lookup(r.kind)),
-                                    PositionLabel(r.x, r.y)};
+  std::vector<std::string> texts = {KindLabel(kTabEventPoint, r.kind), PositionLabel(r.x, r.y)};
   const auto words = RecordToWords(r);
   // Words 3 to 15 are the opaque words "xC" to "x3C".
   for (std::size_t w = 3; w < words.size(); ++w) texts.push_back(HexWord(words[w]));
@@ -52,13 +50,13 @@ std::vector<std::string> RecordTexts(const EventPointRecord& r) {
 }
 
 std::vector<std::string> RecordTexts(const SupplyRecord& r) {
-  return {CatalogueLabel(r.kind, ItemKindCatalogue::Lookup(r.kind)), PositionLabel(r.x, r.y),
+  return {KindLabel(kTabSupply, r.kind), PositionLabel(r.x, r.y),
           CatalogueLabel(r.movement, MovementCatalogue::Lookup(r.movement)),
           SupplyVariantLabel(r.kind, r.variant), GroupText(r.group)};
 }
 
 std::vector<std::string> RecordTexts(const BossRecord& r) {
-  return {CatalogueLabel(r.kind, BossCatalogue::Lookup(r.kind)),
+  return {KindLabel(kTabBoss, r.kind),
           PositionLabel(r.x, r.y),
           HexWord(r.x4),
           HexWord(r.x8),
@@ -69,8 +67,8 @@ std::vector<std::string> RecordTexts(const BossRecord& r) {
 
 std::vector<std::string> RecordTexts(const SpcobjRecord& r) {
   // The special item's group has no empty form for -1.
-  return {CatalogueLabel(r.kind, SpecialItemCatalogue::Lookup(r.kind)), PositionLabel(r.x, r.y),
-          Signed(r.serial), Signed(r.group), FlagMark(r.can_reappear)};
+  return {KindLabel(kTabSpcobj, r.kind), PositionLabel(r.x, r.y), Signed(r.serial), Signed(r.group),
+          FlagMark(r.can_reappear)};
 }
 
 std::vector<std::string> RecordTexts(const SubSection3Record& r) {
@@ -88,59 +86,67 @@ std::vector<std::string> RowOf(const std::optional<std::vector<Record>>& records
   return row;
 }
 
+std::vector<ObjectColumn> ColumnsOf(FoeKind) {
+  return {{"番号", kIndexWidth},        {"種類", kWideWidth},       {"座標", kWideWidth},
+          {"行为集", kNarrowWidth},     {"x8", kNarrowWidth},       {"xC", kNarrowWidth},
+          {"大きさ亜空", kNarrowWidth}, {"大きさEX", kNarrowWidth}, {"关联运动组", kNarrowWidth},
+          {"超级能力", kNarrowWidth}};
+}
+
+std::vector<ObjectColumn> ColumnsOf(EventPointKind) {
+  std::vector<ObjectColumn> columns = {
+      {"番号", kIndexWidth}, {"種類", kWideWidth}, {"座標", kWideWidth}};
+  for (uint32_t offset = 0x0C; offset <= 0x3C; offset += 4) {
+    columns.push_back({OffsetHeader(offset), kNarrowWidth});
+  }
+  return columns;
+}
+
+std::vector<ObjectColumn> ColumnsOf(SupplyKind) {
+  return {{"番号", kIndexWidth}, {"種類", kWideWidth},    {"座標", kWideWidth},
+          {"状態", kWideWidth},  {"種類2", kNarrowWidth}, {"关联运动组", kNarrowWidth}};
+}
+
+std::vector<ObjectColumn> ColumnsOf(BossKind) {
+  return {{"番号", kIndexWidth},      {"種類", kWideWidth}, {"座標", kWideWidth},
+          {"x4", kNarrowWidth},       {"x8", kNarrowWidth}, {"xC", kNarrowWidth},
+          {"超级能力", kNarrowWidth}, {"x1C", kNarrowWidth}};
+}
+
+std::vector<ObjectColumn> ColumnsOf(SpcobjKind) {
+  return {{"番号", kIndexWidth},        {"種類", kWideWidth},         {"座標", kWideWidth},
+          {"运行时序号", kNarrowWidth}, {"关联运动组", kNarrowWidth}, {"可重新出现", kNarrowWidth}};
+}
+
+std::vector<ObjectColumn> ColumnsOf(SubSection3Kind) {
+  std::vector<ObjectColumn> columns = {{"番号", 36}};
+  for (uint32_t offset = 0; offset <= 0x40; offset += 4) {
+    columns.push_back({OffsetHeader(offset), kNarrowWidth});
+  }
+  return columns;
+}
+
 }  // namespace
 
-std::vector<ObjectColumn> ObjectColumns(int tab) {
-  switch (tab) {
-    case kTabFoe:
-      return {{"番号", kIndexWidth},        {"種類", kWideWidth},
-              {"座標", kWideWidth},         {"行为集", kNarrowWidth},
-              {"x8", kNarrowWidth},         {"xC", kNarrowWidth},
-              {"大きさ亜空", kNarrowWidth}, {"大きさEX", kNarrowWidth},
-              {"关联运动组", kNarrowWidth}, {"超级能力", kNarrowWidth}};
-    case kTabEventPoint: {
-      std::vector<ObjectColumn> columns = {
-          {"番号", kIndexWidth}, {"種類", kWideWidth}, {"座標", kWideWidth}};
-      for (uint32_t offset = 0x0C; offset <= 0x3C; offset += 4) {
-        columns.push_back({OffsetHeader(offset), kNarrowWidth});
-      }
-      return columns;
-    }
-    case kTabSupply:
-      return {{"番号", kIndexWidth}, {"種類", kWideWidth},    {"座標", kWideWidth},
-              {"状態", kWideWidth},  {"種類2", kNarrowWidth}, {"关联运动组", kNarrowWidth}};
-    case kTabBoss:
-      return {{"番号", kIndexWidth},      {"種類", kWideWidth}, {"座標", kWideWidth},
-              {"x4", kNarrowWidth},       {"x8", kNarrowWidth}, {"xC", kNarrowWidth},
-              {"超级能力", kNarrowWidth}, {"x1C", kNarrowWidth}};
-    case kTabSpcobj:
-      return {{"番号", kIndexWidth},        {"種類", kWideWidth},
-              {"座標", kWideWidth},         {"运行时序号", kNarrowWidth},
-              {"关联运动组", kNarrowWidth}, {"可重新出现", kNarrowWidth}};
-    case kTabSubSection3: {
-      std::vector<ObjectColumn> columns = {{"番号", 36}};
-      for (uint32_t offset = 0; offset <= 0x40; offset += 4) {
-        columns.push_back({OffsetHeader(offset), kNarrowWidth});
-      }
-      return columns;
-    }
-    default:
-      return {};
-  }
+std::vector<ObjectColumn> ObjectColumns(ObjectTab tab) {
+  return VisitListedKind(tab, std::vector<ObjectColumn>(),
+                         [](auto kind) { return ColumnsOf(kind); });
 }
 
-std::size_t ObjectCount(const Stage& stage, int tab) {
-  return WithTabArray(stage, tab, std::size_t{0},
-                      [](const auto& records) { return records ? records->size() : 0; });
+std::size_t ObjectCount(const Stage& stage, ObjectTab tab) {
+  return VisitListedKind(tab, std::size_t{0}, [&](auto kind) -> std::size_t {
+    const auto& records = kind.ArrayOf(stage);
+    return records ? records->size() : 0;
+  });
 }
 
-bool ObjectArrayPresent(const Stage& stage, int tab) {
-  return WithTabArray(stage, tab, false, [](const auto& records) { return records.has_value(); });
+bool ObjectArrayPresent(const Stage& stage, ObjectTab tab) {
+  return VisitListedKind(tab, false, [&](auto kind) { return kind.ArrayOf(stage).has_value(); });
 }
 
-std::vector<std::string> ObjectRowTexts(const Stage& stage, int tab, std::size_t index) {
-  return WithTabArray(stage, tab, std::vector<std::string>(),
-                      [&](const auto& records) { return RowOf(records, index); });
+std::vector<std::string> ObjectRowTexts(const Stage& stage, ObjectTab tab, std::size_t index) {
+  return VisitListedKind(tab, std::vector<std::string>(),
+                         [&](auto kind) { return RowOf(kind.ArrayOf(stage), index); });
 }
 
 int SupplyIconIndex(uint32_t kind) { return kind > 10 ? 11 : static_cast<int>(kind); }

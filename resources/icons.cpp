@@ -108,14 +108,11 @@ Surface MakeItemIcons() {
   return icons;
 }
 
-std::array<Surface, 5> MakeTabIcons() {
-  constexpr std::array<Rgb, 5> kFills = {MakeRgb(255, 0, 0), MakeRgb(255, 255, 0),
-                                         MakeRgb(0, 0, 255), MakeRgb(255, 0, 255),
-                                         MakeRgb(0, 255, 0)};
-  std::array<Surface, 5> icons;
+std::array<Surface, kObjectKindCount> MakeTabIcons() {
+  std::array<Surface, kObjectKindCount> icons;
   for (std::size_t i = 0; i < icons.size(); ++i) {
     icons[i] = Surface(8, 8, kWhite);
-    icons[i].Ellipse(0, 0, 8, 8, kFills[i], kBlack);
+    icons[i].Ellipse(0, 0, 8, 8, kObjectKindFacts[i].marker_colour, kBlack);
   }
   return icons;
 }

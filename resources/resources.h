@@ -3,6 +3,7 @@
 // ground and no pure white inside.
 #pragma once
 
+#include "document/object_kinds.h"
 #include "view/atlas_layout.h"
 #include "view/surface.h"
 
@@ -20,8 +21,9 @@ Surface MakeBoxAtlas();
 // Bitmap 144: 192 x 32, twelve 16 x 16 icons in the upper half (icon i for item kind i, icon 11
 // for any other kind), the lower half white.
 Surface MakeItemIcons();
-// The five 8 x 8 tab dots (icons 134, 135, 140, 136, 137): red, yellow, blue, magenta, green.
-std::array<Surface, 5> MakeTabIcons();
+// The five 8 x 8 tab dots (icons 134, 135, 140, 136, 137), one for each editable kind in its marker
+// colour: red, yellow, blue, magenta, green.
+std::array<Surface, kObjectKindCount> MakeTabIcons();
 // Icon 128 at size x size pixels (drawn for each size, not scaled from one picture).
 Surface MakeAppIcon(int size);
 

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <span>
 #include <vector>
 
 namespace quillmere {
@@ -24,27 +23,6 @@ constexpr Rgb kSelectedCellPen = MakeRgb(255, 0, 0);
 constexpr Rgb kSelectedObjectPen = MakeRgb(255, 127, 0);
 constexpr Rgb kMovingCellPen = MakeRgb(128, 0, 255);
 constexpr Rgb kMovingBlockPen = MakeRgb(255, 0, 255);
-
-// Marker fills by object kind: foe, event point, supply, boss, special item.
-constexpr std::array<Rgb, 5> kMarkerFills = {
-    MakeRgb(255, 0, 0),   MakeRgb(255, 255, 0), MakeRgb(0, 0, 255),
-    MakeRgb(255, 0, 255), MakeRgb(0, 255, 0),
-};
-
-template <typename Record>
-std::span<const Record> RecordsOf(const std::optional<std::vector<Record>>& array) {
-  if (!array) return {};
-  return *array;
-}
-
-template <typename Fn>
-void ForEachMarker(const Stage& stage, Fn&& fn) {
-  for (const FoeRecord& r : RecordsOf(stage.foes)) fn(kTabFoe, ObjectPoint{r.x, r.y});
-  for (const EventPointRecord& r : RecordsOf(stage.eps)) fn(kTabEventPoint, ObjectPoint{r.x, r.y});
-  for (const SupplyRecord& r : RecordsOf(stage.supplies)) fn(kTabSupply, ObjectPoint{r.x, r.y});
-  for (const BossRecord& r : RecordsOf(stage.bosses)) fn(kTabBoss, ObjectPoint{r.x, r.y});
-  for (const SpcobjRecord& r : RecordsOf(stage.spcobjs)) fn(kTabSpcobj, ObjectPoint{r.x, r.y});
-}
 
 }  // namespace
 
@@ -258,11 +236,15 @@ void DrawSelectedCell(const Stage& stage, const Selection& selection, Surface& t
 
 void DrawMarkers(const Stage& stage, Surface& target) {
   const int64_t map_bottom = int64_t{stage.map_height} * kCell;
-  ForEachMarker(stage, [&](int kind, ObjectPoint p) {
-    const int64_t x = p.x;
-    const int64_t y = map_bottom - int64_t{p.y};
-    target.Ellipse(x - 4, y - 4, x + 4, y + 4, kMarkerFills[static_cast<std::size_t>(kind)],
-                   kBlack);
+  ForEachObjectKind([&](auto kind) {
+    const auto& records = kind.ArrayOf(stage);
+    if (!records) return;
+    const Rgb fill = FactsOf(kind.tab).marker_colour;
+    for (const auto& record : *records) {
+      const int64_t x = record.x;
+      const int64_t y = map_bottom - int64_t{record.y};
+      target.Ellipse(x - 4, y - 4, x + 4, y + 4, fill, kBlack);
+    }
   });
 }
 

@@ -31,11 +31,7 @@ void VisitPictureInputs(const Stage& stage, const DisplayOptions& options,
   visit(static_cast<uint32_t>(selection.selected_object_index));
   visit(stage.map_width);
   visit(stage.map_height);
-  VisitPositions(stage.foes, visit);
-  VisitPositions(stage.eps, visit);
-  VisitPositions(stage.supplies, visit);
-  VisitPositions(stage.bosses, visit);
-  VisitPositions(stage.spcobjs, visit);
+  ForEachObjectKind([&](auto kind) { VisitPositions(kind.ArrayOf(stage), visit); });
 }
 
 }  // namespace

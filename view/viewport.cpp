@@ -1,6 +1,7 @@
 #include "view/viewport.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <vector>
 
@@ -32,12 +33,9 @@ std::optional<std::size_t> FirstHit(const std::optional<std::vector<Record>>& re
   return std::nullopt;
 }
 
-template <typename Record>
-std::optional<ObjectPoint> PositionIn(const std::optional<std::vector<Record>>& records,
-                                      std::size_t index) {
-  if (!records || index >= records->size()) return std::nullopt;
-  return ObjectPoint{(*records)[index].x, (*records)[index].y};
-}
+// The order in which the kinds are tested for a hit: the first hit wins.
+constexpr std::array<ObjectTab, kObjectKindCount> kPickOrder = {kTabBoss, kTabSpcobj, kTabFoe,
+                                                                kTabEventPoint, kTabSupply};
 
 }  // namespace
 
@@ -106,18 +104,14 @@ Selection PickAtMapPoint(const Stage& stage, int64_t x, int64_t y) {
   const int64_t py = std::clamp(y, -kPointBound, kPointBound);
 
   Selection selection;
-  auto pick = [&](int kind, std::optional<std::size_t> hit) {
-    if (!hit) return false;
+  for (const ObjectTab kind : kPickOrder) {
+    const std::optional<std::size_t> hit =
+        VisitObjectKind(kind, std::optional<std::size_t>(),
+                        [&](auto k) { return FirstHit(k.ArrayOf(stage), px, py); });
+    if (!hit) continue;
     selection.selection_mode = 2;
     selection.selected_object_kind = kind;
     selection.selected_object_index = static_cast<int>(*hit);
-    return true;
-  };
-  if (pick(kTabBoss, FirstHit(stage.bosses, px, py)) ||
-      pick(kTabSpcobj, FirstHit(stage.spcobjs, px, py)) ||
-      pick(kTabFoe, FirstHit(stage.foes, px, py)) ||
-      pick(kTabEventPoint, FirstHit(stage.eps, px, py)) ||
-      pick(kTabSupply, FirstHit(stage.supplies, px, py))) {
     return selection;
   }
 
@@ -133,21 +127,13 @@ Selection PickAtMapPoint(const Stage& stage, int64_t x, int64_t y) {
   return selection;
 }
 
-std::optional<ObjectPoint> ObjectPositionOf(const Stage& stage, int kind, std::size_t index) {
-  switch (kind) {
-    case kTabFoe:
-      return PositionIn(stage.foes, index);
-    case kTabEventPoint:
-      return PositionIn(stage.eps, index);
-    case kTabSupply:
-      return PositionIn(stage.supplies, index);
-    case kTabBoss:
-      return PositionIn(stage.bosses, index);
-    case kTabSpcobj:
-      return PositionIn(stage.spcobjs, index);
-    default:
-      return std::nullopt;
-  }
+std::optional<ObjectPoint> ObjectPositionOf(const Stage& stage, ObjectTab kind, std::size_t index) {
+  return VisitObjectKind(kind, std::optional<ObjectPoint>(),
+                         [&](auto k) -> std::optional<ObjectPoint> {
+                           const auto& records = k.ArrayOf(stage);
+                           if (!records || index >= records->size()) return std::nullopt;
+                           return ObjectPoint{(*records)[index].x, (*records)[index].y};
+                         });
 }
 
 ScrollTarget CentreOnPoint(uint32_t x, uint32_t y, uint32_t map_height, int view_width,

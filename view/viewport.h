@@ -87,9 +87,9 @@ struct ObjectPoint {
   uint32_t x = 0;
   uint32_t y = 0;
 };
-// The position of object index of kind (ObjectTab 0..4); std::nullopt when it does not exist
-// (absent array, index beyond it, or another kind).
-std::optional<ObjectPoint> ObjectPositionOf(const Stage& stage, int kind, std::size_t index);
+// The position of object index of an editable kind; std::nullopt when it does not exist (absent
+// array, index beyond it, or another tab).
+std::optional<ObjectPoint> ObjectPositionOf(const Stage& stage, ObjectTab kind, std::size_t index);
 
 // The scroll positions that put a map point in the middle of the view, before the bars clamp them:
 // horizontal x - view_width / 2, vertical 16 map_height - y - view_height / 2 (halves truncated),

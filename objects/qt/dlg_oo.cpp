@@ -13,8 +13,6 @@
 #include <algorithm>
 #include <set>
 #include <string>
-#include <type_traits>
-#include <variant>
 
 namespace quillmere {
 
@@ -55,43 +53,6 @@ void CDlgOO::DoDataExchange() {
   group_list_ = platform::Control<QComboBox>(this, kEditorGroupList);
 }
 
-std::optional<ObjectRecord> CDlgOO::WorkingRecord() const {
-  switch (kind) {
-    case 0:
-      return ObjectRecord(foe);
-    case 1:
-      return ObjectRecord(event_point);
-    case 2:
-      return ObjectRecord(supply);
-    case 3:
-      return ObjectRecord(boss);
-    case 4:
-      return ObjectRecord(spcobj);
-    default:
-      return std::nullopt;
-  }
-}
-
-void CDlgOO::SetWorkingRecord(const ObjectRecord& record) {
-  kind = ObjectKindOf(record);
-  std::visit(
-      [this](const auto& r) {
-        using R = std::decay_t<decltype(r)>;
-        if constexpr (std::is_same_v<R, FoeRecord>) {
-          foe = r;
-        } else if constexpr (std::is_same_v<R, EventPointRecord>) {
-          event_point = r;
-        } else if constexpr (std::is_same_v<R, SupplyRecord>) {
-          supply = r;
-        } else if constexpr (std::is_same_v<R, BossRecord>) {
-          boss = r;
-        } else {
-          spcobj = r;
-        }
-      },
-      record);
-}
-
 void CDlgOO::showEvent(QShowEvent* event) {
   if (!initialised_) {
     initialised_ = true;
@@ -101,14 +62,8 @@ void CDlgOO::showEvent(QShowEvent* event) {
 }
 
 void CDlgOO::OnInitDialog() {
-  const std::optional<ObjectRecord> record = WorkingRecord();
-  const platform::DialogTemplate* panel_template = ObjectPanelTemplate(kind);
-  if (!record || panel_template == nullptr) {
-    // No kind to edit: the dialog can only be cancelled.
-    platform::Control<QPushButton>(this, 1)->setEnabled(false);
-    return;
-  }
-  state_ = MakeObjectEditorState(is_new, index, *record);
+  state_ = MakeObjectEditorState(is_new, index, record);
+  const platform::DialogTemplate* panel_template = ObjectPanelTemplate(state_.kind);
 
   panel_ = new QWidget(this);
   panel_->setObjectName(QString::number(state_.panel));
@@ -177,17 +132,13 @@ void CDlgOO::OnListEntryPicked(int id, int entry) {
 }
 
 void CDlgOO::OnKindChanged() {
-  std::optional<ObjectRecord> record = WorkingRecord();
-  if (!record || ObjectKindOf(*record) != state_.kind) return;
   const std::vector<int> changed =
-      quillmere::OnKindChanged(state_, *record, state_.texts[kEditorKindList]);
-  SetWorkingRecord(*record);
+      quillmere::OnKindChanged(state_, record, state_.texts[kEditorKindList]);
   ShowControls(changed);
 }
 
 void CDlgOO::OnOK() {
-  std::optional<ObjectRecord> record = WorkingRecord();
-  if (!initialised_ || !record || ObjectKindOf(*record) != state_.kind) return;
+  if (!initialised_) return;
   // A drop-down list's text changes only when an entry is picked (OnListEntryPicked); edits and
   // editable combo boxes hold what was typed.
   for (auto& [id, text] : state_.texts) {
@@ -201,8 +152,9 @@ void CDlgOO::OnOK() {
   for (auto& [id, checked] : state_.checks) {
     if (auto* box = platform::Control<QCheckBox>(this, id)) checked = box->isChecked();
   }
-  ApplyObjectEditorState(state_, *record);
-  SetWorkingRecord(*record);
+  // The state was made from this record, so its kind agrees; a record changed under the dialog is
+  // not written to, and the dialog stays open.
+  if (!ApplyObjectEditorState(state_, record)) return;
   accept();
 }
 

@@ -24,25 +24,14 @@ class CDlgOO : public QDialog {
   // Builds template 145; the kind's panel is made when the dialog is first shown.
   explicit CDlgOO(QWidget* parent);
 
-  // Inputs before the dialog runs: the ObjectTab 0..4 of the object, whether it is a new one, the
-  // index shown in the caption, and the working record of that kind. After OK the working record of
-  // kind holds the edited values; Cancel leaves it as it was.
-  int kind = 0;
+  // Inputs before the dialog runs: the working record (its kind is the object's), whether it is a
+  // new one, and the index shown in the caption. After OK the working record holds the edited
+  // values; Cancel leaves it as it was.
+  ObjectRecord record;
   bool is_new = false;
   int index = 0;
-  FoeRecord foe;
-  EventPointRecord event_point;
-  SupplyRecord supply;
-  BossRecord boss;
-  SpcobjRecord spcobj;
 
-  // The working record of kind; std::nullopt when kind is not 0..4.
-  std::optional<ObjectRecord> WorkingRecord() const;
-  // Sets kind to the record's ObjectTab and the working record of that kind to the record.
-  void SetWorkingRecord(const ObjectRecord& record);
-
-  // The kind's panel (ids 103, 146, 147, 148, 149); nullptr until the dialog is shown, and for a
-  // kind outside 0..4.
+  // The kind's panel (ids 103, 146, 147, 148, 149); nullptr until the dialog is shown.
   QWidget* panel() const { return panel_; }
 
  protected:
@@ -51,8 +40,7 @@ class CDlgOO : public QDialog {
  private:
   // Binds the six controls of the upper part.
   void DoDataExchange();
-  // Makes the state from the working record, builds the panel and shows every control; with a kind
-  // outside 0..4 only the OK button is disabled.
+  // Makes the state from the working record, builds the panel and shows every control.
   void OnInitDialog();
   // The user picked an entry of one of the drop-down lists of the upper part.
   void OnListEntryPicked(int id, int entry);

@@ -2,6 +2,7 @@
 
 #include "objects/object_editor.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -72,7 +73,7 @@ const DialogTemplate& ObjectEditorTemplate() {
   return kTemplate;
 }
 
-const DialogTemplate* ObjectPanelTemplate(int kind) {
+const DialogTemplate* ObjectPanelTemplate(ObjectTab kind) {
   static const DialogTemplate kFoe{
       kFoePanel,
       "",
@@ -140,20 +141,9 @@ const DialogTemplate* ObjectPanelTemplate(int kind) {
           {kSpcobjSerial, K::kEdit, "", kEditStyle, {48, 0, 60, 12}},
           Check(kSpcobjCanReappear, "可重现", {0, 18, 54, 12}),
       }};
-  switch (kind) {
-    case 0:
-      return &kFoe;
-    case 1:
-      return &kEventPoint;
-    case 2:
-      return &kSupply;
-    case 3:
-      return &kBoss;
-    case 4:
-      return &kSpcobj;
-    default:
-      return nullptr;
-  }
+  static const std::array<const DialogTemplate*, kObjectKindCount> kPanels = {
+      &kFoe, &kEventPoint, &kSupply, &kBoss, &kSpcobj};
+  return IsObjectKind(kind) ? kPanels[static_cast<std::size_t>(kind)] : nullptr;
 }
 
 }  // namespace quillmere

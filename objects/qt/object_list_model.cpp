@@ -1,6 +1,6 @@
 #include "objects/qt/object_list_model.h"
 
-#include "document/selection.h"
+#include "document/object_kinds.h"
 
 #include <QString>
 
@@ -19,7 +19,7 @@ void ObjectListModel::SetItemIcons(std::vector<QIcon> icons) {
   if (tab_ == kTabSupply && rows_ > 0) RowsChanged(0, rows_ - 1);
 }
 
-void ObjectListModel::Show(int tab) {
+void ObjectListModel::Show(ObjectTab tab) {
   beginResetModel();
   tab_ = tab;
   cached_row_ = -1;

@@ -2,6 +2,7 @@
 // for them, so a stage with any number of records lists in constant time and memory per shown row.
 #pragma once
 
+#include "document/object_kinds.h"
 #include "document/stage.h"
 #include "objects/object_table.h"
 
@@ -27,8 +28,8 @@ class ObjectListModel : public QAbstractTableModel {
   // Shows the records of tab (0..5) as the stage holds them now: its columns and one row per
   // record; no columns and no rows when the tab's array is absent or the tab is outside 0..5. The
   // views see a model reset, which clears their selection without a selection-change signal.
-  void Show(int tab);
-  int tab() const { return tab_; }
+  void Show(ObjectTab tab);
+  ObjectTab tab() const { return tab_; }
 
   // The records of rows first..last changed in place (moved up or down): their texts and icons are
   // read again.
@@ -46,7 +47,7 @@ class ObjectListModel : public QAbstractTableModel {
   const QStringList& RowTexts(int row) const;
 
   const Stage& stage_;
-  int tab_ = -1;
+  ObjectTab tab_ = kTabNone;
   int rows_ = 0;
   std::vector<ObjectColumn> columns_;
   std::vector<QIcon> item_icons_;

@@ -248,19 +248,19 @@ TEST(EditorItems, KindListsHoldEveryCodeAtItsPosition) {
       {3, 20, "19 - [メタルジェネラル]"}, {4, 10, "9 - [特殊M箱]"},
   };
   for (const auto& c : kCases) {
-    const auto items = EditorKindItems(c.object_kind);
+    const auto items = EditorKindItems(static_cast<ObjectTab>(c.object_kind));
     ASSERT_EQ(items.size(), c.size) << "kind " << c.object_kind;
     for (std::size_t code = 0; code < items.size(); ++code) {
       EXPECT_TRUE(items[code].starts_with(std::to_string(code) + " - [")) << items[code];
     }
     EXPECT_EQ(items.back(), c.last);
   }
-  EXPECT_EQ(EditorKindItems(1)[72], "72 - [\uFF1F]");
-  EXPECT_EQ(EditorKindItems(1)[73], "73 - [?]");
-  EXPECT_EQ(EditorKindItems(3)[17], "17 - [?]");
-  EXPECT_EQ(EditorKindItems(4)[0], "0 - [?]");
-  EXPECT_TRUE(EditorKindItems(5).empty());
-  EXPECT_TRUE(EditorKindItems(-1).empty());
+  EXPECT_EQ(EditorKindItems(kTabEventPoint)[72], "72 - [\uFF1F]");
+  EXPECT_EQ(EditorKindItems(kTabEventPoint)[73], "73 - [?]");
+  EXPECT_EQ(EditorKindItems(kTabBoss)[17], "17 - [?]");
+  EXPECT_EQ(EditorKindItems(kTabSpcobj)[0], "0 - [?]");
+  EXPECT_TRUE(EditorKindItems(kTabSubSection3).empty());
+  EXPECT_TRUE(EditorKindItems(static_cast<ObjectTab>(-1)).empty());
 }
 
 TEST(EditorItems, SizesStopAtFourAndMovementsAtFour) {

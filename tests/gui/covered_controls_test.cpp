@@ -75,26 +75,27 @@ TEST_P(EditorControls, NoneIsCovered) {
   const int kind = GetParam().kind;
   switch (kind) {
     case 0:
-      dialog.SetWorkingRecord(FoeRecord{.kind = 3, .group = 2});
+      dialog.record = FoeRecord{.kind = 3, .group = 2};
       break;
     case 1:
-      dialog.SetWorkingRecord(EventPointRecord{.kind = 4});
+      dialog.record = EventPointRecord{.kind = 4};
       break;
     case 2:
-      dialog.SetWorkingRecord(SupplyRecord{.kind = 3});
+      dialog.record = SupplyRecord{.kind = 3};
       break;
     case 3:
-      dialog.SetWorkingRecord(BossRecord{.kind = 2});
+      dialog.record = BossRecord{.kind = 2};
       break;
     default:
-      dialog.SetWorkingRecord(SpcobjRecord{.kind = 1});
+      dialog.record = SpcobjRecord{.kind = 1};
       break;
   }
   dialog.show();
   QApplication::processEvents();
   ExpectEveryControlReachable(&dialog, ObjectEditorTemplate(), GetParam().name);
   ASSERT_NE(dialog.panel(), nullptr);
-  ExpectEveryControlReachable(dialog.panel(), *ObjectPanelTemplate(kind), GetParam().name);
+  ExpectEveryControlReachable(dialog.panel(), *ObjectPanelTemplate(static_cast<ObjectTab>(kind)),
+                              GetParam().name);
   // OK and キャンセル answer the mouse: a click on キャンセル closes the dialog.
   ASSERT_TRUE(ReachesCentre(platform::Control<QWidget>(&dialog, 1)));
   Click(platform::Control<QWidget>(&dialog, 2));

@@ -86,7 +86,7 @@ TEST_P(MapPick, SelectsAndMarksWhatLiesUnderThePointer) {
     EXPECT_EQ(selection.selected_object_kind, c.kind_or_column);
     EXPECT_EQ(selection.selected_object_index, c.index_or_row);
     const std::optional<ObjectPoint> object =
-        ObjectPositionOf(map.w().stage(), c.kind_or_column, c.index_or_row);
+        ObjectPositionOf(map.w().stage(), static_cast<ObjectTab>(c.kind_or_column), c.index_or_row);
     ASSERT_TRUE(object.has_value());
     // The orange square's top-left corner.
     EXPECT_EQ(screen.pixel(static_cast<int>(object->x - 7 - c.hpos),

@@ -23,7 +23,7 @@ using fixture::MakeRichStage;
 
 QStringList ExpectedRow(const Stage& stage, int tab, std::size_t index, int shown_as) {
   QStringList texts;
-  for (const std::string& text : ObjectRowTexts(stage, tab, index)) {
+  for (const std::string& text : ObjectRowTexts(stage, static_cast<ObjectTab>(tab), index)) {
     texts << QString::fromStdString(text);
   }
   texts[0] = QString::number(shown_as);
@@ -244,7 +244,9 @@ TEST(ObjectCommands, NewObjectsStartWithTheirPresets) {
     ScriptEditor(harness.services, [&caption](CDlgOO& dialog) { caption = dialog.windowTitle(); });
     harness.Click(kIdAddObject);
     EXPECT_EQ(caption, QString::fromUtf8(captions[tab]));
-    EXPECT_EQ(GetObject(harness.window->stage(), tab, 0), PresetObject(tab, 233, 184)) << tab;
+    EXPECT_EQ(GetObject(harness.window->stage(), static_cast<ObjectTab>(tab), 0),
+              PresetObject(static_cast<ObjectTab>(tab), 233, 184))
+        << tab;
   }
   // The presets themselves: group -1 for foes, supplies and special items, kind 1 for a special
   // item, every other field 0.

@@ -31,12 +31,12 @@ EditorRun RunEditor(const ObjectRecord& record, const std::function<void(CDlgOO&
   platform::ScriptedServices services;
   ScriptEditor(services, script, ok);
   CDlgOO dialog(nullptr);
-  dialog.SetWorkingRecord(record);
+  dialog.record = record;
   dialog.is_new = is_new;
   dialog.index = index;
   EditorRun run;
   run.result = services.RunModal(dialog);
-  run.record = *dialog.WorkingRecord();
+  run.record = dialog.record;
   run.caption = dialog.windowTitle();
   return run;
 }
@@ -91,7 +91,7 @@ TEST(ObjectEditorDialog, HasEveryControlOfItsTemplateAndTheKindsPanel) {
   const int kind_entries[] = {96, 93, 11, 20, 10};
   for (int kind = 0; kind < 5; ++kind) {
     SCOPED_TRACE(kind);
-    RunEditor(*PresetObject(kind, 0, 0), [&](CDlgOO& dialog) {
+    RunEditor(*PresetObject(static_cast<ObjectTab>(kind), 0, 0), [&](CDlgOO& dialog) {
       for (const platform::ControlTemplate& control : ObjectEditorTemplate().controls) {
         QWidget* widget = Get<QWidget>(dialog, control.id);
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -110,7 +110,7 @@ TEST(ObjectEditorDialog, HasEveryControlOfItsTemplateAndTheKindsPanel) {
       EXPECT_LE(panel_rect.height(), 200);
       EXPECT_FALSE(panel_rect.intersects(Get<QWidget>(dialog, 1)->geometry()));
       EXPECT_FALSE(panel_rect.intersects(Get<QWidget>(dialog, 2)->geometry()));
-      const platform::DialogTemplate* panel = ObjectPanelTemplate(kind);
+      const platform::DialogTemplate* panel = ObjectPanelTemplate(static_cast<ObjectTab>(kind));
       for (const platform::ControlTemplate& control : panel->controls) {
         if (control.id < 0) continue;
         QWidget* widget = platform::FindControl(dialog.panel(), control.id);

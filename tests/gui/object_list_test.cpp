@@ -37,7 +37,7 @@ TEST(ObjectList, EmptyArraysStillHaveTheirColumns) {
   for (int tab = 0; tab < 6; ++tab) {
     ChooseTab(harness, tab);
     EXPECT_EQ(harness.object_list()->model()->columnCount(),
-              static_cast<int>(ObjectColumns(tab).size()))
+              static_cast<int>(ObjectColumns(static_cast<ObjectTab>(tab)).size()))
         << tab;
     EXPECT_EQ(RowCount(harness.object_list()), 0) << tab;
   }
@@ -53,17 +53,19 @@ TEST(ObjectList, EveryTabShowsTheColumnsAndRowsOfItsRecords) {
   EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
   for (int tab = 0; tab < 6; ++tab) {
     ChooseTab(harness, tab);
-    const std::vector<ObjectColumn> columns = ObjectColumns(tab);
+    const std::vector<ObjectColumn> columns = ObjectColumns(static_cast<ObjectTab>(tab));
     ASSERT_EQ(list->model()->columnCount(), static_cast<int>(columns.size())) << tab;
     for (std::size_t c = 0; c < columns.size(); ++c) {
       const int column = static_cast<int>(c);
       EXPECT_EQ(HeaderText(list, column), QString::fromStdString(columns[c].header));
       EXPECT_EQ(list->horizontalHeader()->sectionSize(column), columns[c].width) << tab << " " << c;
     }
-    ASSERT_EQ(RowCount(list), static_cast<int>(ObjectCount(stage, tab))) << tab;
+    ASSERT_EQ(RowCount(list), static_cast<int>(ObjectCount(stage, static_cast<ObjectTab>(tab))))
+        << tab;
     for (int row = 0; row < RowCount(list); ++row) {
       QStringList expected;
-      for (const std::string& text : ObjectRowTexts(stage, tab, static_cast<std::size_t>(row))) {
+      for (const std::string& text :
+           ObjectRowTexts(stage, static_cast<ObjectTab>(tab), static_cast<std::size_t>(row))) {
         expected << QString::fromStdString(text);
       }
       EXPECT_EQ(RowTexts(list, row), expected) << tab << " " << row;

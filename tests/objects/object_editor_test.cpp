@@ -58,7 +58,7 @@ TEST(ObjectEditorStateTest, Captions) {
 }
 
 TEST(ObjectEditorStateTest, NewSpecialItemSelectsKindOne) {
-  const ObjectEditorState state = MakeObjectEditorState(true, 0, *PresetObject(4, 0, 0));
+  const ObjectEditorState state = MakeObjectEditorState(true, 0, *PresetObject(kTabSpcobj, 0, 0));
   EXPECT_EQ(state.caption, "新建特殊道具0");
   EXPECT_EQ(state.panel, kSpcobjPanel);
   ASSERT_EQ(state.items.at(kEditorKindList).size(), 10u);

@@ -28,7 +28,7 @@ std::vector<uint32_t> FoeKinds(const Stage& stage) {
 
 // Every column but the row number.
 std::vector<std::string> RowWithoutNumber(const Stage& stage, int tab, std::size_t row) {
-  std::vector<std::string> texts = ObjectRowTexts(stage, tab, row);
+  std::vector<std::string> texts = ObjectRowTexts(stage, static_cast<ObjectTab>(tab), row);
   if (!texts.empty()) texts.erase(texts.begin());
   return texts;
 }
@@ -40,14 +40,14 @@ TEST(SwapObjectsTest, UpAndDownExchangeRecordsAndTheirTexts) {
   const auto b_texts = RowWithoutNumber(stage, 0, 1);
 
   // "↑" with B selected.
-  ASSERT_TRUE(SwapObjects(stage, 0, 0, 1));
+  ASSERT_TRUE(SwapObjects(stage, kTabFoe, 0, 1));
   EXPECT_EQ(FoeKinds(stage), (std::vector<uint32_t>{2, 1, 3}));
   EXPECT_EQ(RowWithoutNumber(stage, 0, 0), b_texts);
   EXPECT_EQ(RowWithoutNumber(stage, 0, 1), a_texts);
-  EXPECT_EQ(ObjectRowTexts(stage, 0, 0)[0], "0");
+  EXPECT_EQ(ObjectRowTexts(stage, kTabFoe, 0)[0], "0");
 
   // "↓" from there.
-  ASSERT_TRUE(SwapObjects(stage, 0, 0, 1));
+  ASSERT_TRUE(SwapObjects(stage, kTabFoe, 0, 1));
   EXPECT_EQ(FoeKinds(stage), (std::vector<uint32_t>{1, 2, 3}));
   EXPECT_EQ((*stage.foes)[1].x, 32u);
 }
@@ -56,10 +56,10 @@ TEST(SwapObjectsTest, RefusesMissingRecordsAndTabFive) {
   Stage stage;
   stage.foes = {Foe(1, 0), Foe(2, 0)};
   stage.subsection3.emplace(2);
-  EXPECT_FALSE(SwapObjects(stage, 0, 1, 2));
-  EXPECT_FALSE(SwapObjects(stage, 0, 2, 0));
-  EXPECT_FALSE(SwapObjects(stage, 1, 0, 1));  // absent array
-  EXPECT_FALSE(SwapObjects(stage, 5, 0, 1));
+  EXPECT_FALSE(SwapObjects(stage, kTabFoe, 1, 2));
+  EXPECT_FALSE(SwapObjects(stage, kTabFoe, 2, 0));
+  EXPECT_FALSE(SwapObjects(stage, kTabEventPoint, 0, 1));  // absent array
+  EXPECT_FALSE(SwapObjects(stage, kTabSubSection3, 0, 1));
   EXPECT_EQ(FoeKinds(stage), (std::vector<uint32_t>{1, 2}));
 }
 
@@ -71,7 +71,7 @@ TEST(SwapObjectsTest, MovesSuppliesOfEveryKindWholeAndTheirIcons) {
   odd.kind = 40;
   odd.variant = 9;
   stage.supplies = {star, odd};
-  ASSERT_TRUE(SwapObjects(stage, 2, 1, 0));
+  ASSERT_TRUE(SwapObjects(stage, kTabSupply, 1, 0));
   EXPECT_EQ(SupplyIconIndex((*stage.supplies)[0].kind), 11);
   EXPECT_EQ((*stage.supplies)[0].variant, 9u);
   EXPECT_EQ(SupplyIconIndex((*stage.supplies)[1].kind), 0);
@@ -80,28 +80,28 @@ TEST(SwapObjectsTest, MovesSuppliesOfEveryKindWholeAndTheirIcons) {
 TEST(DeleteObjectTest, DeletingTheOnlyRecordThenAddingGivesIndexZero) {
   Stage stage;
   stage.eps.emplace(1);
-  ASSERT_TRUE(DeleteObject(stage, 1, 0));
+  ASSERT_TRUE(DeleteObject(stage, kTabEventPoint, 0));
   ASSERT_TRUE(stage.eps.has_value());
   EXPECT_TRUE(stage.eps->empty());
-  EXPECT_TRUE(ObjectArrayPresent(stage, 1));
-  EXPECT_FALSE(DeleteObject(stage, 1, 0));
+  EXPECT_TRUE(ObjectArrayPresent(stage, kTabEventPoint));
+  EXPECT_FALSE(DeleteObject(stage, kTabEventPoint, 0));
 
   EventPointRecord ep;
   ep.kind = 5;
   AppendObject(stage, ep);
   ASSERT_EQ(stage.ep_count(), 1u);
-  EXPECT_EQ(ObjectRowTexts(stage, 1, 0)[0], "0");
+  EXPECT_EQ(ObjectRowTexts(stage, kTabEventPoint, 0)[0], "0");
   EXPECT_EQ((*stage.eps)[0].kind, 5u);
 }
 
 TEST(DeleteObjectTest, LaterRecordsMoveToTheFront) {
   Stage stage;
   stage.foes = {Foe(10, 0), Foe(11, 0), Foe(12, 0), Foe(13, 0), Foe(14, 0)};
-  ASSERT_TRUE(DeleteObject(stage, 0, 2));
+  ASSERT_TRUE(DeleteObject(stage, kTabFoe, 2));
   EXPECT_EQ(FoeKinds(stage), (std::vector<uint32_t>{10, 11, 13, 14}));
-  EXPECT_FALSE(DeleteObject(stage, 0, 4));
-  EXPECT_FALSE(DeleteObject(stage, 5, 0));
-  EXPECT_FALSE(DeleteObject(stage, 2, 0));  // absent array stays absent
+  EXPECT_FALSE(DeleteObject(stage, kTabFoe, 4));
+  EXPECT_FALSE(DeleteObject(stage, kTabSubSection3, 0));
+  EXPECT_FALSE(DeleteObject(stage, kTabSupply, 0));  // absent array stays absent
   EXPECT_FALSE(stage.supplies.has_value());
 }
 
@@ -129,15 +129,15 @@ TEST(GetSetObjectTest, WholeRecordsOfTheirKind) {
   spcobj.serial = -7;
   stage.spcobjs = {spcobj};
 
-  const auto foe = GetObject(stage, 0, 1);
+  const auto foe = GetObject(stage, kTabFoe, 1);
   ASSERT_TRUE(foe.has_value());
   ASSERT_TRUE(std::holds_alternative<FoeRecord>(*foe));
   EXPECT_EQ(std::get<FoeRecord>(*foe).kind, 2u);
   EXPECT_EQ(ObjectKindOf(*foe), 0);
-  EXPECT_EQ(std::get<SpcobjRecord>(*GetObject(stage, 4, 0)).serial, -7);
-  EXPECT_FALSE(GetObject(stage, 0, 2).has_value());
-  EXPECT_FALSE(GetObject(stage, 3, 0).has_value());
-  EXPECT_FALSE(GetObject(stage, 5, 0).has_value());
+  EXPECT_EQ(std::get<SpcobjRecord>(*GetObject(stage, kTabSpcobj, 0)).serial, -7);
+  EXPECT_FALSE(GetObject(stage, kTabFoe, 2).has_value());
+  EXPECT_FALSE(GetObject(stage, kTabBoss, 0).has_value());
+  EXPECT_FALSE(GetObject(stage, kTabSubSection3, 0).has_value());
 
   FoeRecord edited = Foe(77, 5);
   edited.has_super_ability = 1;
@@ -149,7 +149,7 @@ TEST(GetSetObjectTest, WholeRecordsOfTheirKind) {
 }
 
 TEST(PresetObjectTest, EveryEditableTab) {
-  auto foe = PresetObject(0, 150, 204);
+  auto foe = PresetObject(kTabFoe, 150, 204);
   ASSERT_TRUE(foe && std::holds_alternative<FoeRecord>(*foe));
   FoeRecord expected_foe;
   expected_foe.group = -1;
@@ -157,14 +157,14 @@ TEST(PresetObjectTest, EveryEditableTab) {
   expected_foe.y = 204;
   EXPECT_EQ(RecordToWords(std::get<FoeRecord>(*foe)), RecordToWords(expected_foe));
 
-  auto ep = PresetObject(1, 1, 2);
+  auto ep = PresetObject(kTabEventPoint, 1, 2);
   ASSERT_TRUE(ep && std::holds_alternative<EventPointRecord>(*ep));
   EventPointRecord expected_ep;
   expected_ep.x = 1;
   expected_ep.y = 2;
   EXPECT_EQ(RecordToWords(std::get<EventPointRecord>(*ep)), RecordToWords(expected_ep));
 
-  auto supply = PresetObject(2, 3, 4);
+  auto supply = PresetObject(kTabSupply, 3, 4);
   ASSERT_TRUE(supply && std::holds_alternative<SupplyRecord>(*supply));
   SupplyRecord expected_supply;
   expected_supply.group = -1;
@@ -172,14 +172,14 @@ TEST(PresetObjectTest, EveryEditableTab) {
   expected_supply.y = 4;
   EXPECT_EQ(RecordToWords(std::get<SupplyRecord>(*supply)), RecordToWords(expected_supply));
 
-  auto boss = PresetObject(3, 5, 6);
+  auto boss = PresetObject(kTabBoss, 5, 6);
   ASSERT_TRUE(boss && std::holds_alternative<BossRecord>(*boss));
   BossRecord expected_boss;
   expected_boss.x = 5;
   expected_boss.y = 6;
   EXPECT_EQ(RecordToWords(std::get<BossRecord>(*boss)), RecordToWords(expected_boss));
 
-  auto spcobj = PresetObject(4, 7, 8);
+  auto spcobj = PresetObject(kTabSpcobj, 7, 8);
   ASSERT_TRUE(spcobj && std::holds_alternative<SpcobjRecord>(*spcobj));
   SpcobjRecord expected_spcobj;
   expected_spcobj.kind = 1;
@@ -188,8 +188,8 @@ TEST(PresetObjectTest, EveryEditableTab) {
   expected_spcobj.y = 8;
   EXPECT_EQ(RecordToWords(std::get<SpcobjRecord>(*spcobj)), RecordToWords(expected_spcobj));
 
-  EXPECT_FALSE(PresetObject(5, 0, 0).has_value());
-  EXPECT_FALSE(PresetObject(-1, 0, 0).has_value());
+  EXPECT_FALSE(PresetObject(kTabSubSection3, 0, 0).has_value());
+  EXPECT_FALSE(PresetObject(static_cast<ObjectTab>(-1), 0, 0).has_value());
 }
 
 TEST(DefaultAddPositionTest, MiddleOfTheViewSixteenPixelsLower) {

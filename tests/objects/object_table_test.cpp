@@ -48,7 +48,7 @@ TEST(ObjectColumnsTest, HeadersAndWidthsOfEveryTab) {
        s3_widths},
   };
   for (const ColumnsCase& c : cases) {
-    const std::vector<ObjectColumn> columns = ObjectColumns(c.tab);
+    const std::vector<ObjectColumn> columns = ObjectColumns(static_cast<ObjectTab>(c.tab));
     std::vector<std::string> headers;
     std::vector<int> widths;
     for (const ObjectColumn& column : columns) {
@@ -58,8 +58,8 @@ TEST(ObjectColumnsTest, HeadersAndWidthsOfEveryTab) {
     EXPECT_EQ(headers, c.headers) << "tab " << c.tab;
     EXPECT_EQ(widths, c.widths) << "tab " << c.tab;
   }
-  EXPECT_TRUE(ObjectColumns(6).empty());
-  EXPECT_TRUE(ObjectColumns(-1).empty());
+  EXPECT_TRUE(ObjectColumns(static_cast<ObjectTab>(6)).empty());
+  EXPECT_TRUE(ObjectColumns(static_cast<ObjectTab>(-1)).empty());
 }
 
 // --- A rich stage: the texts of every column -----------------------------------------------------
@@ -152,9 +152,9 @@ class ObjectRowTextsTest : public testing::TestWithParam<RowCase> {};
 TEST_P(ObjectRowTextsTest, EveryColumn) {
   const RowCase& c = GetParam();
   const Stage stage = RichStage();
-  const Texts texts = ObjectRowTexts(stage, c.tab, c.index);
+  const Texts texts = ObjectRowTexts(stage, static_cast<ObjectTab>(c.tab), c.index);
   EXPECT_EQ(texts, c.texts);
-  EXPECT_EQ(texts.size(), ObjectColumns(c.tab).size());
+  EXPECT_EQ(texts.size(), ObjectColumns(static_cast<ObjectTab>(c.tab)).size());
 }
 
 const RowCase kRowCases[] = {
@@ -188,9 +188,9 @@ INSTANTIATE_TEST_SUITE_P(RichStage, ObjectRowTextsTest, testing::ValuesIn(kRowCa
 
 TEST(ObjectRowTextsTest, MissingRecordsGiveNoTexts) {
   const Stage stage = RichStage();
-  EXPECT_TRUE(ObjectRowTexts(stage, 0, 2).empty());
-  EXPECT_TRUE(ObjectRowTexts(stage, 6, 0).empty());
-  EXPECT_TRUE(ObjectRowTexts(Stage{}, 2, 0).empty());
+  EXPECT_TRUE(ObjectRowTexts(stage, kTabFoe, 2).empty());
+  EXPECT_TRUE(ObjectRowTexts(stage, static_cast<ObjectTab>(6), 0).empty());
+  EXPECT_TRUE(ObjectRowTexts(Stage{}, kTabSupply, 0).empty());
 }
 
 TEST(ObjectRowTextsTest, SupplyVariantNamesOnlyForKindsThreeToNine) {
@@ -218,20 +218,20 @@ TEST(SupplyIconIndexTest, KindOrQuestionMark) {
 TEST(ObjectCountTest, AbsentPresentAndEmptyArrays) {
   Stage stage;
   for (int tab = 0; tab <= 5; ++tab) {
-    EXPECT_FALSE(ObjectArrayPresent(stage, tab)) << tab;
-    EXPECT_EQ(ObjectCount(stage, tab), 0u) << tab;
+    EXPECT_FALSE(ObjectArrayPresent(stage, static_cast<ObjectTab>(tab))) << tab;
+    EXPECT_EQ(ObjectCount(stage, static_cast<ObjectTab>(tab)), 0u) << tab;
   }
   stage = RichStage();
   const std::size_t counts[] = {2, 1, 4, 1, 1, 1};
   for (int tab = 0; tab <= 5; ++tab) {
-    EXPECT_TRUE(ObjectArrayPresent(stage, tab)) << tab;
-    EXPECT_EQ(ObjectCount(stage, tab), counts[tab]) << tab;
+    EXPECT_TRUE(ObjectArrayPresent(stage, static_cast<ObjectTab>(tab))) << tab;
+    EXPECT_EQ(ObjectCount(stage, static_cast<ObjectTab>(tab)), counts[tab]) << tab;
   }
   stage.supplies->clear();
-  EXPECT_TRUE(ObjectArrayPresent(stage, 2));
-  EXPECT_EQ(ObjectCount(stage, 2), 0u);
-  EXPECT_FALSE(ObjectArrayPresent(stage, 6));
-  EXPECT_EQ(ObjectCount(stage, -1), 0u);
+  EXPECT_TRUE(ObjectArrayPresent(stage, kTabSupply));
+  EXPECT_EQ(ObjectCount(stage, kTabSupply), 0u);
+  EXPECT_FALSE(ObjectArrayPresent(stage, static_cast<ObjectTab>(6)));
+  EXPECT_EQ(ObjectCount(stage, static_cast<ObjectTab>(-1)), 0u);
 }
 
 }  // namespace

@@ -224,7 +224,7 @@ RandomCase MakeRandomCase(std::mt19937& random) {
   rc.selection.selection_mode = static_cast<int>(below(3));
   rc.selection.selected_cell_x = below(10);
   rc.selection.selected_cell_y = below(10);
-  rc.selection.selected_object_kind = static_cast<int>(below(5));
+  rc.selection.selected_object_kind = static_cast<ObjectTab>(below(5));
   rc.selection.selected_object_index = static_cast<int>(below(4));
   const BufferSize size = BackBufferSize(s, 0, 0);
   rc.buffer_width = below(3) == 0 ? static_cast<int>(below(static_cast<uint32_t>(size.width) + 2))

@@ -306,15 +306,15 @@ TEST(ObjectPositionOfTest, EveryKindAndMissingRecords) {
   stage.subsection3.emplace(1);
 
   for (int kind = 0; kind < 5; ++kind) {
-    const auto point = ObjectPositionOf(stage, kind, 0);
+    const auto point = ObjectPositionOf(stage, static_cast<ObjectTab>(kind), 0);
     ASSERT_TRUE(point.has_value()) << kind;
     EXPECT_EQ(point->x, static_cast<uint32_t>(2 * kind + 1));
     EXPECT_EQ(point->y, static_cast<uint32_t>(2 * kind + 2));
-    EXPECT_FALSE(ObjectPositionOf(stage, kind, 1).has_value()) << kind;
-    EXPECT_FALSE(ObjectPositionOf(Stage{}, kind, 0).has_value()) << kind;
+    EXPECT_FALSE(ObjectPositionOf(stage, static_cast<ObjectTab>(kind), 1).has_value()) << kind;
+    EXPECT_FALSE(ObjectPositionOf(Stage{}, static_cast<ObjectTab>(kind), 0).has_value()) << kind;
   }
   EXPECT_FALSE(ObjectPositionOf(stage, kTabSubSection3, 0).has_value());
-  EXPECT_FALSE(ObjectPositionOf(stage, -1, 0).has_value());
+  EXPECT_FALSE(ObjectPositionOf(stage, static_cast<ObjectTab>(-1), 0).has_value());
 }
 
 struct CentreCase {
