@@ -388,14 +388,24 @@ void CMainDlg::mousePressEvent(QMouseEvent* event) {
 void CMainDlg::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (enter && (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier)) {
-    // The template has no default button: Enter closes the window unless a push button has the
-    // focus (the button then takes the key itself).
+    // A focused push button takes Enter as a click. Enter in a field of the cell inspector stores
+    // the cell's texts as 変更を保存 does; anywhere else it does nothing: closing the window on
+    // Enter would lose every unsaved edit at a key press meant to confirm a value.
     if (qobject_cast<QPushButton*>(focusWidget()) == nullptr) {
-      accept();
+      if (IsCellInspectorField(focusWidget())) ApplyCell();
+      event->accept();
       return;
     }
   }
   QDialog::keyPressEvent(event);
+}
+
+bool CMainDlg::IsCellInspectorField(const QWidget* widget) const {
+  for (const QWidget* w = widget; w != nullptr && w != this; w = w->parentWidget()) {
+    const int id = platform::ControlId(w);
+    if (id >= kIdCellPosition && id <= kIdCellBox) return true;
+  }
+  return false;
 }
 
 }  // namespace quillmere

@@ -125,6 +125,8 @@ class CMainDlg : public QDialog {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  // Enter stores the cell inspector's texts when the focus is in one of its fields, clicks a
+  // focused push button, and does nothing elsewhere; Esc and the close box end the program.
   void keyPressEvent(QKeyEvent* event) override;
   // A local file dragged over any part of the window is offered to it, and opened when dropped
   // (main_dlg_editing.cpp).
@@ -162,6 +164,8 @@ class CMainDlg : public QDialog {
   bool StoreCellEdits();
   // The object tab shown; its index (a tab past the editable kinds, or -1 for none) as it is.
   ObjectTab CurrentTab() const;
+  // Whether the widget is one of the inspector's controls 1016 to 1024 (or a part of one).
+  bool IsCellInspectorField(const QWidget* widget) const;
   // One row of OnObjectListItemChanged: the selection and the scroll positions the row sets;
   // false when the row chooses nothing (main_dlg_objects.cpp).
   bool ChooseObjectRow(int row);

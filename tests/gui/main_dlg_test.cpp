@@ -432,7 +432,7 @@ TEST(MainWindow, TestButtonDoesNothing) {
   EXPECT_TRUE(harness.services.messages.empty());
 }
 
-TEST(MainWindow, EscapeAndEnterCloseTheWindowWithoutAQuestion) {
+TEST(MainWindow, EscapeClosesTheWindowWithoutAQuestionWhileEnterKeepsIt) {
   for (int key : {int{Qt::Key_Escape}, int{Qt::Key_Return}}) {
     WindowHarness harness;
     harness.Open("rich.dat", BuildStageFile(MakeRichStage()));
@@ -441,7 +441,7 @@ TEST(MainWindow, EscapeAndEnterCloseTheWindowWithoutAQuestion) {
     log->setFocus();
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(log, &press);
-    EXPECT_FALSE(harness.window->isVisible()) << key;
+    EXPECT_EQ(harness.window->isVisible(), key == Qt::Key_Return) << key;
     EXPECT_TRUE(harness.services.messages.empty());
     EXPECT_EQ(harness.services.dialogs_run, 0);
   }
