@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextCursor>
+#include <QUndoStack>
 
 #include <string>
 #include <utility>
@@ -308,6 +309,8 @@ void CMainDlg::OpenStageFile(const QString& path) {
 
   stage_ = std::move(*result.stage);
   current_file_ = path;
+  // A new stage starts a new history.
+  undo_stack_->clear();
   ShowLog(result.log);
 
   ResetScrollBars();
@@ -369,7 +372,9 @@ void CMainDlg::OnStageSettings() {
   settings.graphic_set = static_cast<int32_t>(stage_.graphic_set);
   settings.bgm_name = WidenBgmName(stage_);
   if (services_.RunModal(settings) != QDialog::Accepted) return;
+  const StageSettingsValues before = SettingsOf(stage_);
   ApplyStageSettings(stage_, settings.background_id, settings.graphic_set, settings.bgm_name);
+  PushChange(SettingsChanged{before, SettingsOf(stage_)});
 }
 
 void CMainDlg::OnTest() {}

@@ -11,6 +11,7 @@
 
 #include "document/selection.h"
 #include "document/stage.h"
+#include "objects/stage_change.h"
 #include "platform/dialog_builder.h"
 #include "platform/scroll_bar.h"
 #include "platform/services.h"
@@ -39,6 +40,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+class QUndoStack;
 class QWheelEvent;
 
 namespace quillmere {
@@ -104,6 +106,15 @@ class CMainDlg : public QDialog {
   void SaveToCurrentFile();
   // The file the stage was opened from or last saved to; empty before the first load.
   const QString& current_file() const { return current_file_; }
+  // Every change of the stage since it was opened, for Ctrl+Z and Ctrl+Shift+Z / Ctrl+Y.
+  QUndoStack* undo_stack() const { return undo_stack_; }
+  // Records a change just made to the stage as the next undo step (a change without effect is
+  // dropped).
+  void PushChange(StageChange change);
+  // Takes a change back or makes it again, then shows it: the changed cell or object is selected
+  // and brought into view (main_dlg_editing.cpp).
+  void UndoChange(const StageChange& change);
+  void RedoChange(const StageChange& change);
   void SaveStage();                                                             // 1031
   void OnMapScroll(int request, int thumb_position, platform::ScrollBar* bar);  // 1002, 1003
   void OnObjectTabChanged(int tab);                                             // 1005
@@ -160,8 +171,18 @@ class CMainDlg : public QDialog {
   void ShowLog(const std::vector<std::string>& lines);
   void ShowLoadRefusal(const std::vector<std::string>& log, const QString& message);
   // ApplyCell without its redraw and ShowCell: stores the inspector's texts into the selected
-  // cell; false (nothing stored) when no cell is selected (main_dlg_map.cpp).
-  bool StoreCellEdits();
+  // cell; false (nothing stored) when no cell is selected (main_dlg_map.cpp). What changed is added
+  // to change when given, else pushed as an undo step of its own.
+  bool StoreCellEdits(CellsChange* change = nullptr);
+  // The texts the inspector's controls hold, typed or picked (main_dlg_map.cpp).
+  CellTexts InspectorTexts() const;
+  // After an undo or redo: the selection and the view follow the change (main_dlg_editing.cpp).
+  void ShowChange(const StageChange& change, bool undone);
+  // Selects an object the program's way (its tab shown, its row selected without the list's
+  // handler) and scrolls the map to it when it lies outside the view.
+  void SelectObjectOnMap(ObjectTab kind, std::size_t index);
+  // Scrolls the map so that a map point lies in the view, centring it when it did not.
+  void BringIntoView(int64_t x, int64_t y);
   // The object tab shown; its index (a tab past the editable kinds, or -1 for none) as it is.
   ObjectTab CurrentTab() const;
   // Whether the widget is one of the inspector's controls 1016 to 1024 (or a part of one).
@@ -175,6 +196,7 @@ class CMainDlg : public QDialog {
 
   platform::Services& services_;
   QString current_file_;  // opened from or last saved to
+  QUndoStack* undo_stack_ = nullptr;
 
   // The loaded stage; empty (every array absent) until the first load.
   Stage stage_;

@@ -1,6 +1,9 @@
 // The main window's editing comforts: keyboard shortcuts and files dropped on the window.
 #include "app/control_ids.h"
 #include "app/main_dlg.h"
+#include "objects/object_table.h"
+#include "objects/qt/object_list_model.h"
+#include "view/viewport.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -9,11 +12,16 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QUndoCommand>
+#include <QUndoStack>
 #include <QUrl>
 
 #include <initializer_list>
+#include <utility>
 
 namespace quillmere {
 namespace {
@@ -27,7 +35,124 @@ QString DroppedFile(const QMimeData* data) {
   return {};
 }
 
+// Whether a change changes anything: an apply of the texts a cell shows, an editor closed with OK
+// but nothing edited, settings confirmed unchanged are no steps.
+bool HasEffect(const StageChange& change) {
+  if (const auto* cells = std::get_if<CellsChange>(&change)) return !cells->empty();
+  if (const auto* replaced = std::get_if<ObjectReplaced>(&change)) {
+    return replaced->before != replaced->after;
+  }
+  if (const auto* settings = std::get_if<SettingsChanged>(&change)) {
+    return settings->before != settings->after;
+  }
+  return true;
+}
+
+// One step of the window's history. It is pushed after its change was made, so its first redo
+// (which QUndoStack runs on push) does nothing.
+class StageCommand : public QUndoCommand {
+ public:
+  StageCommand(CMainDlg& window, StageChange change)
+      : window_(window), change_(std::move(change)) {}
+
+  void undo() override { window_.UndoChange(change_); }
+  void redo() override {
+    if (made_) {
+      made_ = false;
+      return;
+    }
+    window_.RedoChange(change_);
+  }
+
+ private:
+  CMainDlg& window_;
+  StageChange change_;
+  bool made_ = true;
+};
+
 }  // namespace
+
+void CMainDlg::PushChange(StageChange change) {
+  if (!HasEffect(change)) return;
+  undo_stack_->push(new StageCommand(*this, std::move(change)));
+}
+
+void CMainDlg::UndoChange(const StageChange& change) {
+  Undo(stage_, change);
+  ShowChange(change, true);
+}
+
+void CMainDlg::RedoChange(const StageChange& change) {
+  Redo(stage_, change);
+  ShowChange(change, false);
+}
+
+void CMainDlg::ShowChange(const StageChange& change, bool undone) {
+  std::visit(
+      [this, undone](const auto& c) {
+        using C = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<C, CellsChange>) {
+          selection_ = Selection{};
+          selection_.selection_mode = 1;
+          selection_.selected_cell_x = c.focus_column;
+          selection_.selected_cell_y = c.focus_row;
+          BringIntoView(int64_t{16} * c.focus_column + 8, int64_t{16} * c.focus_row + 8);
+          RedrawMap();
+          ShowCell();
+        } else if constexpr (std::is_same_v<C, ObjectReplaced>) {
+          SelectObjectOnMap(ObjectKindOf(c.after), c.index);
+        } else if constexpr (std::is_same_v<C, ObjectRemoved> ||
+                             std::is_same_v<C, ObjectAppended>) {
+          const bool present = std::is_same_v<C, ObjectRemoved> == undone;
+          if (present) {
+            SelectObjectOnMap(ObjectKindOf(c.record), c.index);
+          } else {
+            // The object is gone, as after the delete command: nothing stays selected.
+            const ObjectTab kind = ObjectKindOf(c.record);
+            if (object_tabs_->currentIndex() == kind) FillObjectList();
+            selection_.selection_mode = 0;
+            RedrawMap();
+            ShowCell();
+          }
+        } else if constexpr (std::is_same_v<C, ObjectsSwapped>) {
+          SelectObjectOnMap(c.kind, undone ? c.moved_from() : c.moved_to());
+        } else if constexpr (std::is_same_v<C, SettingsChanged>) {
+          // Nothing of the settings shows in the window.
+        }
+      },
+      change);
+}
+
+void CMainDlg::SelectObjectOnMap(ObjectTab kind, std::size_t index) {
+  if (object_tabs_->currentIndex() != kind) {
+    // The program's own tab change is not a notification of the tab control.
+    const QSignalBlocker blocker(object_tabs_);
+    object_tabs_->setCurrentIndex(kind);
+  }
+  FillObjectList();
+  selection_ = Selection{};
+  selection_.selection_mode = 2;
+  selection_.selected_object_kind = kind;
+  selection_.selected_object_index = static_cast<int>(index);
+  SelectObjectRow(static_cast<int>(index));
+  if (const std::optional<ObjectPoint> point = ObjectPositionOf(stage_, kind, index)) {
+    BringIntoView(point->x, point->y);
+  }
+  RedrawMap();
+  ShowCell();
+}
+
+void CMainDlg::BringIntoView(int64_t x, int64_t y) {
+  const ViewRect view = view_rect();
+  const int64_t px = x - h_bar_->Position();
+  const int64_t py = int64_t{16} * stage_.map_height - y - v_bar_->Position();
+  if (px >= 0 && px < view.width() && py >= 0 && py < view.height()) return;
+  if (x < 0 || y < 0 || x > UINT32_MAX || y > UINT32_MAX) return;
+  const ScrollTarget target = CentreOnPoint(static_cast<uint32_t>(x), static_cast<uint32_t>(y),
+                                            stage_.map_height, view.width(), view.height());
+  h_bar_->SetPosition(target.horizontal);
+  v_bar_->SetPosition(target.vertical);
+}
 
 void CMainDlg::ConnectEditingEvents() {
   // A window-wide key: works wherever the focus is inside the window, unless the focused field
@@ -44,6 +169,13 @@ void CMainDlg::ConnectEditingEvents() {
   add_key({QKeySequence(Qt::CTRL | Qt::Key_S)}, [this] { SaveToCurrentFile(); });
   add_key({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, [this] { SaveStage(); });
   add_key({QKeySequence(Qt::Key_F1)}, [this] { OnAbout(); });
+
+  // As deep as memory allows; opening a stage empties it.
+  undo_stack_ = new QUndoStack(this);
+  undo_stack_->setUndoLimit(0);
+  add_key({QKeySequence(Qt::CTRL | Qt::Key_Z)}, [this] { undo_stack_->undo(); });
+  add_key({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+          [this] { undo_stack_->redo(); });
 
   // Delete removes the selected object only while the list has the focus: elsewhere the key
   // belongs to the field being typed in.

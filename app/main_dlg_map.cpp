@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quillmere {
@@ -141,8 +142,7 @@ void CMainDlg::ApplyCell() {
   ShowCell();
 }
 
-bool CMainDlg::StoreCellEdits() {
-  if (selection_.selection_mode != 1) return false;
+CellTexts CMainDlg::InspectorTexts() const {
   CellTexts texts;
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const int id = kInspectorIds[i];
@@ -150,7 +150,18 @@ bool CMainDlg::StoreCellEdits() {
     if (const auto* edit = control<QLineEdit>(id)) texts[i] = edit->text().toStdString();
     if (const auto* combo = control<QComboBox>(id)) texts[i] = combo->currentText().toStdString();
   }
-  ApplyCellTexts(stage_, selection_.selected_cell_x, selection_.selected_cell_y, texts);
+  return texts;
+}
+
+bool CMainDlg::StoreCellEdits(CellsChange* change) {
+  if (selection_.selection_mode != 1) return false;
+  CellsChange own;
+  CellsChange& into = change != nullptr ? *change : own;
+  into.focus_column = selection_.selected_cell_x;
+  into.focus_row = selection_.selected_cell_y;
+  StoreCellTexts(stage_, selection_.selected_cell_x, selection_.selected_cell_y, InspectorTexts(),
+                 into);
+  if (change == nullptr) PushChange(std::move(own));
   return true;
 }
 

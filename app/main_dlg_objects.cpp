@@ -183,6 +183,7 @@ void CMainDlg::OnMoveObjectUp() {
     return;
   }
   object_model_->RowsChanged(i - 1, i);
+  PushChange(ObjectsSwapped{tab, static_cast<std::size_t>(i - 1), true});
   // The selection state stays, and the map is not redrawn.
   SelectObjectRow(i - 1);
 }
@@ -197,6 +198,7 @@ void CMainDlg::OnMoveObjectDown() {
     return;
   }
   object_model_->RowsChanged(i, i + 1);
+  PushChange(ObjectsSwapped{tab, static_cast<std::size_t>(i), false});
   SelectObjectRow(i + 1);
 }
 
@@ -213,7 +215,9 @@ void CMainDlg::OnEditObject() {
   dialog.is_new = false;
   dialog.index = i;
   if (services_.RunModal(dialog) != QDialog::Accepted) return;
-  SetObject(stage_, static_cast<std::size_t>(i), dialog.record);
+  if (SetObject(stage_, static_cast<std::size_t>(i), dialog.record)) {
+    PushChange(ObjectReplaced{static_cast<std::size_t>(i), *record, dialog.record});
+  }
 
   FillObjectList();
   // Selected the ordinary way: OnObjectListItemChanged selects the object and centres the map on
@@ -236,7 +240,9 @@ void CMainDlg::OnAddObject() {
   dialog.is_new = true;
   dialog.index = 0;
   if (services_.RunModal(dialog) != QDialog::Accepted) return;
+  const bool array_was_absent = !ObjectArrayPresent(stage_, tab);
   AppendObject(stage_, dialog.record);
+  PushChange(ObjectAppended{ObjectCount(stage_, tab) - 1, dialog.record, array_was_absent});
 
   FillObjectList();
   const int last = object_model_->rowCount() - 1;
@@ -250,7 +256,10 @@ void CMainDlg::OnDeleteObject() {
   if (!IsObjectKind(tab)) return;
   const int pos = SelectedRow(*object_list_);
   if (pos < 0) return;
-  DeleteObject(stage_, tab, static_cast<std::size_t>(pos));
+  const std::optional<ObjectRecord> removed = GetObject(stage_, tab, static_cast<std::size_t>(pos));
+  if (removed && DeleteObject(stage_, tab, static_cast<std::size_t>(pos))) {
+    PushChange(ObjectRemoved{static_cast<std::size_t>(pos), *removed});
+  }
   FillObjectList();
   selection_.selection_mode = 0;
   // The cell inspector is not refreshed.

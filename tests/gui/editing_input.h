@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -23,6 +25,10 @@ namespace quillmere::testing {
 // shortcuts had their chance, as from the keyboard.
 inline void TypeKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QWidget* focus = QApplication::focusWidget();
+  if (focus == nullptr) {
+    ADD_FAILURE() << "no widget has the keyboard focus";
+    return;
+  }
   QTest::keyClick(focus, key, modifiers);
   QApplication::processEvents();
 }

@@ -1,0 +1,142 @@
+#include "objects/stage_change.h"
+
+#include "document/object_kinds.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace quillmere {
+namespace {
+
+constexpr std::array<Grid, 5> kGrids = {Grid::kMap, Grid::kSubMap0, Grid::kSubMap1, Grid::kSubMap2,
+                                        Grid::kEpMap};
+
+void WriteRecord(Stage& stage, std::size_t index, const ObjectRecord& record) {
+  SetObject(stage, index, record);
+}
+
+void InsertRecord(Stage& stage, std::size_t index, const ObjectRecord& record) {
+  std::visit(
+      [&](const auto& r) {
+        auto& records = KindOfRecord<std::decay_t<decltype(r)>>::ArrayOf(stage);
+        if (!records) records.emplace();
+        const std::size_t at = std::min(index, records->size());
+        records->insert(records->begin() + static_cast<std::ptrdiff_t>(at), r);
+      },
+      record);
+}
+
+void RemoveRecord(Stage& stage, std::size_t index, const ObjectRecord& record) {
+  DeleteObject(stage, ObjectKindOf(record), index);
+}
+
+void MakeAbsent(Stage& stage, ObjectTab kind) {
+  VisitObjectKind(kind, 0, [&stage](auto object_kind) {
+    decltype(object_kind)::ArrayOf(stage).reset();
+    return 0;
+  });
+}
+
+void WriteSettings(Stage& stage, const StageSettingsValues& values) {
+  stage.background_id = values.background_id;
+  stage.graphic_set = values.graphic_set;
+  stage.bgm_name = values.bgm_name;
+}
+
+}  // namespace
+
+bool CellsChange::empty() const { return word_count() == 0; }
+
+std::size_t CellsChange::word_count() const {
+  std::size_t count = 0;
+  for (const std::vector<CellWord>& grid : words) count += grid.size();
+  return count;
+}
+
+void Undo(Stage& stage, const StageChange& change) {
+  std::visit(
+      [&stage](const auto& c) {
+        using C = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<C, CellsChange>) {
+          for (std::size_t g = 0; g < kGrids.size(); ++g) {
+            const std::vector<CellWord>& words = c.words[g];
+            for (auto word = words.rbegin(); word != words.rend(); ++word) {
+              WriteCell(stage, kGrids[g], word->column, word->row, word->before);
+            }
+          }
+        } else if constexpr (std::is_same_v<C, ObjectReplaced>) {
+          WriteRecord(stage, c.index, c.before);
+        } else if constexpr (std::is_same_v<C, ObjectAppended>) {
+          RemoveRecord(stage, c.index, c.record);
+          if (c.array_was_absent) MakeAbsent(stage, ObjectKindOf(c.record));
+        } else if constexpr (std::is_same_v<C, ObjectRemoved>) {
+          InsertRecord(stage, c.index, c.record);
+        } else if constexpr (std::is_same_v<C, ObjectsSwapped>) {
+          SwapObjects(stage, c.kind, c.first, c.first + 1);
+        } else if constexpr (std::is_same_v<C, SettingsChanged>) {
+          WriteSettings(stage, c.before);
+        }
+      },
+      change);
+}
+
+void Redo(Stage& stage, const StageChange& change) {
+  std::visit(
+      [&stage](const auto& c) {
+        using C = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<C, CellsChange>) {
+          for (std::size_t g = 0; g < kGrids.size(); ++g) {
+            for (const CellWord& word : c.words[g]) {
+              WriteCell(stage, kGrids[g], word.column, word.row, word.after);
+            }
+          }
+        } else if constexpr (std::is_same_v<C, ObjectReplaced>) {
+          WriteRecord(stage, c.index, c.after);
+        } else if constexpr (std::is_same_v<C, ObjectAppended>) {
+          InsertRecord(stage, c.index, c.record);
+        } else if constexpr (std::is_same_v<C, ObjectRemoved>) {
+          RemoveRecord(stage, c.index, c.record);
+        } else if constexpr (std::is_same_v<C, ObjectsSwapped>) {
+          SwapObjects(stage, c.kind, c.first, c.first + 1);
+        } else if constexpr (std::is_same_v<C, SettingsChanged>) {
+          WriteSettings(stage, c.after);
+        }
+      },
+      change);
+}
+
+void StoreCellTexts(Stage& stage, uint32_t column, uint32_t row, const CellTexts& texts,
+                    CellsChange& change) {
+  std::array<std::optional<uint32_t>, 5> before;
+  for (std::size_t g = 0; g < kGrids.size(); ++g) {
+    before[g] = ReadCell(stage, kGrids[g], column, row);
+  }
+  ApplyCellTexts(stage, column, row, texts);
+  for (std::size_t g = 0; g < kGrids.size(); ++g) {
+    if (!before[g]) continue;  // the grid does not hold this cell: nothing was written
+    const std::optional<uint32_t> after = ReadCell(stage, kGrids[g], column, row);
+    if (after && *after != *before[g]) {
+      change.words[g].push_back(CellWord{column, row, *before[g], *after});
+    }
+  }
+}
+
+void FillCellTexts(Stage& stage, uint32_t column_a, uint32_t row_a, uint32_t column_b,
+                   uint32_t row_b, const CellTexts& texts, CellsChange& change) {
+  if (stage.map_width == 0 || stage.map_height == 0) return;
+  const uint32_t left = std::min(column_a, column_b);
+  const uint32_t right = std::min(std::max(column_a, column_b), stage.map_width - 1);
+  const uint32_t bottom = std::min(row_a, row_b);
+  const uint32_t top = std::min(std::max(row_a, row_b), stage.map_height - 1);
+  for (uint32_t row = bottom; row <= top; ++row) {
+    for (uint32_t column = left; column <= right; ++column) {
+      StoreCellTexts(stage, column, row, texts, change);
+    }
+  }
+}
+
+StageSettingsValues SettingsOf(const Stage& stage) {
+  return StageSettingsValues{stage.background_id, stage.graphic_set, stage.bgm_name};
+}
+
+}  // namespace quillmere

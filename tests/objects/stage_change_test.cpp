@@ -1,0 +1,160 @@
+// Undoing and redoing every kind of change: the stage comes back exactly, and each change holds
+// only what it changed.
+#include "objects/stage_change.h"
+
+#include "catalogue/cell_properties.h"
+#include "document/selection.h"
+#include "support/stage_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quillmere {
+namespace {
+
+using fixture::FirstDifference;
+using fixture::MakeRichStage;
+
+// A change made on a stage, then undone and redone twice over.
+void ExpectUndoAndRedo(const Stage& original, const std::function<StageChange(Stage&)>& make) {
+  Stage stage = original;
+  const StageChange change = make(stage);
+  const Stage changed = stage;
+  ASSERT_NE(FirstDifference(changed, original), "") << "the change changed nothing";
+  for (int round = 0; round < 2; ++round) {
+    Undo(stage, change);
+    EXPECT_EQ(FirstDifference(stage, original), "") << "round " << round;
+    EXPECT_TRUE(stage == original);
+    Redo(stage, change);
+    EXPECT_EQ(FirstDifference(stage, changed), "") << "round " << round;
+  }
+}
+
+CellTexts TextsOf(const char* shape, const char* slide, const char* submap0, const char* box) {
+  CellTexts texts;
+  texts[1] = shape;
+  texts[2] = "0";
+  texts[3] = "0";
+  texts[4] = slide;
+  texts[5] = submap0;
+  texts[6] = "0xFFFF00FF";
+  texts[7] = "0xFFFF00FF";
+  texts[8] = box;
+  return texts;
+}
+
+TEST(StageChange, OneCellIsUndoneAndRedone) {
+  ExpectUndoAndRedo(MakeRichStage(), [](Stage& stage) -> StageChange {
+    CellsChange change;
+    StoreCellTexts(stage, 1, 2, TextsOf("7", "-3", "0x12", "5"), change);
+    EXPECT_EQ(change.words[0].size(), 1u);  // the map word
+    return change;
+  });
+}
+
+TEST(StageChange, ARectangleFillHoldsOnlyTheWordsThatChanged) {
+  Stage original = fixture::MakeBlankStage(30, 20);
+  // One cell of the rectangle already holds what the texts say.
+  const CellTexts texts = TextsOf("3", "0", "0xFFFF00FF", "無");
+  WriteCell(original, Grid::kMap, 5, 5, 0x03000000);
+  CellsChange change;
+  ExpectUndoAndRedo(original, [&](Stage& stage) -> StageChange {
+    FillCellTexts(stage, 7, 8, 4, 3, texts, change);  // corners in any order
+    return change;
+  });
+  // 4 x 6 cells, one already right; the SubMaps and the EpMap held those values already.
+  EXPECT_EQ(change.words[0].size(), 23u);
+  EXPECT_EQ(change.word_count(), 23u);
+  Stage stage = original;
+  FillCellTexts(stage, 7, 8, 4, 3, texts, change);
+  EXPECT_EQ(ReadCell(stage, Grid::kMap, 4, 3), std::optional<uint32_t>(0x03000000));
+  EXPECT_EQ(ReadCell(stage, Grid::kMap, 7, 8), std::optional<uint32_t>(0x03000000));
+  EXPECT_EQ(ReadCell(stage, Grid::kMap, 8, 8), std::optional<uint32_t>(0));
+  EXPECT_EQ(ReadCell(stage, Grid::kMap, 4, 9), std::optional<uint32_t>(0));
+}
+
+TEST(StageChange, AFillIsClippedToTheMap) {
+  Stage stage = fixture::MakeBlankStage(10, 5);
+  CellsChange change;
+  FillCellTexts(stage, 8, 3, 400, 900, TextsOf("1", "0", "0xFFFF00FF", "無"), change);
+  EXPECT_EQ(change.words[0].size(), 4u);  // columns 8, 9 of rows 3, 4
+}
+
+TEST(StageChange, ACellWrittenTwiceWithDifferentTextsIsUndoneToItsFirstValue) {
+  const Stage original = MakeRichStage();
+  Stage stage = original;
+  CellsChange change;
+  StoreCellTexts(stage, 0, 0, TextsOf("7", "0", "0x1", "1"), change);
+  StoreCellTexts(stage, 0, 0, TextsOf("9", "0", "0x2", "2"), change);
+  Undo(stage, change);
+  EXPECT_EQ(FirstDifference(stage, original), "");
+}
+
+TEST(StageChange, AppliedTextsOfTheCellItselfChangeNothing) {
+  Stage stage = MakeRichStage();
+  CellsChange change;
+  StoreCellTexts(stage, 2, 1, ShowCellTexts(stage, 2, 1), change);
+  EXPECT_TRUE(change.empty());
+}
+
+TEST(StageChange, ObjectEditsAreUndoneAndRedone) {
+  const Stage original = MakeRichStage();
+  ExpectUndoAndRedo(original, [](Stage& stage) -> StageChange {
+    ObjectRecord before = *GetObject(stage, kTabBoss, 1);
+    ObjectRecord after = before;
+    std::get<BossRecord>(after).x += 16;
+    SetObject(stage, 1, after);
+    return ObjectReplaced{1, before, after};
+  });
+  ExpectUndoAndRedo(original, [](Stage& stage) -> StageChange {
+    const SupplyRecord added{.kind = 4, .x = 1, .y = 2};
+    AppendObject(stage, added);
+    return ObjectAppended{stage.supplies->size() - 1, added, false};
+  });
+  ExpectUndoAndRedo(original, [](Stage& stage) -> StageChange {
+    const ObjectRecord removed = *GetObject(stage, kTabFoe, 1);
+    DeleteObject(stage, kTabFoe, 1);
+    return ObjectRemoved{1, removed};
+  });
+  ExpectUndoAndRedo(original, [](Stage& stage) -> StageChange {
+    SwapObjects(stage, kTabFoe, 1, 2);
+    return ObjectsSwapped{kTabFoe, 1, true};
+  });
+  ExpectUndoAndRedo(original, [](Stage& stage) -> StageChange {
+    const StageSettingsValues before = SettingsOf(stage);
+    stage.background_id = 12;
+    stage.bgm_name = "BGM_LP_DARK1";
+    return SettingsChanged{before, SettingsOf(stage)};
+  });
+}
+
+TEST(StageChange, AnAddBeforeTheFirstLoadIsUndoneToAnAbsentArray) {
+  ExpectUndoAndRedo(Stage{}, [](Stage& stage) -> StageChange {
+    const SpcobjRecord added{.kind = 1, .group = -1};
+    AppendObject(stage, added);
+    return ObjectAppended{0, added, true};
+  });
+}
+
+TEST(StageChange, ASettingsChangeFromNoNameGoesBackToNoName) {
+  ExpectUndoAndRedo(Stage{}, [](Stage& stage) -> StageChange {
+    const StageSettingsValues before = SettingsOf(stage);
+    stage.bgm_name = "";
+    return SettingsChanged{before, SettingsOf(stage)};
+  });
+}
+
+TEST(StageChange, ASwapKnowsWhereTheMovedRecordGoes) {
+  const ObjectsSwapped up{kTabFoe, 3, true};
+  EXPECT_EQ(up.moved_from(), 4u);
+  EXPECT_EQ(up.moved_to(), 3u);
+  const ObjectsSwapped down{kTabFoe, 3, false};
+  EXPECT_EQ(down.moved_from(), 3u);
+  EXPECT_EQ(down.moved_to(), 4u);
+}
+
+}  // namespace
+}  // namespace quillmere
