@@ -3,6 +3,8 @@
 // window.
 #pragma once
 
+#include "real_input.h"
+
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -21,16 +23,15 @@
 
 namespace quillmere::testing {
 
-// A key typed with the focus where it is: the focused widget gets it, after the window's
-// shortcuts had their chance, as from the keyboard.
+// A key typed into the active window with the focus where it is: the window's shortcuts, then
+// the focused widget, get it, as from the keyboard.
 inline void TypeKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QWidget* focus = QApplication::focusWidget();
   if (focus == nullptr) {
     ADD_FAILURE() << "no widget has the keyboard focus";
     return;
   }
-  QTest::keyClick(focus, key, modifiers);
-  QApplication::processEvents();
+  PressKey(focus->window(), key, modifiers);
 }
 
 // Mouse input to the window system's window of a top-level widget, at client points.

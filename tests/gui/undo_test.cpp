@@ -40,11 +40,6 @@ struct UndoWindow : MapWindow {
     path = Open("edited.dat", fixture::BuildStageFile(EditedStage()));
     Show();
   }
-  // A click on a control at its middle, through the window.
-  void Press(int id) {
-    const QWidget* control = window->control<QWidget>(id);
-    mouse.Click(control->geometry().center());
-  }
   // The window active again (a modal dialog had the focus) and the list focused.
   void FocusList() {
     window->activateWindow();
@@ -70,7 +65,7 @@ TEST(Undo, EveryKindOfChangeIsUndoneToTheOpenedBytesAndRedoneAgain) {
   // The apply button.
   w.ClickMap(16 * 3 + 8, 16 * 10 + 8);
   SetInspectorText(w.w(), kIdCellShape, "7");
-  w.Press(kIdApplyCell);
+  w.Click(kIdApplyCell);
   step("apply");
   // An edit stored by the click on another cell.
   SetInspectorText(w.w(), kIdCellSubMap1, "0x1234");
@@ -81,26 +76,26 @@ TEST(Undo, EveryKindOfChangeIsUndoneToTheOpenedBytesAndRedoneAgain) {
     platform::Control<QLineEdit>(&dialog, kIdBackgroundId)->setText("321");
     platform::Control<QAbstractButton>(&dialog, kIdOk)->click();
   });
-  w.Press(kIdStageSettings);
+  w.Click(kIdStageSettings);
   step("settings");
   // Add, edit, move up, move down, delete.
   ScriptEditor(w.services);
-  w.Press(kIdAddObject);
+  w.Click(kIdAddObject);
   step("add");
   ClickRow(w, 1);
   ScriptEditor(w.services, [](CDlgOO& dialog) {
     platform::Control<QComboBox>(&dialog, kFoeBehaviourSet)->setEditText("77");
   });
-  w.Press(kIdEditObject);
+  w.Click(kIdEditObject);
   step("edit");
   ClickRow(w, 2);
-  w.Press(kIdMoveObjectUp);
+  w.Click(kIdMoveObjectUp);
   step("up");
   ClickRow(w, 2);
-  w.Press(kIdMoveObjectDown);
+  w.Click(kIdMoveObjectDown);
   step("down");
   ClickRow(w, 0);
-  w.Press(kIdDeleteObject);
+  w.Click(kIdDeleteObject);
   step("delete");
   ASSERT_EQ(w.window->undo_stack()->count(), 8);
 
@@ -130,7 +125,7 @@ TEST(Undo, TheSelectionAndTheViewFollowTheUndoneChange) {
   // A cell edit, then the view scrolled away and an object chosen.
   w.ClickMap(16 * 3 + 8, 16 * 10 + 8);
   SetInspectorText(w.w(), kIdCellSlideSpeed, "9");
-  w.Press(kIdApplyCell);
+  w.Click(kIdApplyCell);
   ChooseTab(w, kTabSupply);
   ClickRow(w, 0);
   w.h_bar()->SetPosition(170);
@@ -148,7 +143,7 @@ TEST(Undo, TheSelectionAndTheViewFollowTheUndoneChange) {
 
   // A deleted supply comes back selected on its own tab, its row chosen.
   ClickRow(w, 0);
-  w.Press(kIdDeleteObject);
+  w.Click(kIdDeleteObject);
   ChooseTab(w, kTabFoe);
   w.FocusList();
   TypeKey(Qt::Key_Z, Qt::ControlModifier);
@@ -166,21 +161,21 @@ TEST(Undo, TheSelectionAndTheViewFollowTheUndoneChange) {
 TEST(Undo, AChangeWithoutEffectIsNoStep) {
   UndoWindow w;
   w.ClickMap(16 * 3 + 8, 16 * 10 + 8);
-  w.Press(kIdApplyCell);                // the texts the cell shows
+  w.Click(kIdApplyCell);                // the texts the cell shows
   w.ClickMap(16 * 4 + 8, 16 * 10 + 8);  // stores them again
   ClickRow(w, 1);
   ScriptEditor(w.services);  // OK without an edit
-  w.Press(kIdEditObject);
+  w.Click(kIdEditObject);
   w.services.dialog_scripts.push_back(
       [](QDialog& dialog) { platform::Control<QAbstractButton>(&dialog, kIdOk)->click(); });
-  w.Press(kIdStageSettings);
+  w.Click(kIdStageSettings);
   EXPECT_EQ(w.window->undo_stack()->count(), 0);
 }
 
 TEST(Undo, OpeningAStageStartsANewHistory) {
   UndoWindow w;
   ClickRow(w, 0);
-  w.Press(kIdDeleteObject);
+  w.Click(kIdDeleteObject);
   ASSERT_EQ(w.window->undo_stack()->count(), 1);
   w.OpenPath(w.path);
   EXPECT_EQ(w.window->undo_stack()->count(), 0);
@@ -193,7 +188,7 @@ TEST(Undo, CtrlZInAFieldUndoesTheTypingThere) {
   UndoWindow w;
   w.ClickMap(16 * 3 + 8, 16 * 10 + 8);
   SetInspectorText(w.w(), kIdCellSlideSpeed, "9");
-  w.Press(kIdApplyCell);
+  w.Click(kIdApplyCell);
   auto* field = w.w().control<QLineEdit>(kIdCellSubMap0);
   field->setFocus();
   QTest::keyClicks(field, "12");
