@@ -11,7 +11,7 @@ namespace quillmere {
 
 CQuillmereApp::CQuillmereApp(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QString::fromUtf8(platform::kApplicationName));
-  setDesktopFileName(QStringLiteral("quillmere"));
+  setDesktopFileName(QStringLiteral(QUILLMERE_APP_ID));
   setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
   // Message boxes and file dialogs draw with the same CJK font as the windows.
   setFont(platform::TemplateWidgetFont("MS UI GOTHIC", 9));

@@ -9,6 +9,7 @@ quillmere_packages=(
   fonts-noto-cjk
   xvfb xauth
   clang-format
+  file lintian appstream desktop-file-utils shared-mime-info man-db
 )
 
 quillmere_ensure_packages() {
