@@ -270,14 +270,13 @@ TEST(ManPages, TheCliPageDescribesEveryOptionOfTheHelpAndNoOther) {
   ExpectPageMatchesHelpOptions("quillmere-cli.1", help.options);
 }
 
-TEST(ManPages, TheEditorPageNamesTheOptionsOfTheEditorsHelp) {
-  // An editor without a help of its own opens its window instead of answering; then it has no
-  // options and its page names none.
+TEST(ManPages, TheEditorPageDescribesEveryOptionOfTheEditorsHelpAndNoOther) {
   const fixture::TempDir dir;
   const ProgramRun run =
-      RunProgram(dir, "env", {"QT_QPA_PLATFORM=offscreen", QUILLMERE_EDITOR_PATH, "--help"}, 10);
-  Names help;
-  if (run.exit_code == 0 && run.out.find("--help") != std::string::npos) help = OptionsIn(run.out);
+      RunProgram(dir, "env", {"QT_QPA_PLATFORM=offscreen", QUILLMERE_EDITOR_PATH, "--help"}, 60);
+  ASSERT_EQ(run.exit_code, 0) << run.out;
+  const Names help = OptionsIn(run.out);
+  ASSERT_TRUE(help.contains("--help")) << run.out;
   ExpectPageMatchesHelpOptions("quillmere.1", help);
 }
 

@@ -178,8 +178,11 @@ ASAN_OPTIONS=detect_leaks=0 "$test_cli" log "$root_dir/samples/demo.dat" >"$tmp/
 [ -s "$tmp/log.expected" ] || fail "the test build's quillmere-cli printed no log"
 cmp -s "$tmp/log.installed" "$tmp/log.expected" ||
   fail "the installed log differs: $(diff "$tmp/log.expected" "$tmp/log.installed" | head -n 5)"
-# The editor starts and keeps its window open until it is stopped.
-QT_QPA_PLATFORM=offscreen timeout 3 "$dest/usr/bin/quillmere" >"$tmp/editor.log" 2>&1
+editor="$dest/usr/bin/quillmere"
+editor_version="$(QT_QPA_PLATFORM=offscreen "$editor" --version 2>/dev/null)"
+[ "$editor_version" = "Quillmere $version" ] || fail "installed editor --version: $editor_version"
+# The editor opens the demo stage and keeps its window open until it is stopped.
+QT_QPA_PLATFORM=offscreen timeout 3 "$editor" "$root_dir/samples/demo.dat" >"$tmp/editor.log" 2>&1
 status=$?
 [ "$status" -eq 124 ] || fail "the installed editor ended by itself ($status): $(cat "$tmp/editor.log")"
 
