@@ -93,7 +93,7 @@ void CMainDlg::ShowChange(const StageChange& change, bool undone) {
         using C = std::decay_t<decltype(c)>;
         if constexpr (std::is_same_v<C, CellsChange>) {
           selection_ = Selection{};
-          selection_.selection_mode = 1;
+          selection_.selection_mode = kCellSelected;
           selection_.selected_cell_x = c.focus_column;
           selection_.selected_cell_y = c.focus_row;
           BringIntoView(int64_t{16} * c.focus_column + 8, int64_t{16} * c.focus_row + 8);
@@ -110,7 +110,7 @@ void CMainDlg::ShowChange(const StageChange& change, bool undone) {
             // The object is gone, as after the delete command: nothing stays selected.
             const ObjectTab kind = ObjectKindOf(c.record);
             if (object_tabs_->currentIndex() == kind) FillObjectList();
-            selection_.selection_mode = 0;
+            selection_.selection_mode = kNothingSelected;
             RedrawMap();
             ShowCell();
           }
@@ -131,7 +131,7 @@ void CMainDlg::SelectObjectOnMap(ObjectTab kind, std::size_t index) {
   }
   FillObjectList();
   selection_ = Selection{};
-  selection_.selection_mode = 2;
+  selection_.selection_mode = kObjectSelected;
   selection_.selected_object_kind = kind;
   selection_.selected_object_index = static_cast<int>(index);
   SelectObjectRow(static_cast<int>(index));

@@ -97,7 +97,7 @@ void CMainDlg::OnMapClick(Qt::KeyboardModifiers /*modifiers*/, QPoint point) {
                                                v_bar_->Position(), stage_.map_height);
     // A point in the view beyond the map's cells that hits no object selects nothing.
     selection_ = PickAtMapPoint(stage_, map_point.x, map_point.y);
-    if (selection_.selection_mode == 2) {
+    if (selection_.selection_mode == kObjectSelected) {
       const ObjectTab kind = selection_.selected_object_kind;
       if (object_tabs_->currentIndex() != kind) {
         {
@@ -118,7 +118,7 @@ void CMainDlg::OnMapClick(Qt::KeyboardModifiers /*modifiers*/, QPoint point) {
 }
 
 void CMainDlg::ShowCell() {
-  if (selection_.selection_mode != 1) {
+  if (selection_.selection_mode != kCellSelected) {
     for (int id : kInspectorIds) {
       if (auto* edit = control<QLineEdit>(id)) edit->clear();
       if (auto* combo = control<QComboBox>(id)) combo->setEditText(QString());
@@ -154,7 +154,7 @@ CellTexts CMainDlg::InspectorTexts() const {
 }
 
 bool CMainDlg::StoreCellEdits(CellsChange* change) {
-  if (selection_.selection_mode != 1) return false;
+  if (selection_.selection_mode != kCellSelected) return false;
   CellsChange own;
   CellsChange& into = change != nullptr ? *change : own;
   into.focus_column = selection_.selected_cell_x;

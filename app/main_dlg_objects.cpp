@@ -157,7 +157,7 @@ bool CMainDlg::ChooseObjectRow(int row) {
         ObjectPositionOf(stage_, tab, static_cast<std::size_t>(row));
     // A row without a record is no object to select.
     if (!point) return false;
-    selection_.selection_mode = 2;
+    selection_.selection_mode = kObjectSelected;
     selection_.selected_object_kind = tab;
     selection_.selected_object_index = row;
     const ScrollTarget target =
@@ -166,7 +166,7 @@ bool CMainDlg::ChooseObjectRow(int row) {
     h_bar_->SetPosition(target.horizontal);
     v_bar_->SetPosition(target.vertical);
   } else if (tab == kTabSubSection3) {
-    selection_.selection_mode = 0;
+    selection_.selection_mode = kNothingSelected;
   } else {
     return false;
   }
@@ -261,7 +261,7 @@ void CMainDlg::OnDeleteObject() {
     PushChange(ObjectRemoved{static_cast<std::size_t>(pos), *removed});
   }
   FillObjectList();
-  selection_.selection_mode = 0;
+  selection_.selection_mode = kNothingSelected;
   // The cell inspector is not refreshed.
   RedrawMap();
 }

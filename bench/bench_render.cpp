@@ -86,7 +86,7 @@ void RenderAgainstFill(benchmark::State& state, bool appearance) {
   DisplayOptions options;
   options.appearance = appearance;
   Selection selection;
-  selection.selection_mode = 2;
+  selection.selection_mode = kObjectSelected;
   selection.selected_object_kind = kTabFoe;
   using Clock = std::chrono::steady_clock;
   Clock::duration fill_time{}, render_time{};

@@ -3,6 +3,7 @@
 
 #include "catalogue/catalogues.h"
 #include "catalogue/number_text.h"
+#include "document/map_cell.h"
 #include "document/text_format.h"
 
 #include <string_view>
@@ -28,7 +29,9 @@ constexpr std::string_view kNoBoxText = "無";
 std::string HexWord(uint32_t word) { return Format("0x%08X", static_cast<unsigned>(word)); }
 
 // A shape, terrain or material code: the label is cut before its name, and codes above 255 wrap.
-uint32_t ReadCellCode(std::string_view text) { return ReadDecimal(CutAtHyphen(text)) & 0xFF; }
+uint8_t ReadCellCode(std::string_view text) {
+  return static_cast<uint8_t>(ReadDecimal(CutAtHyphen(text)));
+}
 
 // The box code: a text that reads as 0 without starting with the digit 0 ("無", "", " 0") means no
 // box.
@@ -46,10 +49,11 @@ CellTexts ShowCellTexts(const Stage& stage, uint32_t column, uint32_t row) {
   texts[kPosition] = Format("(%u,%u)", static_cast<unsigned>(column), static_cast<unsigned>(row));
 
   if (const auto cell = ReadCell(stage, Grid::kMap, column, row)) {
-    const uint32_t shape = *cell >> 24;
-    const uint32_t terrain = (*cell >> 16) & 0xFF;
-    const uint32_t material = (*cell >> 8) & 0xFF;
-    const auto slide_speed = static_cast<int8_t>(*cell & 0xFF);
+    const MapCell map_cell(*cell);
+    const uint32_t shape = map_cell.shape();
+    const uint32_t terrain = map_cell.terrain();
+    const uint32_t material = map_cell.material();
+    const int8_t slide_speed = map_cell.slide_speed();
     texts[kShape] = CatalogueLabel(shape, ShapeCatalogue::Lookup(shape));
     texts[kTerrain] = CatalogueLabel(terrain, TerrainCatalogue::Lookup(terrain));
     texts[kMaterial] = CatalogueLabel(material, MaterialCatalogue::Lookup(material));
@@ -71,10 +75,10 @@ CellTexts ShowCellTexts(const Stage& stage, uint32_t column, uint32_t row) {
 
 void ApplyCellTexts(Stage& stage, uint32_t column, uint32_t row, const CellTexts& texts) {
   // The slide speed is read whole, so that its minus sign is honoured.
-  const uint32_t map_cell =
-      ReadCellCode(texts[kShape]) << 24 | ReadCellCode(texts[kTerrain]) << 16 |
-      ReadCellCode(texts[kMaterial]) << 8 | (ReadDecimal(texts[kSlideSpeed]) & 0xFF);
-  WriteCell(stage, Grid::kMap, column, row, map_cell);
+  const MapCell map_cell = MapCell::Of(ReadCellCode(texts[kShape]), ReadCellCode(texts[kTerrain]),
+                                       ReadCellCode(texts[kMaterial]),
+                                       static_cast<uint8_t>(ReadDecimal(texts[kSlideSpeed])));
+  WriteCell(stage, Grid::kMap, column, row, map_cell.word);
 
   for (std::size_t i = 0; i < kSubMapGrids.size(); ++i) {
     if (const auto word = ReadInspectorWord(texts[kFirstSubMap + i])) {

@@ -35,7 +35,7 @@ bool SelectionFor(const RenderCommand& command, const Stage& stage, const std::s
                   kExitUsage);
       return false;
     }
-    selection.selection_mode = 1;
+    selection.selection_mode = kCellSelected;
     selection.selected_cell_x = column;
     selection.selected_cell_y = row;
   }
@@ -49,7 +49,7 @@ bool SelectionFor(const RenderCommand& command, const Stage& stage, const std::s
                   kExitUsage);
       return false;
     }
-    selection.selection_mode = 2;
+    selection.selection_mode = kObjectSelected;
     selection.selected_object_kind = static_cast<ObjectTab>(kind);
     selection.selected_object_index = static_cast<int>(index);
   }

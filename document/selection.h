@@ -7,8 +7,15 @@
 
 namespace quillmere {
 
+// What a selection holds.
+enum SelectionMode : int {
+  kNothingSelected = 0,
+  kCellSelected = 1,
+  kObjectSelected = 2,
+};
+
 struct Selection {
-  int selection_mode = 0;        // 0 nothing selected, 1 a map cell, 2 an object
+  SelectionMode selection_mode = kNothingSelected;
   uint32_t selected_cell_x = 0;  // column of the selected cell (mode 1)
   uint32_t selected_cell_y = 0;  // row of the selected cell, row 0 is the bottom row (mode 1)
   ObjectTab selected_object_kind = kTabFoe;  // an editable kind (mode 2)

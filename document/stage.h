@@ -268,16 +268,37 @@ Record RecordFromWords(const std::array<uint32_t, kRecordWords<Record>>& words) 
   return std::bit_cast<Record>(words);
 }
 
-static_assert(sizeof(StageHeader) == 60);
-static_assert(sizeof(BossRecord) == 32);
-static_assert(sizeof(SpcobjRecord) == 24);
-static_assert(sizeof(SubSection3Record) == 68);
-static_assert(sizeof(FoeRecord) == 40);
-static_assert(sizeof(BgmBlock) == 76);
-static_assert(sizeof(EventPointRecord) == 64);
-static_assert(sizeof(SupplyRecord) == 24);
-static_assert(sizeof(Obj2Item) == 24);
-static_assert(sizeof(BankHeader) == 24);
-static_assert(sizeof(Obj2Group) == 12);
+// The sizes in bytes of the file's parts, shared by the reader (which checks that they fit) and the
+// writer (which lays them out). A record's size is the size of its struct, fixed below.
+inline constexpr uint32_t kHeaderBytes = 60;
+inline constexpr uint32_t kCountBytes = 4;     // the count word before a record array
+inline constexpr uint32_t kMapHeadBytes = 16;  // x0, x4, width, height
+inline constexpr uint32_t kMapCellBytes = 4;
+inline constexpr uint32_t kSection3Bytes = 68;  // x0 and the 16 bank offsets
+inline constexpr uint32_t kBankEntryBytes = 4;
+inline constexpr uint32_t kSubMapGroupBytes = 24;
+inline constexpr uint32_t kSubMapHeadBytes = 8;  // width, height
+inline constexpr uint32_t kEpGroupBytes = 12;
+inline constexpr uint32_t kEpMapHeadBytes = 8;  // width, height
+inline constexpr uint32_t kEpMapCellBytes = 2;
+inline constexpr uint32_t kObj2Bytes = 68;       // x0 and the 16 group offsets
+inline constexpr uint32_t kNameLengthBytes = 4;  // the length word before the BGM name
+template <typename Record>
+inline constexpr uint32_t kRecordBytes = static_cast<uint32_t>(sizeof(Record));
+
+static_assert(sizeof(StageHeader) == kHeaderBytes);
+static_assert(kSection3Bytes == 4 + 16 * 4 && kObj2Bytes == 4 + 16 * 4);
+static_assert(kSubMapGroupBytes == 8 + 3 * 4 + 4);
+static_assert(kRecordBytes<BossRecord> == 32);
+static_assert(kRecordBytes<SpcobjRecord> == 24);
+static_assert(kRecordBytes<SubSection3Record> == 68);
+static_assert(kRecordBytes<FoeRecord> == 40);
+static_assert(kRecordBytes<BgmBlock> == 76);
+static_assert(kRecordBytes<EventPointRecord> == 64);
+static_assert(kRecordBytes<SupplyRecord> == 24);
+static_assert(kRecordBytes<Obj2Item> == 24);
+static_assert(kRecordBytes<BankHeader> == 24);
+static_assert(kRecordBytes<Obj2Group> == 12);
+static_assert(sizeof(BankEntry) == kBankEntryBytes);
 
 }  // namespace quillmere

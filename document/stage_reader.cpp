@@ -81,12 +81,12 @@ class Reader {
   template <typename Record>
   bool CountedSection(const char* section, uint32_t offset,
                       std::optional<std::vector<Record>>& out) {
-    if (!NeedBlock(section, offset, 4)) return false;
+    if (!NeedBlock(section, offset, kCountBytes)) return false;
     const uint32_t count = Word(offset);
-    if (!NeedRecords(section, offset, uint64_t{offset} + 4, count, sizeof(Record), "record",
-                     "records"))
+    const uint64_t records_at = uint64_t{offset} + kCountBytes;
+    if (!NeedRecords(section, offset, records_at, count, kRecordBytes<Record>, "record", "records"))
       return false;
-    out = LoadRecords<Record>(uint64_t{offset} + 4, count);
+    out = LoadRecords<Record>(records_at, count);
     Log(Format("*数量:%u\n", count));
     return true;
   }
@@ -132,14 +132,15 @@ void Reader::ReadHeader() {
 bool Reader::ReadMap() {
   Log("----Section Map取得...\n");
   const uint32_t offset = stage_.header.map_offset;
-  if (!NeedBlock("Section Map", offset, 16)) return false;
+  if (!NeedBlock("Section Map", offset, kMapHeadBytes)) return false;
   stage_.map_x0 = Word(offset);
   stage_.map_x4 = Word(uint64_t{offset} + 4);
   // The width and height always follow x0 and x4; map_x4 is carried, not followed.
   stage_.map_width = Word(uint64_t{offset} + 8);
   stage_.map_height = Word(uint64_t{offset} + 12);
-  const uint64_t cells_at = uint64_t{offset} + 16;
-  if (!NeedGrid("Section Map", offset, cells_at, stage_.map_width, stage_.map_height, 4))
+  const uint64_t cells_at = uint64_t{offset} + kMapHeadBytes;
+  if (!NeedGrid("Section Map", offset, cells_at, stage_.map_width, stage_.map_height,
+                kMapCellBytes))
     return false;
   const std::size_t cells = static_cast<std::size_t>(stage_.map_width) * stage_.map_height;
   AppendFromBig(stage_.map_cells.emplace(), bytes_.data() + cells_at, cells);
@@ -153,7 +154,7 @@ bool Reader::ReadMap() {
 bool Reader::ReadSection3() {
   Log("----Section 3取得...\n");
   const uint32_t offset = stage_.header.section3_offset;
-  if (!NeedBlock("Section 3", offset, 68)) return false;
+  if (!NeedBlock("Section 3", offset, kSection3Bytes)) return false;
   stage_.section3_x0 = Word(offset);
   for (int i = 0; i < 16; ++i) stage_.bank_offsets[i] = Word(uint64_t{offset} + 4 + 4 * i);
   for (int i = 0; i < 16; ++i) {
@@ -164,7 +165,7 @@ bool Reader::ReadSection3() {
     }
     Log(Format("*bank[%X]\n", i));
     const std::string name = Format("bank[%X]", i);
-    if (!NeedBlock(name.c_str(), bank_offset, 24)) return false;
+    if (!NeedBlock(name.c_str(), bank_offset, kRecordBytes<BankHeader>)) return false;
     BankHeader& bank = stage_.banks[i];
     const uint8_t* p = bytes_.data() + bank_offset;
     bank.x = LoadBig16(p);
@@ -176,13 +177,14 @@ bool Reader::ReadSection3() {
     bank.x10 = LoadBig32(p + 16);
     bank.data_offset = LoadBig32(p + 20);
     const std::string data_name = name + " data";
-    if (!NeedRecords(data_name.c_str(), bank.data_offset, bank.data_offset, bank.count, 4, "entry",
-                     "entries"))
+    if (!NeedRecords(data_name.c_str(), bank.data_offset, bank.data_offset, bank.count,
+                     kBankEntryBytes, "entry", "entries"))
       return false;
     std::vector<BankEntry>& data = stage_.bank_data[i].emplace(bank.count);
     // Bank entries keep their file bytes.
     if (bank.count)
-      std::memcpy(data.data(), bytes_.data() + bank.data_offset, std::size_t{bank.count} * 4);
+      std::memcpy(data.data(), bytes_.data() + bank.data_offset,
+                  std::size_t{bank.count} * kBankEntryBytes);
   }
   return true;
 }
@@ -190,7 +192,7 @@ bool Reader::ReadSection3() {
 bool Reader::ReadSubMapGroup() {
   Log("----Section SubMapGroup取得...\n");
   const uint32_t offset = stage_.header.submap_offset;
-  if (!NeedBlock("Section SubMapGroup", offset, 24)) return false;
+  if (!NeedBlock("Section SubMapGroup", offset, kSubMapGroupBytes)) return false;
   stage_.background_id = Word(offset);
   stage_.graphic_set = Word(uint64_t{offset} + 4);
   for (int k = 0; k < 3; ++k) stage_.submap_offsets[k] = Word(uint64_t{offset} + 8 + 4 * k);
@@ -207,12 +209,13 @@ bool Reader::ReadSubMap(int k) {
   Log(Format("--SubMap%d取得...\n", k));
   const std::string name = Format("SubMap%d", k);
   const uint32_t offset = stage_.submap_offsets[k];
-  if (!NeedBlock(name.c_str(), offset, 8)) return false;
+  if (!NeedBlock(name.c_str(), offset, kSubMapHeadBytes)) return false;
   SubMap& submap = stage_.submaps[k];
   submap.width = Word(offset);
   submap.height = Word(uint64_t{offset} + 4);
-  const uint64_t cells_at = uint64_t{offset} + 8;
-  if (!NeedGrid(name.c_str(), offset, cells_at, submap.width, submap.height, 4)) return false;
+  const uint64_t cells_at = uint64_t{offset} + kSubMapHeadBytes;
+  if (!NeedGrid(name.c_str(), offset, cells_at, submap.width, submap.height, kMapCellBytes))
+    return false;
   const std::size_t cells = static_cast<std::size_t>(submap.width) * submap.height;
   AppendFromBig(submap.cells.emplace(), bytes_.data() + cells_at, cells);
   Log(Format("*横幅:%u\n", submap.width));
@@ -223,16 +226,17 @@ bool Reader::ReadSubMap(int k) {
 bool Reader::ReadBgm() {
   Log("----Section Bgm取得...\n");
   const uint32_t offset = stage_.header.bgm_offset;
-  if (!NeedBlock("Section BGM", offset, 76)) return false;
+  if (!NeedBlock("Section BGM", offset, kRecordBytes<BgmBlock>)) return false;
   LoadBig32Run(bytes_.data() + offset, 19, &stage_.bgm_block);
   const uint32_t name_pos = stage_.bgm_block.bgm_name_pos;
-  if (!NeedBlock("BGM name", name_pos, 4)) return false;
+  if (!NeedBlock("BGM name", name_pos, kNameLengthBytes)) return false;
   const uint32_t length = Word(name_pos);
-  if (length == 0xFFFFFFFFu || !Fits(uint64_t{name_pos} + 4, length))
+  if (length == 0xFFFFFFFFu || !Fits(uint64_t{name_pos} + kNameLengthBytes, length))
     return Refuse(Format("BGM name at 0x%08X: a name of %u bytes runs past the end of the file ",
                          name_pos, length) +
                   FileLength());
-  stage_.bgm_name.emplace(reinterpret_cast<const char*>(bytes_.data()) + name_pos + 4, length);
+  stage_.bgm_name.emplace(
+      reinterpret_cast<const char*>(bytes_.data()) + name_pos + kNameLengthBytes, length);
   const BgmBlock& b = stage_.bgm_block;
   Log(Format("*Name Offset:0x%08X\n", b.bgm_name_pos));
   Log(Format("*Name Length:0x%u\n", length));
@@ -245,7 +249,7 @@ bool Reader::ReadBgm() {
 bool Reader::ReadEpGroup() {
   Log("----Section EpGroup取得...\n");
   const uint32_t offset = stage_.header.epgroup_offset;
-  if (!NeedBlock("Section EpGroup", offset, 12)) return false;
+  if (!NeedBlock("Section EpGroup", offset, kEpGroupBytes)) return false;
   stage_.epmap_offset = Word(offset);
   stage_.ep_offset = Word(uint64_t{offset} + 4);
   stage_.obj2_offset = Word(uint64_t{offset} + 8);
@@ -258,11 +262,12 @@ bool Reader::ReadEpGroup() {
 bool Reader::ReadEpMap() {
   Log("--EpMap取得...\n");
   const uint32_t offset = stage_.epmap_offset;
-  if (!NeedBlock("EpMap", offset, 8)) return false;
+  if (!NeedBlock("EpMap", offset, kEpMapHeadBytes)) return false;
   stage_.epmap_width = Word(offset);
   stage_.epmap_height = Word(uint64_t{offset} + 4);
-  const uint64_t cells_at = uint64_t{offset} + 8;
-  if (!NeedGrid("EpMap", offset, cells_at, stage_.epmap_width, stage_.epmap_height, 2))
+  const uint64_t cells_at = uint64_t{offset} + kEpMapHeadBytes;
+  if (!NeedGrid("EpMap", offset, cells_at, stage_.epmap_width, stage_.epmap_height,
+                kEpMapCellBytes))
     return false;
   const std::size_t cells = static_cast<std::size_t>(stage_.epmap_width) * stage_.epmap_height;
   AppendFromBig(stage_.epmap_cells.emplace(), bytes_.data() + cells_at, cells);
@@ -274,7 +279,7 @@ bool Reader::ReadEpMap() {
 bool Reader::ReadObj2() {
   Log("--SubSection Obj2取得...\n");
   const uint32_t offset = stage_.obj2_offset;
-  if (!NeedBlock("Obj2", offset, 68)) return false;
+  if (!NeedBlock("Obj2", offset, kObj2Bytes)) return false;
   stage_.obj2_x0 = Word(offset);
   for (int i = 0; i < 16; ++i) stage_.obj2_offsets[i] = Word(uint64_t{offset} + 4 + 4 * i);
   Log(Format("*x0:%u\n", stage_.obj2_x0));
@@ -284,7 +289,7 @@ bool Reader::ReadObj2() {
     // Position 0 is the file header, never a group.
     if (group_at == 0)
       return Refuse(name + " at 0x00000000: the offset points at the file header, not at a group");
-    if (!NeedBlock(name.c_str(), group_at, 12)) return false;
+    if (!NeedBlock(name.c_str(), group_at, kRecordBytes<Obj2Group>)) return false;
     Obj2Group& group = stage_.obj2_groups[i];
     const uint8_t* p = bytes_.data() + group_at;
     std::memcpy(group.head.data(), p, 4);
@@ -293,9 +298,11 @@ bool Reader::ReadObj2() {
     const uint32_t count = group.item_count();
     // The items follow the header directly; the item offset field is carried, not followed.
     if (count) {
-      if (!NeedRecords(name.c_str(), group_at, uint64_t{group_at} + 12, count, 24, "item", "items"))
+      const uint64_t items_at = uint64_t{group_at} + kRecordBytes<Obj2Group>;
+      if (!NeedRecords(name.c_str(), group_at, items_at, count, kRecordBytes<Obj2Item>, "item",
+                       "items"))
         return false;
-      stage_.obj2_items[i] = LoadRecords<Obj2Item>(uint64_t{group_at} + 12, count);
+      stage_.obj2_items[i] = LoadRecords<Obj2Item>(items_at, count);
     }
     Log(Format("*off[%d]:0x%08X\n", i, group_at));
     Log(Format("*data[%d](count=%d)(to %08X):0x%02X%02X%02X 0x%08X\n", i, static_cast<int>(count),
@@ -305,7 +312,7 @@ bool Reader::ReadObj2() {
 }
 
 bool Reader::ReadAll() {
-  if (bytes_.size() < 60) return NeedBlock("File Header", 0, 60);
+  if (bytes_.size() < kHeaderBytes) return NeedBlock("File Header", 0, kHeaderBytes);
   ReadHeader();
   const StageHeader& h = stage_.header;
   Log("----Section Boss取得...\n");

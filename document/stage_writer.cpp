@@ -18,6 +18,12 @@ std::size_t LengthOf(const std::optional<std::vector<T>>& array) {
   return array ? array->size() : 0;
 }
 
+// The bytes of a counted record array: its count word and its records.
+template <typename Record>
+std::size_t CountedBytes(const std::optional<std::vector<Record>>& records) {
+  return kCountBytes + std::size_t{kRecordBytes<Record>} * LengthOf(records);
+}
+
 // Where each part of the canonical layout begins.
 struct Offsets {
   std::size_t boss, spcobj, map, section3, submap_group, subsection3, foe, bgm, epgroup, epmap, ep,
@@ -29,50 +35,51 @@ struct Offsets {
 
 Offsets Plan(const Stage& s) {
   Offsets o{};
-  std::size_t pos = 60;
+  std::size_t pos = kHeaderBytes;
   o.boss = pos;
-  pos += 4 + 32 * LengthOf(s.bosses);
+  pos += CountedBytes(s.bosses);
   o.spcobj = pos;
-  pos += 4 + 24 * LengthOf(s.spcobjs);
+  pos += CountedBytes(s.spcobjs);
   o.map = pos;
-  pos += 16 + 4 * LengthOf(s.map_cells);
+  pos += kMapHeadBytes + kMapCellBytes * LengthOf(s.map_cells);
   o.section3 = pos;
-  pos += 68;
+  pos += kSection3Bytes;
   for (int i = 0; i < 16; ++i) {
     if (s.bank_offsets[i] == 0) continue;
     o.banks[i] = pos;
-    pos += 24 + 4 * LengthOf(s.bank_data[i]);
+    pos += kRecordBytes<BankHeader> + kBankEntryBytes * LengthOf(s.bank_data[i]);
   }
   o.submap_group = pos;
-  pos += 24;
+  pos += kSubMapGroupBytes;
   for (int k = 0; k < 3; ++k) {
     o.submaps[k] = pos;
-    pos += 8 + 4 * LengthOf(s.submaps[k].cells);
+    pos += kSubMapHeadBytes + kMapCellBytes * LengthOf(s.submaps[k].cells);
   }
   o.subsection3 = pos;
-  pos += 4 + 68 * LengthOf(s.subsection3);
+  pos += CountedBytes(s.subsection3);
   o.foe = pos;
-  pos += 4 + 40 * LengthOf(s.foes);
+  pos += CountedBytes(s.foes);
   o.bgm = pos;
-  pos += 76;
+  pos += kRecordBytes<BgmBlock>;
   o.epgroup = pos;
-  pos += 12;
+  pos += kEpGroupBytes;
   o.epmap = pos;
-  pos += 8 + 2 * LengthOf(s.epmap_cells);
+  pos += kEpMapHeadBytes + kEpMapCellBytes * LengthOf(s.epmap_cells);
   o.ep = pos;
-  pos += 4 + 64 * LengthOf(s.eps);
+  pos += CountedBytes(s.eps);
   o.obj2 = pos;
-  pos += 68;
+  pos += kObj2Bytes;
   for (int i = 0; i < 16; ++i) {
     o.groups[i] = pos;
-    pos += 12 + 24 * LengthOf(s.obj2_items[i]);
+    pos += kRecordBytes<Obj2Group> + kRecordBytes<Obj2Item> * LengthOf(s.obj2_items[i]);
   }
   o.supply = pos;
-  pos += 4 + 24 * LengthOf(s.supplies);
+  pos += CountedBytes(s.supplies);
   // Only the EpMap's 16-bit cells can leave the position off a multiple of 4.
   if (pos % 4 != 0) pos += 2;
   o.name = pos;
-  pos += 4 + (s.bgm_name ? s.bgm_name->size() : 0) + 4;
+  // The name ends with four zero bytes.
+  pos += kNameLengthBytes + (s.bgm_name ? s.bgm_name->size() : 0) + 4;
   o.end = pos;
   return o;
 }
@@ -129,7 +136,7 @@ std::vector<uint8_t> WriteStage(const Stage& s) {
   out.Counted(s.spcobjs);
 
   out.U32(s.map_x0);
-  out.U32(o.map + 8);
+  out.U32(o.map + 8);  // x4: the position of the width
   out.U32(s.map_width);
   out.U32(s.map_height);
   out.Words(s.map_cells);
@@ -146,8 +153,10 @@ std::vector<uint8_t> WriteStage(const Stage& s) {
     out.U32(bank.count);
     out.U32(bank.xC);
     out.U32(bank.x10);
-    out.U32(o.banks[i] + 24);
-    if (s.bank_data[i]) out.Raw(s.bank_data[i]->data(), 4 * s.bank_data[i]->size());
+    out.U32(o.banks[i] + kRecordBytes<BankHeader>);
+    if (s.bank_data[i]) {
+      out.Raw(s.bank_data[i]->data(), kBankEntryBytes * s.bank_data[i]->size());
+    }
   }
 
   out.U32(s.background_id);
@@ -180,11 +189,11 @@ std::vector<uint8_t> WriteStage(const Stage& s) {
     const Obj2Group& group = s.obj2_groups[i];
     out.Raw(group.head.data(), 4);
     out.U32(group.x4);
-    out.U32(o.groups[i] + 12);
+    out.U32(o.groups[i] + kRecordBytes<Obj2Group>);
     out.Words(s.obj2_items[i]);
   }
   out.Counted(s.supplies);
-  out.Zeros(o.name - (o.supply + 4 + 24 * LengthOf(s.supplies)));
+  out.Zeros(o.name - (o.supply + CountedBytes(s.supplies)));
 
   const std::size_t name_length = s.bgm_name ? s.bgm_name->size() : 0;
   out.U32(name_length);

@@ -1,5 +1,7 @@
 #include "objects/object_edits.h"
 
+#include "document/map_cell.h"
+
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -71,10 +73,11 @@ DefaultPosition DefaultAddPosition(uint32_t map_height, int hpos, int vpos, int 
                                    int view_height) {
   // Every term is taken modulo 2^32 (unsigned arithmetic), so a huge map height wraps instead of
   // overflowing.
+  constexpr auto kCell = static_cast<uint32_t>(kCellPixels);
   DefaultPosition position;
   position.x = static_cast<uint32_t>(hpos) + static_cast<uint32_t>(view_width / 2);
-  position.y =
-      map_height * 16u - static_cast<uint32_t>(view_height / 2) - static_cast<uint32_t>(vpos) - 16u;
+  position.y = map_height * kCell - static_cast<uint32_t>(view_height / 2) -
+               static_cast<uint32_t>(vpos) - kCell;
   return position;
 }
 

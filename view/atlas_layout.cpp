@@ -41,11 +41,10 @@ std::optional<int> ShapeAtlasRow(uint32_t terrain) {
   return kRowOfTerrain[terrain];
 }
 
-AtlasTile ShapeAtlasTile(uint32_t cell) {
-  const int row = kRowOfTerrain[(cell >> 16) & 0xFFu];
-  const uint32_t shape = cell >> 24;
-  if (row < 0 || shape >= kShapeAtlasColumns) return kUnknownShapeTile;
-  return {static_cast<int>(shape), row};
+AtlasTile ShapeAtlasTile(MapCell cell) {
+  const int row = kRowOfTerrain[cell.terrain()];
+  if (row < 0 || cell.shape() >= kShapeAtlasColumns) return kUnknownShapeTile;
+  return {cell.shape(), row};
 }
 
 std::optional<BoxSprite> LookupBoxSprite(uint32_t kind) {

@@ -3,7 +3,7 @@
 // once.
 #pragma once
 
-#include "view/map_geometry.h"
+#include "document/map_cell.h"
 #include "view/surface.h"
 
 #include <array>
@@ -32,7 +32,7 @@ inline constexpr AtlasTile kUnknownShapeTile{0, 9};
 std::optional<int> ShapeAtlasRow(uint32_t terrain);
 
 // The shape atlas tile for a MapCell word; kUnknownShapeTile for an unknown terrain or shape >= 52.
-AtlasTile ShapeAtlasTile(uint32_t cell);
+AtlasTile ShapeAtlasTile(MapCell cell);
 
 // A box sprite's rectangle in the box atlas, in cells; drop is how many cells it reaches below its
 // own cell.

@@ -1,7 +1,7 @@
 #include "view/back_buffer.h"
 
+#include "document/map_cell.h"
 #include "document/text_format.h"
-#include "view/map_geometry.h"
 
 #include <algorithm>
 #include <cinttypes>

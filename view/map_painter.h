@@ -1,9 +1,9 @@
 // The gridded painter: paints map cells into the back buffer with the grid lines already in place.
 #pragma once
 
+#include "document/map_cell.h"
 #include "document/stage.h"
 #include "view/atlas_layout.h"
-#include "view/map_geometry.h"
 #include "view/surface.h"
 
 #include <array>

@@ -50,9 +50,10 @@ void DrawCollisionCells(const Stage& stage, const Surface& atlas, MapPainter& pa
           painter.Solid(kWhite, px, py);  // the background of a cell the map does not hold
           continue;
         }
-        painter.Tile(atlas, ShapeAtlasTile(*cell), px, py);
-        if (*cell & 0xFFu) painter.FlagDots(*cell & 0xFFu, px, py + 14);
-        if (*cell & 0xFF00u) painter.FlagDots((*cell >> 8) & 0xFFu, px, py + 2);
+        const MapCell map_cell(*cell);
+        painter.Tile(atlas, ShapeAtlasTile(map_cell), px, py);
+        if (map_cell.slide_speed_byte()) painter.FlagDots(map_cell.slide_speed_byte(), px, py + 14);
+        if (map_cell.material()) painter.FlagDots(map_cell.material(), px, py + 2);
       }
       continue;
     }
@@ -84,13 +85,16 @@ void DrawCollisionCells(const Stage& stage, const Surface& atlas, MapPainter& pa
       }
     }
     for (std::size_t i = 0; i < words.size(); ++i) {
-      if (!(words[i] & 0xFFFFu)) continue;
+      const MapCell map_cell(words[i]);
+      if (!map_cell.slide_speed_byte() && !map_cell.material()) continue;
       const int64_t px = static_cast<int64_t>(i) * kCell;
       // Bit 7's second column lands on the next cell's grid line, which stays black; only after
       // the last column does it remain.
       const bool last = i + 1 == words.size();
-      if (words[i] & 0xFFu) painter.FlagDots(words[i] & 0xFFu, px, py + 14, last);
-      if (words[i] & 0xFF00u) painter.FlagDots((words[i] >> 8) & 0xFFu, px, py + 2, last);
+      if (map_cell.slide_speed_byte()) {
+        painter.FlagDots(map_cell.slide_speed_byte(), px, py + 14, last);
+      }
+      if (map_cell.material()) painter.FlagDots(map_cell.material(), px, py + 2, last);
     }
   }
 }
@@ -152,7 +156,7 @@ void DrawMovingCells(const Stage& stage, const Surface& shape_atlas, MapPainter&
       const int64_t r = int64_t{stage.banks[b].y} + entry[1];
       const int64_t px = c * kCell;
       const int64_t py = (h - 1 - r) * kCell;
-      painter.Tile(shape_atlas, ShapeAtlasTile(uint32_t{entry[2]} << 24), px, py);
+      painter.Tile(shape_atlas, ShapeAtlasTile(MapCell::Of(entry[2], 0, 0, 0)), px, py);
       painter.FlagDots(entry[3], px, py + 2);
       painter.target().OutlineRect2(px, py, px + kCell, py + kCell, kMovingCellPen);
       painter.Regrid(px, py, px + kCell + 1, py + kCell);
@@ -228,7 +232,7 @@ bool DrawBoxes(const Stage& stage, const Surface& box_atlas, MapPainter& painter
 }
 
 void DrawSelectedCell(const Stage& stage, const Selection& selection, Surface& target) {
-  if (selection.selection_mode != 1) return;
+  if (selection.selection_mode != kCellSelected) return;
   const int64_t left = int64_t{selection.selected_cell_x} * kCell;
   const int64_t bottom = (int64_t{stage.map_height} - int64_t{selection.selected_cell_y}) * kCell;
   target.OutlineRect2(left, bottom - kCell, left + kCell, bottom, kSelectedCellPen);
@@ -249,7 +253,7 @@ void DrawMarkers(const Stage& stage, Surface& target) {
 }
 
 void DrawSelectedObject(const Stage& stage, const Selection& selection, Surface& target) {
-  if (selection.selection_mode != 2 || selection.selected_object_index < 0) return;
+  if (selection.selection_mode != kObjectSelected || selection.selected_object_index < 0) return;
   const std::optional<ObjectPoint> p =
       ObjectPositionOf(stage, selection.selected_object_kind,
                        static_cast<std::size_t>(selection.selected_object_index));

@@ -1,5 +1,7 @@
 #include "view/viewport.h"
 
+#include "document/map_cell.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -40,7 +42,7 @@ constexpr std::array<ObjectTab, kObjectKindCount> kPickOrder = {kTabBoss, kTabSp
 }  // namespace
 
 int ScrollMaximum(uint32_t map_cells, int view_pixels) {
-  const int64_t extent = int64_t{map_cells} * 16 - view_pixels;
+  const int64_t extent = int64_t{map_cells} * kCellPixels - view_pixels;
   const int64_t maximum = std::max<int64_t>(extent, 1) - 1;
   return static_cast<int>(std::min<int64_t>(maximum, INT_MAX));
 }
@@ -95,7 +97,7 @@ MapPoint ClickToMapPoint(const ViewRect& view, int px, int py, int hpos, int vpo
                          uint32_t map_height) {
   MapPoint point;
   point.x = int64_t{px} - view.left + hpos;
-  point.y = int64_t{map_height} * 16 - 1 - (int64_t{py} - view.top + vpos);
+  point.y = int64_t{map_height} * kCellPixels - 1 - (int64_t{py} - view.top + vpos);
   return point;
 }
 
@@ -109,7 +111,7 @@ Selection PickAtMapPoint(const Stage& stage, int64_t x, int64_t y) {
         VisitObjectKind(kind, std::optional<std::size_t>(),
                         [&](auto k) { return FirstHit(k.ArrayOf(stage), px, py); });
     if (!hit) continue;
-    selection.selection_mode = 2;
+    selection.selection_mode = kObjectSelected;
     selection.selected_object_kind = kind;
     selection.selected_object_index = static_cast<int>(*hit);
     return selection;
@@ -118,10 +120,10 @@ Selection PickAtMapPoint(const Stage& stage, int64_t x, int64_t y) {
   // A map smaller than the view leaves points in the view that lie beyond the map's cells; the
   // selection must never name a cell outside the map.
   if (x < 0 || y < 0) return selection;
-  const int64_t column = x / 16;
-  const int64_t row = y / 16;
+  const int64_t column = x / kCellPixels;
+  const int64_t row = y / kCellPixels;
   if (column >= int64_t{stage.map_width} || row >= int64_t{stage.map_height}) return selection;
-  selection.selection_mode = 1;
+  selection.selection_mode = kCellSelected;
   selection.selected_cell_x = static_cast<uint32_t>(column);
   selection.selected_cell_y = static_cast<uint32_t>(row);
   return selection;
@@ -140,7 +142,7 @@ ScrollTarget CentreOnPoint(uint32_t x, uint32_t y, uint32_t map_height, int view
                            int view_height) {
   ScrollTarget target;
   target.horizontal = int64_t{x} - view_width / 2;
-  target.vertical = int64_t{map_height} * 16 - int64_t{y} - view_height / 2;
+  target.vertical = int64_t{map_height} * kCellPixels - int64_t{y} - view_height / 2;
   return target;
 }
 

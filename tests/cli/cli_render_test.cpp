@@ -56,7 +56,7 @@ TEST(CliRender, OptionsSelectionViewAndDepthAreThoseOfTheWindow) {
   appearance.appearance = true;
   appearance.boxes = false;
   Selection cell;
-  cell.selection_mode = 1;
+  cell.selection_mode = kCellSelected;
   cell.selected_cell_x = 4;
   cell.selected_cell_y = 0;
   CliRun run = RunCli(dir, {"render", in, dir.File("a.bmp"), "--appearance", "--no-boxes",
@@ -69,7 +69,7 @@ TEST(CliRender, OptionsSelectionViewAndDepthAreThoseOfTheWindow) {
   plain.markers = false;
   plain.moving_terrain = false;
   Selection object;
-  object.selection_mode = 2;
+  object.selection_mode = kObjectSelected;
   object.selected_object_kind = kTabBoss;
   object.selected_object_index = 1;
   run = RunCli(dir, {"render", in, dir.File("b.bmp"), "--no-sprites", "--no-moving-terrain",

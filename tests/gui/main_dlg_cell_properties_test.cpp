@@ -145,7 +145,7 @@ TEST(CellInspector, ApplyingWithoutEditsChangesNothingInAnyCell) {
   for (uint32_t row = 0; row < rich.map_height; ++row) {
     for (uint32_t column = 0; column < rich.map_width; ++column) {
       map.ClickAt(map.PointOf(16 * column + 8, 16 * row + 8));
-      if (map.w().selection().selection_mode != 1) continue;  // an object lies there
+      if (map.w().selection().selection_mode != kCellSelected) continue;  // an object lies there
       map.Click(kIdApplyCell);
     }
   }

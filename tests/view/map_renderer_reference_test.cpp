@@ -115,7 +115,7 @@ bool ReferenceRender(const Stage& stage, const DisplayOptions& options, const Se
   }
   for (int64_t i = 0; i < W; ++i) b.Line(16 * i, 0, 16 * i, 16 * H, kBlack);
   for (int64_t j = 0; j < H; ++j) b.Line(0, 16 * j, 16 * W, 16 * j, kBlack);
-  if (selection.selection_mode == 1) {
+  if (selection.selection_mode == kCellSelected) {
     const int64_t x = 16 * int64_t{selection.selected_cell_x};
     const int64_t bottom = 16 * (H - int64_t{selection.selected_cell_y});
     b.OutlineRect2(x, bottom - 16, x + 16, bottom, MakeRgb(255, 0, 0));
@@ -127,7 +127,7 @@ bool ReferenceRender(const Stage& stage, const DisplayOptions& options, const Se
     Markers(b, stage.bosses, 16 * H, MakeRgb(255, 0, 255));
     Markers(b, stage.spcobjs, 16 * H, MakeRgb(0, 255, 0));
   }
-  if (selection.selection_mode == 2) {
+  if (selection.selection_mode == kObjectSelected) {
     const int i = selection.selected_object_index;
     switch (selection.selected_object_kind) {
       case 0:
@@ -221,7 +221,7 @@ RandomCase MakeRandomCase(std::mt19937& random) {
   fill(s.bosses);
   fill(s.spcobjs);
   rc.options = {below(2) == 0, below(4) != 0, below(4) != 0, below(4) != 0};
-  rc.selection.selection_mode = static_cast<int>(below(3));
+  rc.selection.selection_mode = static_cast<SelectionMode>(below(3));
   rc.selection.selected_cell_x = below(10);
   rc.selection.selected_cell_y = below(10);
   rc.selection.selected_object_kind = static_cast<ObjectTab>(below(5));

@@ -266,7 +266,7 @@ TEST(RenderMap, FarAwayBanksAndObjectsAreDrawnNowhere) {
   stage.foes->push_back(FoeRecord{.x = 0xFFFFFFFF, .y = 0xFFFFFFFF});
   stage.bosses->push_back(BossRecord{.x = 0xFFFFFFFF, .y = 0});
   Selection selection;
-  selection.selection_mode = 2;
+  selection.selection_mode = kObjectSelected;
   selection.selected_object_kind = kTabFoe;
   const Rendered r = Render(stage, {}, selection);
   EXPECT_EQ(r.picture.pixel(8, 8), kWhite);
@@ -368,7 +368,7 @@ TEST(RenderMap, GridHasNoRightOrBottomLine) {
 TEST(RenderMap, SelectedCellIsARedSquareCountedFromTheBottom) {
   const Stage stage = MakeStage(3, 2);
   Selection selection;
-  selection.selection_mode = 1;
+  selection.selection_mode = kCellSelected;
   selection.selected_cell_x = 0;
   selection.selected_cell_y = 0;
   const Rendered r = Render(stage, {}, selection);
@@ -389,7 +389,7 @@ TEST(RenderMap, SelectedObjectIsAnOrangeSquareEvenWithMarkersHidden) {
   stage.supplies->push_back(SupplyRecord{.x = 30, .y = 40});
   stage.supplies->push_back(SupplyRecord{.x = 20, .y = 20});
   Selection selection;
-  selection.selection_mode = 2;
+  selection.selection_mode = kObjectSelected;
   selection.selected_object_kind = kTabSupply;
   selection.selected_object_index = 1;
   DisplayOptions options;
