@@ -150,6 +150,7 @@ batch work on many stage files: load logs, canonical rewrites, summaries and
 map pictures.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${install_dir}/strip_sections.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUILLMERE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION editors)

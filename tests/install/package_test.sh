@@ -186,12 +186,12 @@ QT_QPA_PLATFORM=offscreen timeout 3 "$editor" "$root_dir/samples/demo.dat" >"$tm
 status=$?
 [ "$status" -eq 124 ] || fail "the installed editor ended by itself ($status): $(cat "$tmp/editor.log")"
 
-# Debian's own checks: no errors. Warnings are shown, not counted.
+# Debian's own checks: no error and no warning (notes below those are shown, not counted).
 if command -v lintian >/dev/null 2>&1; then
-  lintian --tag-display-limit 0 "$deb" >"$tmp/lintian.log" 2>&1
+  lintian --tag-display-limit 0 --display-level '>=info' "$deb" >"$tmp/lintian.log" 2>&1
   grep -v '^running with root' "$tmp/lintian.log" || true
-  if grep -q '^E: ' "$tmp/lintian.log"; then
-    fail "lintian reports errors"
+  if grep -qE '^(E|W): ' "$tmp/lintian.log"; then
+    fail "lintian reports errors or warnings"
   fi
 fi
 
