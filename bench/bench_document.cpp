@@ -1,6 +1,7 @@
 // Reading and writing a large stage (1200 x 200 cells, thousands of records, about 4 MB), each
 // measured against two memcpy baselines of the file's bytes in the same run: into a warm buffer and
 // into memory fresh from the system. Prints the read and write times over each baseline at the end.
+#include "bench/large_stage.h"
 #include "document/stage_reader.h"
 #include "document/stage_writer.h"
 
@@ -15,54 +16,7 @@
 namespace {
 
 using namespace quillmere;
-
-template <typename Record>
-std::vector<Record> Records(std::size_t count) {
-  std::vector<Record> records(count);
-  uint32_t seed = 1;
-  for (Record& record : records) {
-    auto words = RecordToWords(record);
-    for (uint32_t& word : words) word = seed = seed * 1664525u + 1013904223u;
-    record = RecordFromWords<Record>(words);
-  }
-  return records;
-}
-
-Stage LargeStage() {
-  constexpr uint32_t kWidth = 1200, kHeight = 200, kCells = kWidth * kHeight;
-  Stage s;
-  s.header.magic = kStageMagic;
-  s.bosses = Records<BossRecord>(50);
-  s.spcobjs = Records<SpcobjRecord>(500);
-  s.map_width = kWidth;
-  s.map_height = kHeight;
-  s.map_cells.emplace(kCells);
-  for (uint32_t i = 0; i < kCells; ++i) (*s.map_cells)[i] = i * 2654435761u;
-  for (int i = 0; i < 16; ++i) {
-    s.bank_offsets[i] = 1;
-    s.banks[i] = BankHeader{1, 2, 3, 4, 64, 0, 0, 0};
-    s.bank_data[i] = std::vector<BankEntry>(64, BankEntry{1, 2, 3, 4});
-  }
-  for (SubMap& submap : s.submaps) {
-    submap.width = kWidth;
-    submap.height = kHeight;
-    submap.cells.emplace(kCells);
-    for (uint32_t i = 0; i < kCells; ++i) (*submap.cells)[i] = i ^ 0x5A5A5A5Au;
-  }
-  s.subsection3 = Records<SubSection3Record>(500);
-  s.foes = Records<FoeRecord>(2000);
-  s.bgm_name = "large_stage_bgm";
-  s.epmap_width = kWidth;
-  s.epmap_height = kHeight;
-  s.epmap_cells.emplace(kCells, kNoBox);
-  s.eps = Records<EventPointRecord>(2000);
-  for (int i = 0; i < 16; ++i) {
-    s.obj2_groups[i].head = {1, 2, 3, 100};
-    s.obj2_items[i] = Records<Obj2Item>(100);
-  }
-  s.supplies = Records<SupplyRecord>(2000);
-  return s;
-}
+using quillmere::bench::LargeStage;
 
 const std::vector<uint8_t>& LargeFile() {
   static const std::vector<uint8_t> file = WriteStage(LargeStage());

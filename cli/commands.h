@@ -43,10 +43,22 @@ struct RenderCommand {
   std::optional<int> bits;
 };
 
+struct DumpCommand {
+  std::string stage;
+  std::string out;  // empty or "-": standard output
+};
+
+struct BuildCommand {
+  std::string json;  // "-" is standard input
+  std::string out;   // "-" is standard output
+};
+
 int RunLog(const LogCommand& command);
 int RunInfo(const InfoCommand& command);
 int RunRoundtrip(const RoundtripCommand& command);
 int RunRender(const RenderCommand& command);
+int RunDump(const DumpCommand& command);
+int RunBuild(const BuildCommand& command);
 
 // Where a batch command writes the output for input: dir/<input's name without its extension>
 // followed by extension, or dir/<input's name> when extension is empty.

@@ -26,6 +26,8 @@ const std::map<std::string, std::string>& UsageLines() {
       {"info", "info [--jobs N] FILE..."},
       {"roundtrip", "roundtrip IN OUT | roundtrip -o DIR [--jobs N] FILE..."},
       {"render", "render [OPTIONS] FILE OUT | render -o DIR [--format bmp|png] [OPTIONS] FILE..."},
+      {"dump", "dump STAGE [OUT.json]"},
+      {"build", "build IN.json OUT.dat"},
   };
   return lines;
 }
@@ -171,6 +173,19 @@ int Main(int argc, char** argv) {
       ->check(CLI::IsMember({1, 4, 8, 24}))
       ->type_name("24|8|4|1");
 
+  DumpCommand dump;
+  CLI::App* dump_app =
+      AddCommand(app, "dump", "write a stage's every field as JSON (docs/stage-json.md)");
+  dump_app->add_option("STAGE", dump.stage, "the stage file; - reads standard input")->required();
+  dump_app->add_option("OUT", dump.out, "the JSON file; standard output when left out or -");
+
+  BuildCommand build;
+  CLI::App* build_app =
+      AddCommand(app, "build", "write the stage file that a JSON document describes");
+  build_app->add_option("JSON", build.json, "the JSON document; - reads standard input")
+      ->required();
+  build_app->add_option("OUT", build.out, "the stage file; - is standard output")->required();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -191,6 +206,8 @@ int Main(int argc, char** argv) {
   if (info_app->parsed()) return RunInfo(info);
   if (roundtrip_app->parsed()) return RunRoundtrip(roundtrip);
   if (render_app->parsed()) return RunRender(render);
+  if (dump_app->parsed()) return RunDump(dump);
+  if (build_app->parsed()) return RunBuild(build);
   return kExitUsage;
 }
 

@@ -1,0 +1,153 @@
+// The command-line tool's batch work, each against its baseline in the same run:
+// - dump + build of the 4.4 MB stage (read the file, JSON written and saved, read back, the stage
+//   file written and saved) against roundtrip of it (read the file, the stage file written and
+//   saved): the work of the three commands, file by file, in this process;
+// - log over 200 stage files in one call with --jobs against one call per file, both as
+//   processes.
+#include "bench/large_stage.h"
+#include "document/file_io.h"
+#include "document/stage_reader.h"
+#include "document/stage_writer.h"
+#include "exchange/stage_json.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace {
+
+using namespace quillmere;
+
+std::span<const uint8_t> Bytes(const std::string& text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// A folder of the run's files, removed at the end.
+struct Folder {
+  std::filesystem::path path = std::filesystem::temp_directory_path() / "quillmere_bench_cli";
+  Folder() { std::filesystem::create_directories(path); }
+  ~Folder() { std::filesystem::remove_all(path); }
+  std::string File(const std::string& name) const { return (path / name).string(); }
+};
+
+const Folder& RunFolder() {
+  static const Folder folder;
+  return folder;
+}
+
+const std::string& LargeStageFile() {
+  static const std::string path = [] {
+    const std::string file = RunFolder().File("large.dat");
+    if (SaveFileSafely(file, WriteStage(bench::LargeStage()))) std::abort();
+    return file;
+  }();
+  return path;
+}
+
+std::vector<uint8_t> MustRead(const std::string& path) {
+  std::string error;
+  auto bytes = ReadWholeFile(path, error);
+  if (!bytes) std::abort();
+  return *bytes;
+}
+
+void BM_Roundtrip(benchmark::State& state) {
+  const std::string in = LargeStageFile();
+  const std::string out = RunFolder().File("roundtrip.dat");
+  for (auto _ : state) {
+    const LoadResult loaded = ReadStage(MustRead(in));
+    if (SaveFileSafely(out, WriteStage(*loaded.stage))) state.SkipWithError("save failed");
+  }
+}
+
+void BM_DumpBuild(benchmark::State& state) {
+  const std::string in = LargeStageFile();
+  const std::string json = RunFolder().File("large.json");
+  const std::string out = RunFolder().File("built.dat");
+  for (auto _ : state) {
+    const LoadResult loaded = ReadStage(MustRead(in));
+    if (SaveFileSafely(json, Bytes(StageToJson(*loaded.stage)))) state.SkipWithError("save");
+    const std::vector<uint8_t> text = MustRead(json);
+    const StageFromJson read =
+        ReadStageJson(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+    if (!read.stage || SaveFileSafely(out, WriteStage(*read.stage))) state.SkipWithError("build");
+  }
+  state.counters["json_bytes"] = static_cast<double>(std::filesystem::file_size(json));
+}
+
+constexpr int kBatchFiles = 200;
+
+const std::vector<std::string>& BatchFiles() {
+  static const std::vector<std::string> files = [] {
+    std::vector<std::string> names;
+    const std::vector<uint8_t> bytes = WriteStage(bench::SyntheticStage(200, 60, 0.05));
+    for (int i = 0; i < kBatchFiles; ++i) {
+      names.push_back(RunFolder().File("batch" + std::to_string(i) + ".dat"));
+      if (SaveFileSafely(names.back(), bytes)) std::abort();
+    }
+    return names;
+  }();
+  return files;
+}
+
+void Run(benchmark::State& state, const std::string& command) {
+  if (std::system((command + " >/dev/null").c_str()) != 0) state.SkipWithError(command.c_str());
+}
+
+void BM_LogOneProcessPerFile(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const std::string& file : BatchFiles()) Run(state, QUILLMERE_CLI_PATH " log " + file);
+  }
+}
+
+void BM_LogOneCallWithJobs(benchmark::State& state) {
+  std::string command = QUILLMERE_CLI_PATH " log --jobs " + std::to_string(state.range(0));
+  for (const std::string& file : BatchFiles()) command += " " + file;
+  for (auto _ : state) Run(state, command);
+}
+
+BENCHMARK(BM_Roundtrip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DumpBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogOneProcessPerFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogOneCallWithJobs)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> times;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  // With --benchmark_repetitions the medians are compared, else the single runs.
+  auto time_of = [&](const std::string& name) {
+    for (const std::string& key : {name + "_median", name}) {
+      const auto it = reporter.times.find(key);
+      if (it != reporter.times.end()) return it->second;
+    }
+    return 0.0;
+  };
+  auto ratio = [&](const char* name, const char* baseline) {
+    const double time = time_of(name);
+    const double base = time_of(baseline);
+    if (time > 0 && base > 0) std::printf("%s / %s: %.2f\n", name, baseline, time / base);
+  };
+  ratio("BM_DumpBuild", "BM_Roundtrip");
+  ratio("BM_LogOneCallWithJobs/1", "BM_LogOneProcessPerFile");
+  ratio("BM_LogOneCallWithJobs/4", "BM_LogOneProcessPerFile");
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,796 @@
+#include "exchange/stage_json.h"
+
+#include "document/text_format.h"
+#include "exchange/record_fields.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+#include <vector>
+
+namespace quillmere {
+
+namespace {
+
+using Value = rapidjson::Value;
+using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// The two hexadecimal digits of each byte.
+constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
+  std::array<std::array<char, 2>, 256> pairs{};
+  for (int b = 0; b < 256; ++b) pairs[b] = {kHexDigits[b >> 4], kHexDigits[b & 0xF]};
+  return pairs;
+}();
+
+// The BGM name's bytes as text, each byte the character of the same code (0x80 to 0xFF become
+// U+0080 to U+00FF), every byte kept, zero bytes too.
+std::string WidenedName(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x80) {
+      text.push_back(c);
+    } else {
+      text.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+      text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+    }
+  }
+  return text;
+}
+
+std::string HexBytes(const uint8_t* bytes, std::size_t count) {
+  std::string text(2 * count, '0');
+  for (std::size_t i = 0; i < count; ++i) {
+    text[2 * i] = kHexDigits[bytes[i] >> 4];
+    text[2 * i + 1] = kHexDigits[bytes[i] & 0xF];
+  }
+  return text;
+}
+
+// ---- Writing -------------------------------------------------------------------------------
+
+void String(Writer& w, std::string_view text) {
+  w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+}
+
+template <typename Record>
+void WriteRecord(Writer& w, const Record& record) {
+  w.StartObject();
+  for (const RecordField<Record>& field : FieldsOf<Record>()) {
+    w.Key(field.name);
+    if (field.signed_word) {
+      w.Int(record.*field.signed_word);
+    } else if (field.catalogue_name) {
+      w.StartObject();
+      w.Key("code");
+      w.Uint(record.*field.unsigned_word);
+      w.Key("name");
+      String(w, field.catalogue_name(record));
+      w.EndObject();
+    } else {
+      w.Uint(record.*field.unsigned_word);
+    }
+  }
+  w.EndObject();
+}
+
+template <typename Record>
+void WriteRecords(Writer& w, const std::optional<std::vector<Record>>& records) {
+  if (!records) {
+    w.Null();
+    return;
+  }
+  w.StartArray();
+  for (const Record& record : *records) WriteRecord(w, record);
+  w.EndArray();
+}
+
+// Rows of hexadecimal words, row 0 (the bottom row) first, cells apart by one blank.
+template <typename Cell>
+void WriteGridCells(Writer& w, rapidjson::StringBuffer& buffer, uint32_t width, uint32_t height,
+                    const std::optional<std::vector<Cell>>& cells) {
+  constexpr int kDigits = 2 * sizeof(Cell);
+  if (!cells) {
+    w.Null();
+    return;
+  }
+  w.StartArray();
+  if (width > 0 && cells->size() == static_cast<uint64_t>(width) * height) {
+    // A row is hexadecimal digits and blanks only, which need no escaping. The writer places the
+    // value (the separator and the indent before it) for an empty raw value, and the row's
+    // characters, quotes included, are formatted straight into its buffer: large grids are
+    // written at the speed of memory.
+    const std::size_t length = static_cast<std::size_t>(width) * (kDigits + 1) + 1;
+    const Cell* cell = cells->data();
+    for (uint32_t r = 0; r < height; ++r) {
+      w.RawValue("", 0, rapidjson::kStringType);
+      char* out = buffer.Push(length);
+      *out++ = '"';
+      for (uint32_t c = 0; c < width; ++c, ++cell) {
+        const uint32_t value = *cell;
+        for (int byte = kDigits / 2 - 1; byte >= 0; --byte, out += 2) {
+          std::memcpy(out, kHexPairs[(value >> (8 * byte)) & 0xFF].data(), 2);
+        }
+        *out++ = c + 1 < width ? ' ' : '"';
+      }
+    }
+  }
+  w.EndArray();
+}
+
+template <typename Cell>
+void WriteGrid(Writer& w, rapidjson::StringBuffer& buffer, const char* x0_key, uint32_t x0,
+               const char* x4_key, uint32_t x4, uint32_t width, uint32_t height,
+               const std::optional<std::vector<Cell>>& cells) {
+  w.StartObject();
+  if (x0_key) {
+    w.Key(x0_key);
+    w.Uint(x0);
+    w.Key(x4_key);
+    w.Uint(x4);
+  }
+  w.Key("width");
+  w.Uint(width);
+  w.Key("height");
+  w.Uint(height);
+  w.Key("cells");
+  WriteGridCells(w, buffer, width, height, cells);
+  w.EndObject();
+}
+
+void WriteBank(Writer& w, const Stage& s, int i) {
+  const BankHeader& bank = s.banks[i];
+  if (s.bank_offsets[i] == 0 && bank == BankHeader{} && !s.bank_data[i]) {
+    w.Null();
+    return;
+  }
+  w.StartObject();
+  w.Key("offset");
+  w.Uint(s.bank_offsets[i]);
+  const std::pair<const char*, uint32_t> fields[] = {
+      {"x", bank.x},         {"y", bank.y},
+      {"width", bank.width}, {"height", bank.height},
+      {"count", bank.count}, {"xC", bank.xC},
+      {"x10", bank.x10},     {"data_offset", bank.data_offset}};
+  for (const auto& [key, value] : fields) {
+    w.Key(key);
+    w.Uint(value);
+  }
+  w.Key("entries");
+  if (!s.bank_data[i]) {
+    w.Null();
+  } else {
+    w.StartArray();
+    for (const BankEntry& entry : *s.bank_data[i]) {
+      w.StartObject();
+      const char* keys[] = {"column", "row", "shape", "flags"};
+      for (int b = 0; b < 4; ++b) {
+        w.Key(keys[b]);
+        w.Uint(entry[b]);
+      }
+      w.EndObject();
+    }
+    w.EndArray();
+  }
+  w.EndObject();
+}
+
+void WriteObj2Group(Writer& w, const Stage& s, int i) {
+  const Obj2Group& group = s.obj2_groups[i];
+  w.StartObject();
+  w.Key("offset");
+  w.Uint(s.obj2_offsets[i]);
+  w.Key("head");
+  String(w, HexBytes(group.head.data(), 3));
+  w.Key("count");
+  w.Uint(group.head[3]);
+  w.Key("x4");
+  w.Uint(group.x4);
+  w.Key("item_offset");
+  w.Uint(group.item_offset);
+  w.Key("items");
+  WriteRecords(w, s.obj2_items[i]);
+  w.EndObject();
+}
+
+// ---- Reading -------------------------------------------------------------------------------
+
+// Where in the document a value stands; turned into text only for a message.
+struct Path {
+  const Path* parent = nullptr;
+  std::string_view key;  // empty for an array element
+  std::size_t index = 0;
+
+  Path Key(std::string_view child) const { return Path{this, child, 0}; }
+  Path Index(std::size_t i) const { return Path{this, {}, i}; }
+
+  std::string Text() const {
+    if (!parent) return std::string();
+    std::string text = parent->Text();
+    if (key.empty()) return text + "[" + std::to_string(index) + "]";
+    // A name from the document is shown with every byte outside printable ASCII as '?'.
+    std::string shown(key);
+    for (char& c : shown) {
+      if (c < 0x20 || c > 0x7E) c = '?';
+    }
+    return text.empty() ? shown : text + "." + shown;
+  }
+};
+
+struct Refusal {
+  std::string message;
+};
+
+[[noreturn]] void Fail(const Path& path, const std::string& problem) {
+  const std::string where = path.Text();
+  throw Refusal{(where.empty() ? std::string("the document") : where) + ": " + problem};
+}
+
+std::string_view NameOf(const Value& name) { return {name.GetString(), name.GetStringLength()}; }
+
+// The values of an object's fields, in the order of the names they were checked against.
+using FieldValues = std::array<const Value*, 32>;
+
+// Checks that value is an object whose fields are exactly the required ones and any of the
+// optional ones (32 at most), none twice; returns their values (nullptr for an absent optional).
+FieldValues ExpectFields(const Value& value, const Path& path,
+                         std::span<const char* const> required,
+                         std::span<const char* const> optional = {}) {
+  if (!value.IsObject()) Fail(path, "expected an object");
+  FieldValues values{};
+  const std::size_t known = required.size() + optional.size();
+  std::size_t next = 0;  // fields usually come in the order of the names
+  for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member) {
+    const std::string_view name = NameOf(member->name);
+    std::size_t k = known;
+    for (std::size_t tried = 0; tried < known; ++tried) {
+      const std::size_t at = (next + tried) % known;
+      const char* candidate = at < required.size() ? required[at] : optional[at - required.size()];
+      if (name == candidate) {
+        k = at;
+        break;
+      }
+    }
+    if (k == known) Fail(path.Key(name), "not a field of this form");
+    if (values[k]) Fail(path.Key(name), "given more than once");
+    values[k] = &member->value;
+    next = k + 1;
+  }
+  for (std::size_t k = 0; k < required.size(); ++k) {
+    if (!values[k]) Fail(path.Key(required[k]), "missing");
+  }
+  return values;
+}
+
+FieldValues ExpectFields(const Value& value, const Path& path,
+                         std::initializer_list<const char*> required,
+                         std::initializer_list<const char*> optional = {}) {
+  return ExpectFields(value, path, std::span(required.begin(), required.size()),
+                      std::span(optional.begin(), optional.size()));
+}
+
+const Value& Field(const Value& object, const char* key) { return object.FindMember(key)->value; }
+
+uint32_t ReadNumber(const Value& value, const Path& path, uint32_t max) {
+  if (!value.IsUint() || value.GetUint() > max) {
+    Fail(path, Format("expected a whole number from 0 to %u", max));
+  }
+  return value.GetUint();
+}
+
+uint32_t ReadU32(const Value& object, const Path& path, const char* key) {
+  return ReadNumber(Field(object, key), path.Key(key), UINT32_MAX);
+}
+
+int32_t ReadI32(const Value& value, const Path& path) {
+  if (!value.IsInt()) Fail(path, "expected a whole number from -2147483648 to 2147483647");
+  return value.GetInt();
+}
+
+// A coded field: its code, alone or as {"code": N, "name": "..."}; the name is what the dump
+// showed and is not read.
+uint32_t ReadCode(const Value& value, const Path& path) {
+  if (!value.IsObject()) return ReadNumber(value, path, UINT32_MAX);
+  ExpectFields(value, path, {"code"}, {"name"});
+  const auto name = value.FindMember("name");
+  if (name != value.MemberEnd() && !name->value.IsString()) {
+    Fail(path.Key("name"), "expected a text");
+  }
+  return ReadNumber(Field(value, "code"), path.Key("code"), UINT32_MAX);
+}
+
+template <typename Record>
+std::span<const char* const> FieldNames() {
+  static const std::vector<const char*> names = [] {
+    std::vector<const char*> list;
+    for (const RecordField<Record>& field : FieldsOf<Record>()) list.push_back(field.name);
+    return list;
+  }();
+  return names;
+}
+
+template <typename Record>
+Record ReadRecord(const Value& value, const Path& path) {
+  const FieldValues values = ExpectFields(value, path, FieldNames<Record>());
+  Record record;
+  std::size_t k = 0;
+  for (const RecordField<Record>& field : FieldsOf<Record>()) {
+    const Value& v = *values[k++];
+    const Path at = path.Key(field.name);
+    if (field.signed_word) {
+      record.*field.signed_word = ReadI32(v, at);
+    } else if (field.catalogue_name) {
+      record.*field.unsigned_word = ReadCode(v, at);
+    } else {
+      record.*field.unsigned_word = ReadNumber(v, at, UINT32_MAX);
+    }
+  }
+  return record;
+}
+
+template <typename Record>
+std::optional<std::vector<Record>> ReadRecords(const Value& value, const Path& path) {
+  if (value.IsNull()) return std::nullopt;
+  if (!value.IsArray()) Fail(path, "expected an array of records or null");
+  std::vector<Record> records;
+  records.reserve(value.Size());
+  for (rapidjson::SizeType i = 0; i < value.Size(); ++i) {
+    records.push_back(ReadRecord<Record>(value[i], path.Index(i)));
+  }
+  return records;
+}
+
+// The value of each hexadecimal digit (either case); 0xFF for every other byte.
+constexpr std::array<uint8_t, 256> kHexValues = [] {
+  std::array<uint8_t, 256> values{};
+  values.fill(0xFF);
+  for (int d = 0; d < 10; ++d) values['0' + d] = static_cast<uint8_t>(d);
+  for (int d = 0; d < 6; ++d) {
+    values['a' + d] = static_cast<uint8_t>(10 + d);
+    values['A' + d] = static_cast<uint8_t>(10 + d);
+  }
+  return values;
+}();
+
+int HexValue(char c) {
+  const uint8_t value = kHexValues[static_cast<uint8_t>(c)];
+  return value == 0xFF ? -1 : value;
+}
+
+std::string ReadHexBytes(const Value& value, const Path& path, std::optional<std::size_t> count) {
+  if (!value.IsString()) Fail(path, "expected a text of hexadecimal digits");
+  const std::string_view text(value.GetString(), value.GetStringLength());
+  if (text.size() % 2 != 0 || (count && text.size() != 2 * *count)) {
+    Fail(path, count ? Format("expected %zu bytes as %zu hexadecimal digits", *count, 2 * *count)
+                     : std::string("expected two hexadecimal digits per byte"));
+  }
+  std::string bytes(text.size() / 2, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const int high = HexValue(text[2 * i]);
+    const int low = HexValue(text[2 * i + 1]);
+    if (high < 0 || low < 0) Fail(path, Format("byte %zu is not two hexadecimal digits", i));
+    bytes[i] = static_cast<char>(high * 16 + low);
+  }
+  return bytes;
+}
+
+template <typename Cell>
+std::optional<std::vector<Cell>> ReadGridCells(const Value& value, const Path& path, uint32_t width,
+                                               uint32_t height) {
+  constexpr int kDigits = 2 * sizeof(Cell);
+  const uint64_t count = static_cast<uint64_t>(width) * height;
+  if (value.IsNull()) {
+    if (count != 0) Fail(path, "null stands only for a grid without cells");
+    return std::nullopt;
+  }
+  if (!value.IsArray()) Fail(path, "expected an array of rows or null");
+  if (count == 0) {
+    if (!value.Empty()) Fail(path, "a grid without cells has no rows");
+    return std::vector<Cell>();
+  }
+  if (value.Size() != height) {
+    Fail(path, Format("expected %u rows (the height), found %u", height, value.Size()));
+  }
+  // Every row is checked for its length before the cells are reserved, so the grid's size is
+  // bounded by the document's.
+  const uint64_t row_length = static_cast<uint64_t>(width) * (kDigits + 1) - 1;
+  for (uint32_t r = 0; r < height; ++r) {
+    const Value& row = value[r];
+    if (!row.IsString() || row.GetStringLength() != row_length) {
+      Fail(path.Index(r), Format("expected a text of %u cells of %d hexadecimal digits, one blank "
+                                 "between cells",
+                                 width, kDigits));
+    }
+  }
+  std::vector<Cell> cells(count);
+  Cell* out = cells.data();
+  for (uint32_t r = 0; r < height; ++r) {
+    const char* text = value[r].GetString();
+    for (uint32_t c = 0; c < width; ++c) {
+      uint32_t cell = 0;
+      uint32_t invalid = 0;
+      for (int d = 0; d < kDigits; ++d) {
+        const uint32_t digit = kHexValues[static_cast<uint8_t>(*text++)];
+        invalid |= digit;
+        cell = cell << 4 | (digit & 0xF);
+      }
+      if (invalid == 0xFF || (invalid & 0xF0)) {
+        Fail(path.Index(r), Format("cell %u is not %d hexadecimal digits", c, kDigits));
+      }
+      if (c + 1 < width && *text++ != ' ') {
+        Fail(path.Index(r), Format("cell %u is not followed by one blank", c));
+      }
+      *out++ = static_cast<Cell>(cell);
+    }
+  }
+  return cells;
+}
+
+struct GridRead {
+  uint32_t x0 = 0, x4 = 0, width = 0, height = 0;
+};
+
+template <typename Cell>
+GridRead ReadGrid(const Value& value, const Path& path, bool with_words,
+                  std::optional<std::vector<Cell>>& cells) {
+  if (with_words) {
+    ExpectFields(value, path, {"x0", "x4", "width", "height", "cells"});
+  } else {
+    ExpectFields(value, path, {"width", "height", "cells"});
+  }
+  GridRead grid;
+  if (with_words) {
+    grid.x0 = ReadU32(value, path, "x0");
+    grid.x4 = ReadU32(value, path, "x4");
+  }
+  grid.width = ReadU32(value, path, "width");
+  grid.height = ReadU32(value, path, "height");
+  cells = ReadGridCells<Cell>(Field(value, "cells"), path.Key("cells"), grid.width, grid.height);
+  return grid;
+}
+
+const Value& FixedArray(const Value& value, const Path& path, rapidjson::SizeType size) {
+  if (!value.IsArray() || value.Size() != size) {
+    Fail(path, Format("expected an array of %u entries", size));
+  }
+  return value;
+}
+
+void ReadBank(const Value& value, const Path& path, Stage& s, int i) {
+  if (value.IsNull()) return;  // absent: offset 0, no header, no data
+  ExpectFields(
+      value, path,
+      {"offset", "x", "y", "width", "height", "count", "xC", "x10", "data_offset", "entries"});
+  s.bank_offsets[i] = ReadU32(value, path, "offset");
+  if (s.bank_offsets[i] == 0) {
+    Fail(path.Key("offset"), "0 marks an absent bank: write null for the bank instead");
+  }
+  BankHeader& bank = s.banks[i];
+  bank.x = static_cast<uint16_t>(ReadNumber(Field(value, "x"), path.Key("x"), 0xFFFF));
+  bank.y = static_cast<uint16_t>(ReadNumber(Field(value, "y"), path.Key("y"), 0xFFFF));
+  bank.width = static_cast<uint16_t>(ReadNumber(Field(value, "width"), path.Key("width"), 0xFFFF));
+  bank.height =
+      static_cast<uint16_t>(ReadNumber(Field(value, "height"), path.Key("height"), 0xFFFF));
+  bank.count = ReadU32(value, path, "count");
+  bank.xC = ReadU32(value, path, "xC");
+  bank.x10 = ReadU32(value, path, "x10");
+  bank.data_offset = ReadU32(value, path, "data_offset");
+  const Value& entries = Field(value, "entries");
+  const Path at = path.Key("entries");
+  std::size_t length = 0;
+  if (!entries.IsNull()) {
+    if (!entries.IsArray()) Fail(at, "expected an array of entries or null");
+    std::vector<BankEntry> data;
+    data.reserve(entries.Size());
+    for (rapidjson::SizeType e = 0; e < entries.Size(); ++e) {
+      const Path entry_path = at.Index(e);
+      ExpectFields(entries[e], entry_path, {"column", "row", "shape", "flags"});
+      BankEntry entry;
+      const char* keys[] = {"column", "row", "shape", "flags"};
+      for (int b = 0; b < 4; ++b) {
+        entry[b] = static_cast<uint8_t>(
+            ReadNumber(Field(entries[e], keys[b]), entry_path.Key(keys[b]), 0xFF));
+      }
+      data.push_back(entry);
+    }
+    length = data.size();
+    s.bank_data[i] = std::move(data);
+  }
+  if (bank.count != length) {
+    Fail(path.Key("count"),
+         Format("%u does not match the %zu entries the bank holds", bank.count, length));
+  }
+}
+
+void ReadObj2Group(const Value& value, const Path& path, Stage& s, int i) {
+  ExpectFields(value, path, {"offset", "head", "count", "x4", "item_offset", "items"});
+  s.obj2_offsets[i] = ReadU32(value, path, "offset");
+  Obj2Group& group = s.obj2_groups[i];
+  const std::string head = ReadHexBytes(Field(value, "head"), path.Key("head"), 3);
+  std::copy(head.begin(), head.end(), group.head.begin());
+  group.head[3] = static_cast<uint8_t>(ReadNumber(Field(value, "count"), path.Key("count"), 255));
+  group.x4 = ReadU32(value, path, "x4");
+  group.item_offset = ReadU32(value, path, "item_offset");
+  s.obj2_items[i] = ReadRecords<Obj2Item>(Field(value, "items"), path.Key("items"));
+  const std::size_t length = s.obj2_items[i] ? s.obj2_items[i]->size() : 0;
+  if (group.head[3] != length) {
+    Fail(path.Key("count"),
+         Format("%u does not match the %zu items the group holds", group.head[3], length));
+  }
+}
+
+// The text as bytes, each character one byte; characters beyond U+00FF cannot be a byte.
+std::string NarrowedName(std::string_view text, const Path& path) {
+  std::string bytes;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<uint8_t>(text[i]);
+    if (lead < 0x80) {
+      bytes.push_back(text[i++]);
+    } else if ((lead == 0xC2 || lead == 0xC3) && i + 1 < text.size()) {
+      bytes.push_back(static_cast<char>(((lead & 0x03) << 6) | (text[i + 1] & 0x3F)));
+      i += 2;
+    } else {
+      Fail(path, "holds a character beyond U+00FF, which is no byte; give the name as bytes");
+    }
+  }
+  return bytes;
+}
+
+std::optional<std::string> ReadBgmName(const Value& value, const Path& path) {
+  if (value.IsNull()) return std::nullopt;
+  ExpectFields(value, path, {}, {"text", "bytes"});
+  const auto text = value.FindMember("text");
+  const auto bytes = value.FindMember("bytes");
+  if (text == value.MemberEnd() && bytes == value.MemberEnd()) {
+    Fail(path, "give the name as text, as bytes or both");
+  }
+  if (text != value.MemberEnd() && !text->value.IsString()) {
+    Fail(path.Key("text"), "expected a text");
+  }
+  if (bytes == value.MemberEnd()) {
+    return NarrowedName(NameOf(text->value), path.Key("text"));
+  }
+  std::string name = ReadHexBytes(bytes->value, path.Key("bytes"), std::nullopt);
+  if (text != value.MemberEnd() && NameOf(text->value) != WidenedName(name)) {
+    Fail(path.Key("text"), "differs from the bytes; change one of them only, or drop the other");
+  }
+  return name;
+}
+
+template <typename Record>
+void ReadFixed(const Value& object, const Path& path, const char* key, Record& record) {
+  record = ReadRecord<Record>(Field(object, key), path.Key(key));
+}
+
+Stage ReadDocument(const Value& doc) {
+  const Path root;
+  ExpectFields(doc, root,
+               {"format", "version", "header", "bosses", "spcobjs", "map", "section3",
+                "submap_group", "submaps", "subsection3", "foes", "bgm_block", "bgm_name",
+                "ep_group", "epmap", "eps", "obj2", "supplies"});
+  const Value& format = Field(doc, "format");
+  if (!format.IsString() || NameOf(format) != kStageJsonFormat) {
+    Fail(root.Key("format"), std::string("expected \"") + kStageJsonFormat + "\"");
+  }
+  if (ReadU32(doc, root, "version") != kStageJsonVersion) {
+    Fail(root.Key("version"), Format("this program reads version %u", kStageJsonVersion));
+  }
+
+  Stage s;
+  ReadFixed(doc, root, "header", s.header);
+  if (s.header.magic != kStageMagic) {
+    Fail(root.Key("header").Key("magic"),
+         Format("expected %u (\"XBIN\"), the mark of every stage file", kStageMagic));
+  }
+  s.bosses = ReadRecords<BossRecord>(Field(doc, "bosses"), root.Key("bosses"));
+  s.spcobjs = ReadRecords<SpcobjRecord>(Field(doc, "spcobjs"), root.Key("spcobjs"));
+
+  const GridRead map = ReadGrid(Field(doc, "map"), root.Key("map"), true, s.map_cells);
+  s.map_x0 = map.x0;
+  s.map_x4 = map.x4;
+  s.map_width = map.width;
+  s.map_height = map.height;
+
+  const Path section3 = root.Key("section3");
+  const Value& section3_value = Field(doc, "section3");
+  ExpectFields(section3_value, section3, {"x0", "banks"});
+  s.section3_x0 = ReadU32(section3_value, section3, "x0");
+  const Value& banks = FixedArray(Field(section3_value, "banks"), section3.Key("banks"), 16);
+  for (int i = 0; i < 16; ++i) ReadBank(banks[i], section3.Key("banks").Index(i), s, i);
+
+  const Path group = root.Key("submap_group");
+  const Value& group_value = Field(doc, "submap_group");
+  ExpectFields(group_value, group,
+               {"background_id", "graphic_set", "submap_offsets", "subsection3_offset"});
+  s.background_id = ReadU32(group_value, group, "background_id");
+  s.graphic_set = ReadU32(group_value, group, "graphic_set");
+  const Value& offsets =
+      FixedArray(Field(group_value, "submap_offsets"), group.Key("submap_offsets"), 3);
+  for (int k = 0; k < 3; ++k) {
+    s.submap_offsets[k] = ReadNumber(offsets[k], group.Key("submap_offsets").Index(k), UINT32_MAX);
+  }
+  s.subsection3_offset = ReadU32(group_value, group, "subsection3_offset");
+
+  const Value& submaps = FixedArray(Field(doc, "submaps"), root.Key("submaps"), 3);
+  for (int k = 0; k < 3; ++k) {
+    const GridRead grid =
+        ReadGrid(submaps[k], root.Key("submaps").Index(k), false, s.submaps[k].cells);
+    s.submaps[k].width = grid.width;
+    s.submaps[k].height = grid.height;
+  }
+
+  s.subsection3 =
+      ReadRecords<SubSection3Record>(Field(doc, "subsection3"), root.Key("subsection3"));
+  s.foes = ReadRecords<FoeRecord>(Field(doc, "foes"), root.Key("foes"));
+  ReadFixed(doc, root, "bgm_block", s.bgm_block);
+  s.bgm_name = ReadBgmName(Field(doc, "bgm_name"), root.Key("bgm_name"));
+
+  const Path ep_group = root.Key("ep_group");
+  const Value& ep_group_value = Field(doc, "ep_group");
+  ExpectFields(ep_group_value, ep_group, {"epmap_offset", "ep_offset", "obj2_offset"});
+  s.epmap_offset = ReadU32(ep_group_value, ep_group, "epmap_offset");
+  s.ep_offset = ReadU32(ep_group_value, ep_group, "ep_offset");
+  s.obj2_offset = ReadU32(ep_group_value, ep_group, "obj2_offset");
+
+  const GridRead epmap = ReadGrid(Field(doc, "epmap"), root.Key("epmap"), false, s.epmap_cells);
+  s.epmap_width = epmap.width;
+  s.epmap_height = epmap.height;
+  s.eps = ReadRecords<EventPointRecord>(Field(doc, "eps"), root.Key("eps"));
+
+  const Path obj2 = root.Key("obj2");
+  const Value& obj2_value = Field(doc, "obj2");
+  ExpectFields(obj2_value, obj2, {"x0", "groups"});
+  s.obj2_x0 = ReadU32(obj2_value, obj2, "x0");
+  const Value& groups = FixedArray(Field(obj2_value, "groups"), obj2.Key("groups"), 16);
+  for (int i = 0; i < 16; ++i) ReadObj2Group(groups[i], obj2.Key("groups").Index(i), s, i);
+
+  s.supplies = ReadRecords<SupplyRecord>(Field(doc, "supplies"), root.Key("supplies"));
+  return s;
+}
+
+}  // namespace
+
+std::string StageToJson(const Stage& s) {
+  rapidjson::StringBuffer buffer;
+  // The grids make up most of the text: reserving their size spares the copies of a growing
+  // buffer.
+  uint64_t cells = s.map_cells ? s.map_cells->size() * 9 : 0;
+  for (const SubMap& submap : s.submaps) cells += submap.cells ? submap.cells->size() * 9 : 0;
+  cells += s.epmap_cells ? s.epmap_cells->size() * 5 : 0;
+  buffer.Reserve(static_cast<std::size_t>(cells + cells / 8 + 65536));
+  Writer w(buffer);
+  w.SetIndent(' ', 2);
+  w.StartObject();
+  w.Key("format");
+  w.String(kStageJsonFormat);
+  w.Key("version");
+  w.Uint(kStageJsonVersion);
+  w.Key("header");
+  WriteRecord(w, s.header);
+  w.Key("bosses");
+  WriteRecords(w, s.bosses);
+  w.Key("spcobjs");
+  WriteRecords(w, s.spcobjs);
+  w.Key("map");
+  WriteGrid(w, buffer, "x0", s.map_x0, "x4", s.map_x4, s.map_width, s.map_height, s.map_cells);
+
+  w.Key("section3");
+  w.StartObject();
+  w.Key("x0");
+  w.Uint(s.section3_x0);
+  w.Key("banks");
+  w.StartArray();
+  for (int i = 0; i < 16; ++i) WriteBank(w, s, i);
+  w.EndArray();
+  w.EndObject();
+
+  w.Key("submap_group");
+  w.StartObject();
+  w.Key("background_id");
+  w.Uint(s.background_id);
+  w.Key("graphic_set");
+  w.Uint(s.graphic_set);
+  w.Key("submap_offsets");
+  w.StartArray();
+  for (const uint32_t offset : s.submap_offsets) w.Uint(offset);
+  w.EndArray();
+  w.Key("subsection3_offset");
+  w.Uint(s.subsection3_offset);
+  w.EndObject();
+
+  w.Key("submaps");
+  w.StartArray();
+  for (const SubMap& submap : s.submaps) {
+    WriteGrid(w, buffer, nullptr, 0, nullptr, 0, submap.width, submap.height, submap.cells);
+  }
+  w.EndArray();
+
+  w.Key("subsection3");
+  WriteRecords(w, s.subsection3);
+  w.Key("foes");
+  WriteRecords(w, s.foes);
+  w.Key("bgm_block");
+  WriteRecord(w, s.bgm_block);
+  w.Key("bgm_name");
+  if (!s.bgm_name) {
+    w.Null();
+  } else {
+    w.StartObject();
+    w.Key("text");
+    String(w, WidenedName(*s.bgm_name));
+    w.Key("bytes");
+    String(w, HexBytes(reinterpret_cast<const uint8_t*>(s.bgm_name->data()), s.bgm_name->size()));
+    w.EndObject();
+  }
+
+  w.Key("ep_group");
+  w.StartObject();
+  w.Key("epmap_offset");
+  w.Uint(s.epmap_offset);
+  w.Key("ep_offset");
+  w.Uint(s.ep_offset);
+  w.Key("obj2_offset");
+  w.Uint(s.obj2_offset);
+  w.EndObject();
+
+  w.Key("epmap");
+  WriteGrid(w, buffer, nullptr, 0, nullptr, 0, s.epmap_width, s.epmap_height, s.epmap_cells);
+  w.Key("eps");
+  WriteRecords(w, s.eps);
+
+  w.Key("obj2");
+  w.StartObject();
+  w.Key("x0");
+  w.Uint(s.obj2_x0);
+  w.Key("groups");
+  w.StartArray();
+  for (int i = 0; i < 16; ++i) WriteObj2Group(w, s, i);
+  w.EndArray();
+  w.EndObject();
+
+  w.Key("supplies");
+  WriteRecords(w, s.supplies);
+  w.EndObject();
+  std::string text(buffer.GetString(), buffer.GetSize());
+  text += '\n';
+  return text;
+}
+
+StageFromJson ReadStageJson(std::string_view text) {
+  StageFromJson result;
+  // A JSON text holds no zero byte (inside strings it is written \u0000); the parser below stops
+  // at one.
+  if (const void* zero = std::memchr(text.data(), 0, text.size())) {
+    result.error = Format("not a JSON document: a zero byte (at byte %zu)",
+                          static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()));
+    return result;
+  }
+  // Parsed in place, in a copy of its own, so the document's strings are not copied again.
+  std::string buffer(text);
+  rapidjson::Document doc;
+  // Iterative parsing: a deeply nested document cannot exhaust the stack. The encoding is not
+  // checked here, where it would cost as much as the rest of the parse for the grids: every text
+  // this program reads is checked as it is read (hexadecimal digits, the BGM name's characters,
+  // the form's own names), and names quoted in a message are shown as ASCII.
+  doc.ParseInsitu<rapidjson::kParseIterativeFlag>(buffer.data());
+  if (doc.HasParseError()) {
+    result.error = Format("not a JSON document: %s (at byte %zu)",
+                          rapidjson::GetParseError_En(doc.GetParseError()), doc.GetErrorOffset());
+    return result;
+  }
+  try {
+    result.stage = ReadDocument(doc);
+  } catch (const Refusal& refusal) {
+    result.error = refusal.message;
+  }
+  return result;
+}
+
+}  // namespace quillmere

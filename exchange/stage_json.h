@@ -1,0 +1,34 @@
+// The stage's JSON form: every field of every record by name, the grids row by row as
+// hexadecimal words, the banks, the Obj2 groups and the BGM name's bytes, with absent arrays as
+// null and present empty ones as []. Reading the form back gives the same Stage, so writing that
+// stage gives the same bytes as writing the stage the form was made from. docs/stage-json.md
+// describes the form.
+#pragma once
+
+#include "document/stage.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillmere {
+
+// The form's name and version, the first two fields of every document.
+inline constexpr const char* kStageJsonFormat = "quillmere-stage";
+inline constexpr unsigned kStageJsonVersion = 1;
+
+// The stage as a JSON document (UTF-8, two-space indents, ending in a line break).
+std::string StageToJson(const Stage& stage);
+
+struct StageFromJson {
+  std::optional<Stage> stage;  // present when the document was accepted
+  std::string error;           // otherwise why not, naming the field ("foes[2].x: ...")
+};
+
+// Reads a document of the form. Refuses anything that is not exactly the form: malformed JSON,
+// a missing, unknown or repeated field, a number outside its field's range, a grid row of the
+// wrong length, a count that does not match its array, a BGM name whose text and bytes differ,
+// or a stage the writer could not write as read (a magic other than "XBIN").
+[[nodiscard]] StageFromJson ReadStageJson(std::string_view text);
+
+}  // namespace quillmere

@@ -1,0 +1,89 @@
+// dump and build, run as the user runs them: dump then build writes what roundtrip writes, and a
+// refused input writes nothing.
+#include "cli_run.h"
+#include "document/stage_reader.h"
+#include "support/stage_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace quillmere {
+namespace {
+
+using fixture::CliRun;
+using fixture::RunCli;
+
+TEST(CliJson, DumpThenBuildWritesWhatRoundtripWrites) {
+  fixture::TempDir dir;
+  const Stage rich = fixture::MakeRichStage();
+  fixture::StageLayout reversed;
+  const auto order = fixture::CanonicalOrder(rich);
+  reversed.order.assign(order.rbegin(), order.rend());
+  reversed.file_size = 1;
+  const std::vector<std::vector<uint8_t>> files = {
+      fixture::BuildStageFile(rich), fixture::BuildStageFile(rich, reversed),
+      fixture::BuildStageFile(fixture::MakeBlankStage(0, 0))};
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string in = dir.Write("in" + std::to_string(i) + ".dat", files[i]);
+    ASSERT_EQ(RunCli(dir, {"roundtrip", in, dir.File("roundtrip.dat")}).exit_code, 0);
+    const CliRun dump = RunCli(dir, {"dump", in, dir.File("stage.json")});
+    ASSERT_EQ(dump.exit_code, 0) << dump.err;
+    const CliRun build = RunCli(dir, {"build", dir.File("stage.json"), dir.File("built.dat")});
+    ASSERT_EQ(build.exit_code, 0) << build.err;
+    EXPECT_EQ(fixture::SlurpFile(dir.File("built.dat")),
+              fixture::SlurpFile(dir.File("roundtrip.dat")))
+        << i;
+
+    // Without OUT, or with "-", the document goes to standard output; build reads "-" too.
+    const CliRun to_stdout = RunCli(dir, {"dump", in});
+    const auto json = fixture::SlurpFile(dir.File("stage.json"));
+    ASSERT_TRUE(json);
+    EXPECT_EQ(to_stdout.out, std::string(json->begin(), json->end()));
+    EXPECT_EQ(RunCli(dir, {"dump", in, "-"}).out, to_stdout.out);
+    const CliRun piped =
+        RunCli(dir, {"build", "-", "-"}, {.in = dir.File("stage.json"), .out = ""});
+    EXPECT_EQ(piped.exit_code, 0) << piped.err;
+    const auto roundtrip = fixture::SlurpFile(dir.File("roundtrip.dat"));
+    EXPECT_EQ(piped.out, std::string(roundtrip->begin(), roundtrip->end()));
+  }
+}
+
+TEST(CliJson, ARefusedInputWritesNothing) {
+  fixture::TempDir dir;
+  const std::vector<uint8_t> good = fixture::BuildStageFile(fixture::MakeRichStage());
+  const std::string in = dir.Write("in.dat", good);
+  ASSERT_EQ(RunCli(dir, {"dump", in, dir.File("stage.json")}).exit_code, 0);
+  const auto json_bytes = fixture::SlurpFile(dir.File("stage.json"));
+  std::string json(json_bytes->begin(), json_bytes->end());
+
+  // A broken stage file: dump refuses it as log does.
+  const std::string broken = dir.Write("broken.dat", fixture::Truncated(good, 900));
+  const CliRun dump = RunCli(dir, {"dump", broken, dir.File("broken.json")});
+  EXPECT_EQ(dump.exit_code, 1);
+  EXPECT_EQ(dump.err, RunCli(dir, {"log", broken}).err);
+  EXPECT_EQ(dump.err, broken + ": " + ReadStage(fixture::Truncated(good, 900)).error + "\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("broken.json")));
+
+  // A hostile document: the message names the file and the field; the old output stays.
+  const std::size_t at = json.find("\"x\": ");
+  ASSERT_NE(at, std::string::npos);
+  json.replace(at, 5, "\"x\": -");
+  const std::string hostile =
+      dir.Write("hostile.json", std::vector<uint8_t>(json.begin(), json.end()));
+  const std::string out = dir.Write("old.dat", std::vector<uint8_t>{1, 2, 3});
+  const CliRun build = RunCli(dir, {"build", hostile, out});
+  EXPECT_EQ(build.exit_code, 1);
+  EXPECT_TRUE(build.err.starts_with(hostile + ": bosses[0].x: expected a whole number"))
+      << build.err;
+  EXPECT_EQ(fixture::SlurpFile(out), (std::vector<uint8_t>{1, 2, 3}));
+
+  const CliRun missing = RunCli(dir, {"build", dir.File("missing.json"), dir.File("new.dat")});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("new.dat")));
+  EXPECT_EQ(RunCli(dir, {"build", hostile}).exit_code, 2);
+}
+
+}  // namespace
+}  // namespace quillmere

@@ -1,0 +1,285 @@
+// The stage's JSON form: lossless for every stage the reader accepts, readable field by field, and
+// strict about every document it is given.
+#include "exchange/stage_json.h"
+
+#include "document/stage_reader.h"
+#include "document/stage_writer.h"
+#include "support/stage_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <rapidjson/document.h>
+#include <rapidjson/pointer.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+#include <string>
+#include <vector>
+
+namespace quillmere {
+namespace {
+
+using fixture::AbsentMark;
+using fixture::PartKind;
+using fixture::StageLayout;
+
+// Reads a file's stage, takes it through its JSON form and back, and checks that nothing changed:
+// the same Stage, and the same bytes written.
+void ExpectLossless(const std::vector<uint8_t>& file) {
+  const LoadResult loaded = ReadStage(file);
+  ASSERT_EQ(loaded.status, LoadStatus::kLoaded) << loaded.error;
+  const std::string json = StageToJson(*loaded.stage);
+  const StageFromJson back = ReadStageJson(json);
+  ASSERT_TRUE(back.stage) << back.error;
+  EXPECT_EQ(fixture::FirstDifference(*back.stage, *loaded.stage), "");
+  EXPECT_TRUE(*back.stage == *loaded.stage);
+  EXPECT_EQ(WriteStage(*back.stage), WriteStage(*loaded.stage));
+  // The form is stable: the stage read back dumps to the same text.
+  EXPECT_EQ(StageToJson(*back.stage), json);
+}
+
+struct LosslessCase {
+  const char* name;
+  std::function<Stage()> stage;
+  std::function<void(StageLayout&)> layout;
+};
+
+std::vector<fixture::PartId> Reversed(const Stage& stage) {
+  const auto order = fixture::CanonicalOrder(stage);
+  return {order.rbegin(), order.rend()};
+}
+
+const LosslessCase kLosslessCases[] = {
+    {"RichCanonical", fixture::MakeRichStage, [](StageLayout&) {}},
+    {"RichReversed", fixture::MakeRichStage,
+     [](StageLayout& l) { l.order = Reversed(fixture::MakeRichStage()); }},
+    {"GapsAndStaleFields", fixture::MakeRichStage,
+     [](StageLayout& l) {
+       for (const auto& part : fixture::CanonicalOrder(fixture::MakeRichStage()))
+         l.gap_before[part] = 3;
+       l.trailing_gap = 9;
+       l.file_size = 0xFFFFFFFF;
+       l.map_x4 = 0x12345678;
+       l.obj2_item_offsets[3] = 0xFFFFFFFF;
+     }},
+    {"AbsentBanksByZero", fixture::MakeRichStage,
+     [](StageLayout& l) { l.absent_marks = StageLayout::MakeMarks(AbsentMark::kZero); }},
+    {"NameFirstUnaligned", fixture::MakeRichStage,
+     [](StageLayout& l) {
+       l.order = {{PartKind::kEpMap}, {PartKind::kBgmName}};
+       l.align_bgm_name = false;
+       l.bgm_name_trailer = 0;
+     }},
+    {"EmptyMap", [] { return fixture::MakeBlankStage(0, 0); }, [](StageLayout&) {}},
+    {"MapOfNoColumns", [] { return fixture::MakeBlankStage(0, 7); }, [](StageLayout&) {}},
+    {"OneCell", [] { return fixture::MakeBlankStage(1, 1); }, [](StageLayout&) {}},
+    {"NameOfEveryByte",
+     [] {
+       Stage s = fixture::MakeRichStage();
+       std::string name;
+       for (int b = 0; b < 256; ++b) name.push_back(static_cast<char>(b));
+       s.bgm_name = name;
+       return s;
+     },
+     [](StageLayout&) {}},
+    {"ExtremeWords",
+     [] {
+       Stage s = fixture::MakeRichStage();
+       (*s.foes)[0].behaviour_set = INT32_MIN;
+       (*s.foes)[1].group = INT32_MAX;
+       (*s.foes)[2].kind = 0xFFFFFFFF;
+       (*s.supplies)[0].variant = 0x80000000;
+       (*s.spcobjs)[0].serial = -1;
+       s.header.con = 0xFFFFFFFF;
+       s.bgm_block.x48 = 0xFFFFFFFF;
+       (*s.map_cells)[0] = 0xFFFFFFFF;
+       (*s.epmap_cells)[1] = 0xFFFF;
+       fixture::SetBank(s, 2, BankHeader{0xFFFF, 0xFFFF, 0, 0, 0, 0xFFFFFFFF, 1, 0},
+                        {{0xFF, 0, 0xFF, 0x80}});
+       fixture::SetObj2Group(s, 15, {0xFF, 0xFE, 0xFD}, 0xFFFFFFFF,
+                             std::vector<Obj2Item>(255, Obj2Item{1, 2, 3, 4, 5, 0xFFFFFFFF}));
+       return s;
+     },
+     [](StageLayout&) {}},
+};
+
+class JsonLossless : public ::testing::TestWithParam<LosslessCase> {};
+
+TEST_P(JsonLossless, DumpThenReadGivesTheSameStageAndBytes) {
+  StageLayout layout;
+  GetParam().layout(layout);
+  ExpectLossless(fixture::BuildStageFile(GetParam().stage(), layout));
+}
+
+INSTANTIATE_TEST_SUITE_P(All, JsonLossless, ::testing::ValuesIn(kLosslessCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StageJson, EveryTruncationIsEitherRefusedByTheReaderOrLossless) {
+  const std::vector<uint8_t> bytes = fixture::BuildStageFile(fixture::MakeRichStage());
+  for (std::size_t length = bytes.size() - 8; length <= bytes.size(); ++length) {
+    const std::vector<uint8_t> cut = fixture::Truncated(bytes, length);
+    if (ReadStage(cut).status == LoadStatus::kLoaded) ExpectLossless(cut);
+  }
+}
+
+TEST(StageJson, FieldsAreNamedAndCodesCarryTheirCatalogueName) {
+  Stage s = fixture::MakeBlankStage(2, 1);
+  s.foes = std::vector<FoeRecord>{FoeRecord{.kind = 2, .behaviour_set = -3}};
+  s.bgm_name = std::string("A\xE9", 2);
+  (*s.map_cells)[1] = 0x0A010203;
+  const std::string json = StageToJson(s);
+  rapidjson::Document doc;
+  doc.Parse(json.c_str());
+  ASSERT_FALSE(doc.HasParseError());
+  EXPECT_STREQ(doc["format"].GetString(), "quillmere-stage");
+  const rapidjson::Value& foe = doc["foes"][0];
+  EXPECT_EQ(foe["kind"]["code"].GetUint(), 2u);
+  EXPECT_STREQ(foe["kind"]["name"].GetString(), "瓦多迪");
+  EXPECT_EQ(foe["behaviour_set"].GetInt(), -3);
+  EXPECT_STREQ(doc["map"]["cells"][0].GetString(), "00000000 0a010203");
+  EXPECT_STREQ(doc["epmap"]["cells"][0].GetString(), "ffff ffff");
+  EXPECT_STREQ(doc["bgm_name"]["text"].GetString(), "A\u00E9");
+  EXPECT_STREQ(doc["bgm_name"]["bytes"].GetString(), "41e9");
+  EXPECT_TRUE(doc["section3"]["banks"][0].IsNull());
+  EXPECT_TRUE(doc["obj2"]["groups"][0]["items"].IsNull());
+  EXPECT_TRUE(doc["bosses"].IsArray());
+  EXPECT_EQ(doc["bosses"].Size(), 0u);
+
+  // Absent arrays stay absent.
+  Stage absent = s;
+  absent.bosses.reset();
+  absent.bgm_name.reset();
+  const StageFromJson back = ReadStageJson(StageToJson(absent));
+  ASSERT_TRUE(back.stage) << back.error;
+  EXPECT_FALSE(back.stage->bosses);
+  EXPECT_FALSE(back.stage->bgm_name);
+  EXPECT_TRUE(back.stage->spcobjs);
+}
+
+// A dump of the rich stage changed at one place, and what reading it must say.
+struct HostileCase {
+  const char* name;
+  const char* pointer;  // a JSON pointer into the dump
+  const char* value;    // the JSON put there; nullptr removes the field
+  const char* error;    // the start of the refusal
+};
+
+const HostileCase kHostileCases[] = {
+    {"TextForANumber", "/foes/0/x", "\"abc\"", "foes[0].x: expected a whole number from 0 to"},
+    {"NegativeWord", "/foes/0/x", "-1", "foes[0].x: expected a whole number from 0 to 4294967295"},
+    {"WordTooLarge", "/header/con", "4294967296", "header.con: expected a whole number"},
+    {"Fraction", "/eps/1/y", "1.5", "eps[1].y: expected a whole number"},
+    {"SignedTooLarge", "/foes/1/group", "2147483648",
+     "foes[1].group: expected a whole number from -2147483648 to 2147483647"},
+    {"UnknownField", "/supplies/0/colour", "1", "supplies[0].colour: not a field of this form"},
+    {"MissingField", "/bosses/1/x1C", nullptr, "bosses[1].x1C: missing"},
+    {"MissingArray", "/supplies", nullptr, "supplies: missing"},
+    {"RecordsNotAnArray", "/spcobjs", "{}", "spcobjs: expected an array of records or null"},
+    {"CodeWithoutCode", "/foes/0/kind", "{\"name\": \"x\"}", "foes[0].kind.code: missing"},
+    {"TooFewRows", "/map/cells/2", nullptr, "map.cells: expected 3 rows (the height), found 2"},
+    {"ShortRow", "/map/cells/1", "\"00000000\"", "map.cells[1]: expected a text of 5 cells"},
+    {"BadHexDigit", "/submaps/2/cells/0", "\"00000000 0000000g 00000000 00000000 00000000\"",
+     "submaps[2].cells[0]: cell 1 is not 8 hexadecimal digits"},
+    {"TwoBlanks", "/epmap/cells/0", "\"ffff  fff ffff ffff ffff\"",
+     "epmap.cells[0]: cell 1 is not 4 hexadecimal digits"},
+    {"NullCellsOfAGrid", "/submaps/0/cells", "null",
+     "submaps[0].cells: null stands only for a grid without cells"},
+    {"HugeWidthOneShortRow", "/map/width", "4000000000",
+     "map.cells[0]: expected a text of 4000000000 cells"},
+    {"BankCountOff", "/section3/banks/0/count", "4",
+     "section3.banks[0].count: 4 does not match the 3 entries the bank holds"},
+    {"BankEntryByteTooLarge", "/section3/banks/10/entries/0/shape", "256",
+     "section3.banks[10].entries[0].shape: expected a whole number from 0 to 255"},
+    {"PresentBankAtZero", "/section3/banks/5/offset", "0",
+     "section3.banks[5].offset: 0 marks an absent bank"},
+    {"SixteenBanksOnly", "/section3/banks/16", "null",
+     "section3.banks: expected an array of 16 entries"},
+    {"GroupCountOff", "/obj2/groups/3/count", "2",
+     "obj2.groups[3].count: 2 does not match the 1 items the group holds"},
+    {"GroupHeadTooLong", "/obj2/groups/0/head", "\"01020304\"",
+     "obj2.groups[0].head: expected 3 bytes as 6 hexadecimal digits"},
+    {"NameTextAndBytesDiffer", "/bgm_name/text", "\"other\"",
+     "bgm_name.text: differs from the bytes"},
+    {"NameNotAByte", "/bgm_name", "{\"text\": \"\u3042\"}",
+     "bgm_name.text: holds a character beyond U+00FF"},
+    {"NameBytesOdd", "/bgm_name/bytes", "\"abc\"",
+     "bgm_name.bytes: expected two hexadecimal digits per byte"},
+    {"NotAStage", "/header/magic", "0", "header.magic: expected 1480739150 (\"XBIN\")"},
+    {"OtherVersion", "/version", "2", "version: this program reads version 1"},
+    {"OtherFormat", "/format", "\"something\"", "format: expected \"quillmere-stage\""},
+};
+
+class JsonHostile : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(JsonHostile, IsRefusedNamingTheField) {
+  const Stage rich = fixture::MakeRichStage();
+  rapidjson::Document doc;
+  doc.Parse(StageToJson(rich).c_str());
+  ASSERT_FALSE(doc.HasParseError());
+  const rapidjson::Pointer pointer(GetParam().pointer);
+  ASSERT_TRUE(pointer.IsValid());
+  if (GetParam().value) {
+    rapidjson::Document value(&doc.GetAllocator());
+    value.Parse(GetParam().value);
+    ASSERT_FALSE(value.HasParseError()) << GetParam().value;
+    pointer.Set(doc, value);
+  } else {
+    ASSERT_TRUE(pointer.Erase(doc)) << GetParam().pointer;
+  }
+  rapidjson::StringBuffer text;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+  doc.Accept(writer);
+  const StageFromJson result = ReadStageJson(std::string_view(text.GetString(), text.GetSize()));
+  EXPECT_FALSE(result.stage);
+  EXPECT_TRUE(result.error.starts_with(GetParam().error)) << result.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, JsonHostile, ::testing::ValuesIn(kHostileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StageJson, MalformedDocumentsAreRefused) {
+  const std::string good = StageToJson(fixture::MakeRichStage());
+  std::string bad_format = good;
+  bad_format.insert(bad_format.find("quillmere-stage") + 15, "\xFF");
+  std::string duplicate = good;
+  duplicate.insert(duplicate.find("\"version\""), "\"version\": 1, ");
+  struct Case {
+    std::string text;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"", "not a JSON document"},
+      {"{", "not a JSON document"},
+      {good.substr(0, good.size() / 2), "not a JSON document"},
+      {"[]", "the document: expected an object"},
+      {std::string(200000, '[') + std::string(200000, ']'), "the document: expected an object"},
+      {bad_format, "format: expected \"quillmere-stage\""},
+      {duplicate, "version: given more than once"},
+      {good + "x", "not a JSON document"},
+      {good + std::string(1, '\0') + "x", "not a JSON document: a zero byte"},
+  };
+  for (const Case& c : cases) {
+    const StageFromJson result = ReadStageJson(c.text);
+    EXPECT_FALSE(result.stage) << c.error;
+    EXPECT_TRUE(result.error.starts_with(c.error)) << result.error;
+  }
+}
+
+TEST(StageJson, CodesMayBeGivenAsBareNumbersAndNamesAsText) {
+  const Stage rich = fixture::MakeRichStage();
+  rapidjson::Document doc;
+  doc.Parse(StageToJson(rich).c_str());
+  rapidjson::Pointer("/foes/0/kind").Set(doc, 7u);
+  rapidjson::Pointer("/bgm_name").Set(doc, rapidjson::Value(rapidjson::kObjectType));
+  rapidjson::Pointer("/bgm_name/text").Set(doc, "BGM_LP_CAVE1");
+  rapidjson::StringBuffer text;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+  doc.Accept(writer);
+  const StageFromJson result = ReadStageJson(text.GetString());
+  ASSERT_TRUE(result.stage) << result.error;
+  EXPECT_EQ((*result.stage->foes)[0].kind, 7u);
+  EXPECT_EQ(result.stage->bgm_name, "BGM_LP_CAVE1");
+}
+
+}  // namespace
+}  // namespace quillmere
