@@ -60,7 +60,8 @@ foreach(page quillmere-cli.1 quillmere.1)
   install(FILES ${generated_dir}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 
-# The documents: the README, the licence in the form Debian reads it, and the changelog.
+# The documents: the README, the stage's JSON form that quillmere-cli reads and writes, the licence
+# in the form Debian reads it, and the changelog.
 file(READ ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE licence_text)
 string(REGEX REPLACE "\n+$" "" licence_text "${licence_text}")
 string(REGEX REPLACE "\n\n" "\n.\n" licence_text "${licence_text}")
@@ -81,8 +82,9 @@ file(
 configure_file(${generated_dir}/copyright.new ${generated_dir}/copyright COPYONLY)
 configure_file(${install_dir}/changelog.in ${generated_dir}/changelog @ONLY)
 quillmere_gzip(${generated_dir}/changelog ${generated_dir}/changelog.gz)
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${generated_dir}/copyright
-              ${generated_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${CMAKE_CURRENT_SOURCE_DIR}/docs/stage-json.md
+              ${generated_dir}/copyright ${generated_dir}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 if(QUILLMERE_GUI)
   # Qt names the window after the desktop entry, so the desktop matches the two.

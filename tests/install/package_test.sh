@@ -82,7 +82,8 @@ expected=(
   "/usr/share/metainfo/$app_id.metainfo.xml"
   /usr/share/mime/packages/quillmere.xml
   /usr/share/man/man1/quillmere.1.gz /usr/share/man/man1/quillmere-cli.1.gz
-  /usr/share/doc/quillmere/README.md /usr/share/doc/quillmere/copyright
+  /usr/share/doc/quillmere/README.md /usr/share/doc/quillmere/stage-json.md
+  /usr/share/doc/quillmere/copyright
   /usr/share/doc/quillmere/changelog.gz
 )
 for size in 16 24 32 48 64 128 256; do
