@@ -82,20 +82,34 @@ void MapPainter::FlagDots(uint32_t bits, int64_t px, int64_t strip_top, bool spi
 }
 
 void MapPainter::Regrid(int64_t left, int64_t top, int64_t right, int64_t bottom) {
-  left = std::max<int64_t>(left, 0);
-  top = std::max<int64_t>(top, 0);
-  right = std::min<int64_t>({right, map_right_, target_.width()});
-  bottom = std::min<int64_t>({bottom, map_bottom_, target_.height()});
+  left = std::max<int64_t>({left, 0, this->left()});
+  top = std::max<int64_t>({top, 0, this->top()});
+  right = std::min<int64_t>({right, map_right_, this->right()});
+  bottom = std::min<int64_t>({bottom, map_bottom_, this->bottom()});
   if (left >= right || top >= bottom) return;
   const int64_t first_column = (left + kCell - 1) / kCell * kCell;
   for (int64_t y = top; y < bottom; ++y) {
-    Rgb* row = At(0, y);
+    Rgb* row = At(left, y);
     if (y % kCell == 0) {
-      std::fill(row + left, row + right, kMapBlack);
+      std::fill(row, row + (right - left), kMapBlack);
       continue;
     }
-    for (int64_t x = first_column; x < right; x += kCell) row[x] = kMapBlack;
+    for (int64_t x = first_column; x < right; x += kCell) row[x - left] = kMapBlack;
   }
+}
+
+MapPainter::CellRange MapPainter::CellsMeeting(int64_t left_margin, int64_t top_margin,
+                                               int64_t right_margin, int64_t bottom_margin) const {
+  // A cell c meets the target when 16 c - left_margin < right() and 16 (c + 1) + right_margin >
+  // left(); likewise for the rows.
+  auto floor_div = [](int64_t a) { return a >= 0 ? a / kCell : -((-a + kCell - 1) / kCell); };
+  CellRange range;
+  range.first_column = std::max<int64_t>(floor_div(left() - right_margin), 0);
+  range.end_column =
+      std::min<int64_t>(floor_div(right() + left_margin - 1) + 1, map_right_ / kCell);
+  range.first_row = std::max<int64_t>(floor_div(top() - bottom_margin), 0);
+  range.end_row = std::min<int64_t>(floor_div(bottom() + top_margin - 1) + 1, map_bottom_ / kCell);
+  return range;
 }
 
 }  // namespace quillmere

@@ -28,6 +28,7 @@ inline constexpr std::array<Rgb, 8> kFlagDotColours = {
 // drawing the grid at the end, without a pass over the whole buffer.
 class MapPainter {
  public:
+  // Paints into target at its origin in the picture (Surface::SetOrigin).
   MapPainter(const Stage& stage, Surface& target)
       : target_(target),
         map_right_(int64_t{stage.map_width} * kCellPixels),
@@ -35,16 +36,34 @@ class MapPainter {
 
   Surface& target() { return target_; }
 
-  // True when the w x h rectangle at (x, y) lies in the buffer.
+  // The part of the picture the target holds, in picture coordinates: [left, right) x [top,
+  // bottom).
+  int64_t left() const { return target_.origin_x(); }
+  int64_t top() const { return target_.origin_y(); }
+  int64_t right() const { return target_.origin_x() + target_.width(); }
+  int64_t bottom() const { return target_.origin_y() + target_.height(); }
+
+  // True when the w x h rectangle at (x, y) of the picture lies in the target.
   bool Inside(int64_t x, int64_t y, int64_t w = kCellPixels, int64_t h = kCellPixels) const {
-    return x >= 0 && y >= 0 && x + w <= target_.width() && y + h <= target_.height();
+    return x >= left() && y >= top() && x + w <= right() && y + h <= bottom();
   }
 
-  // The pixel at (x, y), which the caller has checked with Inside.
+  // The pixel at (x, y) of the picture, which the caller has checked with Inside.
   Rgb* At(int64_t x, int64_t y) {
-    return target_.pixels().data() + static_cast<std::size_t>(y) * target_.width() +
-           static_cast<std::size_t>(x);
+    return target_.pixels().data() +
+           static_cast<std::size_t>(y - top()) * static_cast<std::size_t>(target_.width()) +
+           static_cast<std::size_t>(x - left());
   }
+
+  // The cells whose squares, widened by the margins in pixels (for pieces that reach beyond their
+  // cell), meet the target: columns [first_column, end_column), screen rows [first_row, end_row),
+  // inside the map.
+  struct CellRange {
+    int64_t first_column = 0, end_column = 0, first_row = 0, end_row = 0;
+    bool empty() const { return first_column >= end_column || first_row >= end_row; }
+  };
+  CellRange CellsMeeting(int64_t left_margin, int64_t top_margin, int64_t right_margin,
+                         int64_t bottom_margin) const;
 
   // A cell from a 16 x 16 source square of an atlas, with its grid pixels.
   void Tile(const Surface& atlas, AtlasTile tile, int64_t px, int64_t py);
@@ -66,10 +85,12 @@ class MapPainter {
   int64_t map_bottom_;
 };
 
-// True when a row of w cells whose top is at py lies wholly in the buffer: such a band is written
-// one pixel row at a time across all its cells, so that the buffer is written in memory order.
-inline bool BandInside(const Surface& target, int64_t w, int64_t py) {
-  return py + kCellPixels <= target.height() && w * kCellPixels <= target.width();
+// True when the cells [first_column, end_column) of the screen row whose top is at py lie wholly in
+// the target: such a band is written one pixel row at a time across all its cells, so that the
+// target is written in memory order.
+inline bool BandInside(const MapPainter& painter, const MapPainter::CellRange& cells, int64_t py) {
+  return painter.Inside(cells.first_column * kCellPixels, py,
+                        (cells.end_column - cells.first_column) * kCellPixels, kCellPixels);
 }
 
 }  // namespace quillmere

@@ -1,9 +1,12 @@
 #include "view/map_passes.h"
 
+#include "document/object_kinds.h"
 #include "view/appearance_colour.h"
 #include "view/atlas_layout.h"
+#include "view/marker_index.h"
 #include "view/viewport.h"
 
+#include <algorithm>
 #include <array>
 #include <cinttypes>
 #include <cstdio>
@@ -24,25 +27,71 @@ constexpr Rgb kSelectedObjectPen = MakeRgb(255, 127, 0);
 constexpr Rgb kMovingCellPen = MakeRgb(128, 0, 255);
 constexpr Rgb kMovingBlockPen = MakeRgb(255, 0, 255);
 
+// The marker's shape, the ellipse inscribed in an 8 x 8 square with its outline, prepared once:
+// 0 outside, 1 fill, 2 outline.
+using MarkerShape = std::array<std::array<uint8_t, 8>, 8>;
+
+const MarkerShape& PreparedMarker() {
+  static const MarkerShape shape = [] {
+    constexpr Rgb kFill = MakeRgb(1, 1, 1), kOutline = MakeRgb(2, 2, 2);
+    Surface square(8, 8, MakeRgb(0, 0, 0));
+    square.Ellipse(0, 0, 8, 8, kFill, kOutline);
+    MarkerShape prepared{};
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const Rgb pixel = square.pixel(x, y);
+        prepared[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = pixel == kFill ? 1
+                                                                             : pixel == kOutline
+                                                                                 ? 2
+                                                                                 : 0;
+      }
+    }
+    return prepared;
+  }();
+  return shape;
+}
+
+// The marker centred on picture point (x, y): the pixels of Ellipse(x - 4, y - 4, x + 4, y + 4)
+// filled with fill and outlined in black.
+void StampMarker(Surface& target, int64_t x, int64_t y, Rgb fill) {
+  const MarkerShape& shape = PreparedMarker();
+  const int64_t lx = x - 4 - target.origin_x();
+  const int64_t ly = y - 4 - target.origin_y();
+  const Rgb colours[3] = {0, fill, kBlack};
+  const int64_t w = target.width(), h = target.height();
+  Rgb* pixels = target.pixels().data();
+  for (int64_t row = std::max<int64_t>(0, -ly); row < 8 && ly + row < h; ++row) {
+    Rgb* line = pixels + static_cast<std::size_t>(ly + row) * static_cast<std::size_t>(w);
+    const auto& bits = shape[static_cast<std::size_t>(row)];
+    for (int64_t col = std::max<int64_t>(0, -lx); col < 8 && lx + col < w; ++col) {
+      const uint8_t b = bits[static_cast<std::size_t>(col)];
+      if (b != 0) line[lx + col] = colours[b];
+    }
+  }
+}
+
 }  // namespace
 
 void DrawCollisionCells(const Stage& stage, const Surface& atlas, MapPainter& painter) {
-  const int64_t w = stage.map_width;
   const int64_t h = stage.map_height;
-  Surface& target = painter.target();
-  const std::size_t stride = static_cast<std::size_t>(target.width());
+  const int64_t w = stage.map_width;
+  // Bit 7's dot reaches one pixel into the cell to the right.
+  const MapPainter::CellRange cells = painter.CellsMeeting(0, 0, 1, 0);
+  if (cells.empty()) return;
+  const std::size_t stride = static_cast<std::size_t>(painter.target().width());
+  const auto count = static_cast<std::size_t>(cells.end_column - cells.first_column);
   // The cells of one row: their tile's first pixel (nullptr for a cell the map does not hold,
   // drawn as background) and their word.
-  std::vector<const Rgb*> sources(static_cast<std::size_t>(w));
-  std::vector<uint32_t> words(static_cast<std::size_t>(w));
+  std::vector<const Rgb*> sources(count);
+  std::vector<uint32_t> words(count);
   // Cells overlap only where bit 7's dot reaches into the right-hand neighbour of the same row,
   // which is drawn after it; going row by row gives the pixels of the column-by-column order, and
   // keeps the writes close together in memory.
-  for (int64_t y = 0; y < h; ++y) {
+  for (int64_t y = cells.first_row; y < cells.end_row; ++y) {
     const uint32_t r = static_cast<uint32_t>(h - 1 - y);
     const int64_t py = y * kCell;
-    if (!BandInside(target, w, py)) {
-      for (int64_t c = 0; c < w; ++c) {
+    if (!BandInside(painter, cells, py)) {
+      for (int64_t c = cells.first_column; c < cells.end_column; ++c) {
         const int64_t px = c * kCell;
         const std::optional<uint32_t> cell =
             ReadCell(stage, Grid::kMap, static_cast<uint32_t>(c), r);
@@ -57,9 +106,10 @@ void DrawCollisionCells(const Stage& stage, const Surface& atlas, MapPainter& pa
       }
       continue;
     }
-    for (int64_t c = 0; c < w; ++c) {
-      const std::optional<uint32_t> cell = ReadCell(stage, Grid::kMap, static_cast<uint32_t>(c), r);
-      const auto i = static_cast<std::size_t>(c);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::optional<uint32_t> cell =
+          ReadCell(stage, Grid::kMap,
+                   static_cast<uint32_t>(cells.first_column + static_cast<int64_t>(i)), r);
       sources[i] = nullptr;
       words[i] = 0;
       if (!cell) continue;
@@ -70,12 +120,12 @@ void DrawCollisionCells(const Stage& stage, const Surface& atlas, MapPainter& pa
           static_cast<std::size_t>(tile.column) * kCell;
       words[i] = *cell;
     }
-    Rgb* band = painter.At(0, py);
-    std::fill_n(band, w * kCell, kBlack);  // the horizontal grid line
+    Rgb* band = painter.At(cells.first_column * kCell, py);
+    std::fill_n(band, count * kCell, kBlack);  // the horizontal grid line
     for (int row = 1; row < kCell; ++row) {
       Rgb* to = band + static_cast<std::size_t>(row) * stride;
       const std::size_t from_offset = static_cast<std::size_t>(row) * atlas.width();
-      for (std::size_t i = 0; i < sources.size(); ++i, to += kCell) {
+      for (std::size_t i = 0; i < count; ++i, to += kCell) {
         if (sources[i]) {
           std::memcpy(to, sources[i] + from_offset, kCell * sizeof(Rgb));
         } else {
@@ -84,13 +134,14 @@ void DrawCollisionCells(const Stage& stage, const Surface& atlas, MapPainter& pa
         to[0] = kBlack;  // the vertical grid line
       }
     }
-    for (std::size_t i = 0; i < words.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
       const MapCell map_cell(words[i]);
       if (!map_cell.slide_speed_byte() && !map_cell.material()) continue;
-      const int64_t px = static_cast<int64_t>(i) * kCell;
+      const int64_t c = cells.first_column + static_cast<int64_t>(i);
+      const int64_t px = c * kCell;
       // Bit 7's second column lands on the next cell's grid line, which stays black; only after
-      // the last column does it remain.
-      const bool last = i + 1 == words.size();
+      // the map's last column does it remain.
+      const bool last = c + 1 == w;
       if (map_cell.slide_speed_byte()) {
         painter.FlagDots(map_cell.slide_speed_byte(), px, py + 14, last);
       }
@@ -100,25 +151,27 @@ void DrawCollisionCells(const Stage& stage, const Surface& atlas, MapPainter& pa
 }
 
 void DrawAppearanceCells(const Stage& stage, MapPainter& painter) {
-  const int64_t w = stage.map_width;
   const int64_t h = stage.map_height;
-  Surface& target = painter.target();
-  const std::size_t stride = static_cast<std::size_t>(target.width());
+  const MapPainter::CellRange cells = painter.CellsMeeting(0, 0, 0, 0);
+  if (cells.empty()) return;
+  const std::size_t stride = static_cast<std::size_t>(painter.target().width());
   auto colour_of = [&](Grid grid, int64_t c, uint32_t r) -> std::optional<Rgb> {
     const std::optional<uint32_t> v = ReadCell(stage, grid, static_cast<uint32_t>(c), r);
     if (!v || *v == kEmptyAppearance) return std::nullopt;
     return AppearanceColour(*v);
   };
-  std::vector<Rgb> backgrounds(static_cast<std::size_t>(w));
-  for (int64_t y = 0; y < h; ++y) {
+  std::vector<Rgb> backgrounds(static_cast<std::size_t>(cells.end_column - cells.first_column));
+  for (int64_t y = cells.first_row; y < cells.end_row; ++y) {
     const uint32_t r = static_cast<uint32_t>(h - 1 - y);
     const int64_t py = y * kCell;
-    if (BandInside(target, w, py)) {
-      for (int64_t c = 0; c < w; ++c) {
-        backgrounds[static_cast<std::size_t>(c)] = colour_of(Grid::kSubMap2, c, r).value_or(kWhite);
+    const bool band_inside = BandInside(painter, cells, py);
+    if (band_inside) {
+      for (std::size_t i = 0; i < backgrounds.size(); ++i) {
+        backgrounds[i] = colour_of(Grid::kSubMap2, cells.first_column + static_cast<int64_t>(i), r)
+                             .value_or(kWhite);
       }
-      Rgb* band = painter.At(0, py);
-      std::fill_n(band, w * kCell, kBlack);  // the horizontal grid line
+      Rgb* band = painter.At(cells.first_column * kCell, py);
+      std::fill_n(band, backgrounds.size() * kCell, kBlack);  // the horizontal grid line
       for (int row = 1; row < kCell; ++row) {
         Rgb* to = band + static_cast<std::size_t>(row) * stride;
         for (const Rgb colour : backgrounds) {
@@ -128,9 +181,9 @@ void DrawAppearanceCells(const Stage& stage, MapPainter& painter) {
         }
       }
     }
-    for (int64_t c = 0; c < w; ++c) {
+    for (int64_t c = cells.first_column; c < cells.end_column; ++c) {
       const int64_t px = c * kCell;
-      if (!BandInside(target, w, py)) {
+      if (!band_inside) {
         painter.Solid(colour_of(Grid::kSubMap2, c, r).value_or(kWhite), px, py);
       }
       if (const auto colour = colour_of(Grid::kSubMap1, c, r)) painter.Inset(*colour, px, py, 3);
@@ -183,8 +236,12 @@ void DrawMovingBlocks(const Stage& stage, MapPainter& painter) {
 
 bool DrawBoxes(const Stage& stage, const Surface& box_atlas, MapPainter& painter) {
   if (!stage.epmap_cells) return false;
-  const int64_t w = stage.map_width;
   const int64_t h = stage.map_height;
+  // A sprite reaches up to three cells above and to the right of its cell and one below; a number's
+  // text (four digits at most) less than two cells to the right.
+  constexpr int64_t kReach = 4 * kCell;
+  const MapPainter::CellRange cells = painter.CellsMeeting(0, kReach, kReach, kCell);
+  if (cells.empty()) return false;
   bool unknown_kind = false;
   // Sprites overlap across rows and columns, so they are drawn column by column, each column from
   // the top. The grid is read row by row (in memory order) and its boxes sorted by column, keeping
@@ -195,19 +252,22 @@ bool DrawBoxes(const Stage& stage, const Surface& box_atlas, MapPainter& painter
     uint32_t kind;
   };
   std::vector<Box> found;
-  std::vector<std::size_t> per_column(static_cast<std::size_t>(w) + 1, 0);
-  for (int64_t y = 0; y < h; ++y) {
+  std::vector<std::size_t> per_column(
+      static_cast<std::size_t>(cells.end_column - cells.first_column) + 1, 0);
+  for (int64_t y = cells.first_row; y < cells.end_row; ++y) {
     const uint32_t r = static_cast<uint32_t>(h - 1 - y);
-    for (int64_t c = 0; c < w; ++c) {
+    for (int64_t c = cells.first_column; c < cells.end_column; ++c) {
       const std::optional<uint32_t> k = ReadCell(stage, Grid::kEpMap, static_cast<uint32_t>(c), r);
       if (!k || *k == kNoBox) continue;
       found.push_back({c, y, *k});
-      ++per_column[static_cast<std::size_t>(c) + 1];
+      ++per_column[static_cast<std::size_t>(c - cells.first_column) + 1];
     }
   }
   for (std::size_t c = 1; c < per_column.size(); ++c) per_column[c] += per_column[c - 1];
   std::vector<Box> boxes(found.size());
-  for (const Box& box : found) boxes[per_column[static_cast<std::size_t>(box.c)]++] = box;
+  for (const Box& box : found) {
+    boxes[per_column[static_cast<std::size_t>(box.c - cells.first_column)]++] = box;
+  }
   for (const Box& box : boxes) {
     const int64_t left = box.c * kCell;
     if (const std::optional<BoxSprite> sprite = LookupBoxSprite(box.kind)) {
@@ -238,18 +298,46 @@ void DrawSelectedCell(const Stage& stage, const Selection& selection, Surface& t
   target.OutlineRect2(left, bottom - kCell, left + kCell, bottom, kSelectedCellPen);
 }
 
-void DrawMarkers(const Stage& stage, Surface& target) {
+void DrawMarkers(const Stage& stage, const MarkerIndex* index, Surface& target) {
   const int64_t map_bottom = int64_t{stage.map_height} * kCell;
-  ForEachObjectKind([&](auto kind) {
-    const auto& records = kind.ArrayOf(stage);
-    if (!records) return;
-    const Rgb fill = FactsOf(kind.tab).marker_colour;
-    for (const auto& record : *records) {
-      const int64_t x = record.x;
-      const int64_t y = map_bottom - int64_t{record.y};
-      target.Ellipse(x - 4, y - 4, x + 4, y + 4, fill, kBlack);
+  const int64_t left = target.origin_x(), top = target.origin_y();
+  const int64_t right = left + target.width(), bottom = top + target.height();
+  auto draw = [&](ObjectTab tab, uint32_t px, uint32_t py) {
+    const int64_t x = px;
+    const int64_t y = map_bottom - int64_t{py};
+    if (x + 4 <= left || x - 4 >= right || y + 4 <= top || y - 4 >= bottom) return;
+    StampMarker(target, x, y, FactsOf(tab).marker_colour);
+  };
+  if (index == nullptr) {
+    ForEachObjectKind([&](auto kind) {
+      const auto& records = kind.ArrayOf(stage);
+      if (!records) return;
+      for (const auto& record : *records) draw(kind.tab, record.x, record.y);
+    });
+    return;
+  }
+  std::vector<MarkerKey> keys;
+  index->Find(left, top, right, bottom, keys);
+  for (const MarkerKey key : keys) {
+    const ObjectTab tab = MarkerKind(key);
+    if (const std::optional<ObjectPoint> p = ObjectPositionOf(stage, tab, MarkerIndexOf(key))) {
+      draw(tab, p->x, p->y);
     }
-  });
+  }
+}
+
+bool IsBoxWithoutSprite(uint32_t kind) { return kind != kNoBox && !LookupBoxSprite(kind); }
+
+std::size_t CountBoxesWithoutSprite(const Stage& stage) {
+  if (!stage.epmap_cells) return 0;
+  std::size_t count = 0;
+  for (uint32_t r = 0; r < stage.map_height; ++r) {
+    for (uint32_t c = 0; c < stage.map_width; ++c) {
+      const std::optional<uint32_t> k = ReadCell(stage, Grid::kEpMap, c, r);
+      if (k && IsBoxWithoutSprite(*k)) ++count;
+    }
+  }
+  return count;
 }
 
 void DrawSelectedObject(const Stage& stage, const Selection& selection, Surface& target) {

@@ -5,7 +5,11 @@
 #include "document/selection.h"
 #include "document/stage.h"
 #include "view/map_painter.h"
+#include "view/marker_index.h"
 #include "view/surface.h"
+
+#include <cstddef>
+#include <cstdint>
 
 namespace quillmere {
 
@@ -26,8 +30,13 @@ void DrawMovingBlocks(const Stage& stage, MapPainter& painter);
 bool DrawBoxes(const Stage& stage, const Surface& box_atlas, MapPainter& painter);
 // The selected cell's outline, in selection mode 1.
 void DrawSelectedCell(const Stage& stage, const Selection& selection, Surface& target);
-// The object markers, kind after kind in list order.
-void DrawMarkers(const Stage& stage, Surface& target);
+// The object markers, kind after kind in list order; with an index made from the stage as it
+// stands, only those near the target are visited.
+void DrawMarkers(const Stage& stage, const MarkerIndex* index, Surface& target);
+// True for a box kind drawn as its number: one other than "no box" without a sprite.
+bool IsBoxWithoutSprite(uint32_t kind);
+// The map's cells whose box has no sprite.
+std::size_t CountBoxesWithoutSprite(const Stage& stage);
 // The selected object's outline, in selection mode 2.
 void DrawSelectedObject(const Stage& stage, const Selection& selection, Surface& target);
 

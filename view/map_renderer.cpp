@@ -8,6 +8,16 @@ namespace quillmere {
 
 bool RenderMap(const Stage& stage, const DisplayOptions& options, const Selection& selection,
                const MapAtlases& atlases, Surface& back_buffer) {
+  RenderMapPart(stage, options, selection, atlases, nullptr, back_buffer);
+  return ShowsBoxWarning(stage, options);
+}
+
+bool ShowsBoxWarning(const Stage& stage, const DisplayOptions& options) {
+  return options.boxes && CountBoxesWithoutSprite(stage) > 0;
+}
+
+void RenderMapPart(const Stage& stage, const DisplayOptions& options, const Selection& selection,
+                   const MapAtlases& atlases, const MarkerIndex* markers, Surface& back_buffer) {
   MapPainter painter(stage, back_buffer);
 
   // The white background and the cells, each cell drawn whole over its own part of the
@@ -25,13 +35,12 @@ bool RenderMap(const Stage& stage, const DisplayOptions& options, const Selectio
     DrawMovingBlocks(stage, painter);
   }
 
-  const bool unknown_box = options.boxes && DrawBoxes(stage, atlases.box_atlas, painter);
+  if (options.boxes) DrawBoxes(stage, atlases.box_atlas, painter);
 
   // The grid is complete at this point (see MapPainter).
   DrawSelectedCell(stage, selection, back_buffer);
-  if (options.markers) DrawMarkers(stage, back_buffer);
+  if (options.markers) DrawMarkers(stage, markers, back_buffer);
   DrawSelectedObject(stage, selection, back_buffer);
-  return unknown_box;
 }
 
 }  // namespace quillmere

@@ -5,6 +5,7 @@
 #include "document/stage.h"
 #include "view/atlas_layout.h"
 #include "view/back_buffer.h"
+#include "view/marker_index.h"
 #include "view/surface.h"
 
 namespace quillmere {
@@ -25,5 +26,17 @@ struct DisplayOptions {
 // by such pieces. Nothing is kept from one call to the next.
 bool RenderMap(const Stage& stage, const DisplayOptions& options, const Selection& selection,
                const MapAtlases& atlases, Surface& back_buffer);
+
+// Draws the part of the picture that target holds: target's pixel (0, 0) is the picture's pixel at
+// target's origin (Surface::SetOrigin). The pixels are those of the same part of a whole picture
+// that RenderMap drew over the same ground, and the cost is that of the part: only the cells,
+// boxes and banks near it are visited, and, with markers made from the stage as it stands
+// (MarkerIndex::MadeFrom, and no record moved since), only the objects near it.
+void RenderMapPart(const Stage& stage, const DisplayOptions& options, const Selection& selection,
+                   const MapAtlases& atlases, const MarkerIndex* markers, Surface& target);
+
+// Whether a drawing with these options shows static 1013: the boxes are drawn and a cell of the
+// map holds a box kind without a sprite.
+bool ShowsBoxWarning(const Stage& stage, const DisplayOptions& options);
 
 }  // namespace quillmere

@@ -64,6 +64,10 @@ Rgb Surface::pixel(int x, int y) const {
 }
 
 void Surface::FillRect(int64_t left, int64_t top, int64_t right, int64_t bottom, Rgb colour) {
+  FillLocal(left - origin_x_, top - origin_y_, right - origin_x_, bottom - origin_y_, colour);
+}
+
+void Surface::FillLocal(int64_t left, int64_t top, int64_t right, int64_t bottom, Rgb colour) {
   const Span xs = Clip(left, right, width_);
   const Span ys = Clip(top, bottom, height_);
   if (xs.empty() || ys.empty()) return;
@@ -74,6 +78,10 @@ void Surface::FillRect(int64_t left, int64_t top, int64_t right, int64_t bottom,
 }
 
 void Surface::SetPixel(int64_t x, int64_t y, Rgb colour) {
+  SetLocal(x - origin_x_, y - origin_y_, colour);
+}
+
+void Surface::SetLocal(int64_t x, int64_t y, Rgb colour) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   pixels_[static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(x)] = colour;
 }
@@ -89,6 +97,9 @@ void Surface::CopyRect(const Surface& source, int64_t sx, int64_t sy, int64_t w,
   }
   w = std::min(w, kFar);
   h = std::min(h, kFar);
+  // The origin is below 2^40 in any picture, so the destination stays far from overflow.
+  dx -= origin_x_;
+  dy -= origin_y_;
   // Clip the source rectangle to the source, moving the destination along, then the reverse.
   int64_t x0 = 0, x1 = w, y0 = 0, y1 = h;  // offsets inside the rectangle that survive
   x0 = std::max({x0, -sx, -dx});
@@ -108,6 +119,10 @@ void Surface::CopyRect(const Surface& source, int64_t sx, int64_t sy, int64_t w,
 }
 
 void Surface::OutlineRect2(int64_t left, int64_t top, int64_t right, int64_t bottom, Rgb colour) {
+  left -= origin_x_;
+  top -= origin_y_;
+  right -= origin_x_;
+  bottom -= origin_y_;
   if (left >= right || top >= bottom) return;
   // The pen reaches 2 pixels in from each side, so sides further out than 2 pixels beyond the
   // surface can be moved in to there without changing a visible pixel; then nothing overflows.
@@ -119,14 +134,18 @@ void Surface::OutlineRect2(int64_t left, int64_t top, int64_t right, int64_t bot
   // The pen lies inside the rectangle; a rectangle of 4 pixels or less in a direction is solid.
   const int64_t inner_top = std::min(top + 2, bottom);
   const int64_t inner_bottom = std::max(bottom - 2, inner_top);
-  FillRect(left, top, right, inner_top, colour);
-  FillRect(left, inner_bottom, right, bottom, colour);
-  FillRect(left, inner_top, std::min(left + 2, right), inner_bottom, colour);
-  FillRect(std::max(right - 2, left), inner_top, right, inner_bottom, colour);
+  FillLocal(left, top, right, inner_top, colour);
+  FillLocal(left, inner_bottom, right, bottom, colour);
+  FillLocal(left, inner_top, std::min(left + 2, right), inner_bottom, colour);
+  FillLocal(std::max(right - 2, left), inner_top, right, inner_bottom, colour);
 }
 
 void Surface::Ellipse(int64_t left, int64_t top, int64_t right, int64_t bottom, Rgb fill,
                       Rgb outline) {
+  left -= origin_x_;
+  top -= origin_y_;
+  right -= origin_x_;
+  bottom -= origin_y_;
   if (left >= right || top >= bottom) return;
   const Span xs = Clip(left, right, width_);
   const Span ys = Clip(top, bottom, height_);
@@ -168,6 +187,10 @@ void Surface::Ellipse(int64_t left, int64_t top, int64_t right, int64_t bottom, 
 }
 
 void Surface::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, Rgb colour) {
+  x0 -= origin_x_;
+  y0 -= origin_y_;
+  x1 -= origin_x_;
+  y1 -= origin_y_;
   // The end point is excluded, whichever way the line runs; a line of no length draws nothing. Ends
   // far outside are moved to just outside, which keeps the visible pixels and avoids overflow.
   auto near_x = [&](int64_t x) { return std::clamp<int64_t>(x, -2, int64_t{width_} + 2); };
@@ -176,25 +199,27 @@ void Surface::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, Rgb colour) {
     if (y0 < 0 || y0 >= height_) return;
     x0 = near_x(x0);
     x1 = near_x(x1);
-    if (x1 > x0) FillRect(x0, y0, x1, y0 + 1, colour);
-    if (x1 < x0) FillRect(x1 + 1, y0, x0 + 1, y0 + 1, colour);
+    if (x1 > x0) FillLocal(x0, y0, x1, y0 + 1, colour);
+    if (x1 < x0) FillLocal(x1 + 1, y0, x0 + 1, y0 + 1, colour);
   } else if (x0 == x1) {
     if (x0 < 0 || x0 >= width_) return;
     y0 = near_y(y0);
     y1 = near_y(y1);
-    if (y1 > y0) FillRect(x0, y0, x0 + 1, y1, colour);
-    if (y1 < y0) FillRect(x0, y1 + 1, x0 + 1, y0 + 1, colour);
+    if (y1 > y0) FillLocal(x0, y0, x0 + 1, y1, colour);
+    if (y1 < y0) FillLocal(x0, y1 + 1, x0 + 1, y0 + 1, colour);
   }
 }
 
 void Surface::HexText(int64_t x, int64_t y, std::string_view digits, Rgb colour) {
+  x -= origin_x_;
+  y -= origin_y_;
   if (digits.empty()) return;
   const int64_t count = static_cast<int64_t>(digits.size());
   const int64_t box_width = kHexAdvance * count + 1;
   // Wholly outside: nothing to draw (and no sum below can overflow once this is passed).
   if (x >= width_ || y >= height_ || x < -box_width || y < -kHexBoxHeight) return;
   // The text box, opaque white like the platform's default text background.
-  FillRect(x, y, x + box_width, y + kHexBoxHeight, MakeRgb(255, 255, 255));
+  FillLocal(x, y, x + box_width, y + kHexBoxHeight, MakeRgb(255, 255, 255));
   for (int64_t i = 0; i < count; ++i) {
     const int value = HexDigitValue(digits[static_cast<std::size_t>(i)]);
     if (value < 0) continue;
@@ -203,7 +228,7 @@ void Surface::HexText(int64_t x, int64_t y, std::string_view digits, Rgb colour)
       const uint8_t bits =
           kHexGlyphs[static_cast<std::size_t>(value)][static_cast<std::size_t>(row)];
       for (int col = 0; col < 5; ++col) {
-        if (bits & (0x10 >> col)) SetPixel(gx + col, y + 1 + row, colour);
+        if (bits & (0x10 >> col)) SetLocal(gx + col, y + 1 + row, colour);
       }
     }
   }

@@ -25,6 +25,16 @@ class Surface {
 
   int width() const { return width_; }
   int height() const { return height_; }
+  // Where the surface lies in a larger picture: its pixel (0, 0) is the picture's pixel (x, y). The
+  // drawing operations below take picture coordinates (the origin is (0, 0) unless set), so a piece
+  // drawn into a surface at any origin gives the same pixels as drawn into the whole picture; the
+  // pixel accessors and the source of CopyRect stay in the surface's own coordinates.
+  void SetOrigin(int64_t x, int64_t y) {
+    origin_x_ = x;
+    origin_y_ = y;
+  }
+  int64_t origin_x() const { return origin_x_; }
+  int64_t origin_y() const { return origin_y_; }
   // Row after row from the top, width() pixels each.
   const std::vector<Rgb>& pixels() const { return pixels_; }
   std::vector<Rgb>& pixels() { return pixels_; }
@@ -56,8 +66,14 @@ class Surface {
   void HexText(int64_t x, int64_t y, std::string_view digits, Rgb colour);
 
  private:
+  // FillRect and SetPixel in the surface's own coordinates.
+  void FillLocal(int64_t left, int64_t top, int64_t right, int64_t bottom, Rgb colour);
+  void SetLocal(int64_t x, int64_t y, Rgb colour);
+
   int width_ = 0;
   int height_ = 0;
+  int64_t origin_x_ = 0;
+  int64_t origin_y_ = 0;
   std::vector<Rgb> pixels_;
 };
 
