@@ -6,7 +6,10 @@
 #include "objects/object_table.h"
 #include "resources/resources.h"
 #include "view/bmp_writer.h"
+#include "view/picture_export.h"
 
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,19 @@ bool SelectionFor(const RenderCommand& command, const Stage& stage, const std::s
   return true;
 }
 
+// Appends what it is given to a string.
+class StringSink : public FileSink {
+ public:
+  explicit StringSink(std::string& out) : out_(out) {}
+  bool Write(std::span<const uint8_t> bytes) override {
+    out_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return true;
+  }
+
+ private:
+  std::string& out_;
+};
+
 FileReport RenderOne(const RenderCommand& command, const std::string& in, const std::string& out,
                      bool png) {
   FileReport report;
@@ -63,25 +79,32 @@ FileReport RenderOne(const RenderCommand& command, const std::string& in, const 
   if (!stage) return report;
   Selection selection;
   if (!SelectionFor(command, *stage, in, selection, report)) return report;
-  if (const auto too_big = CheckBackBufferSize(*stage, command.view_width, command.view_height)) {
-    report.Fail(in, *too_big);
-    return report;
-  }
   const BufferSize size = BackBufferSize(*stage, command.view_width, command.view_height);
-  Surface back_buffer(static_cast<int>(size.width), static_cast<int>(size.height),
-                      kBackBufferGround);
   const Resources resources;
-  if (RenderMap(*stage, command.options, selection, resources, back_buffer)) {
+  const PictureSource source{*stage, command.options, selection, resources, size};
+  if (ShowsBoxWarning(*stage, command.options)) {
     report.err += in + ": boxes of kinds without a sprite are drawn as their number\n";
   }
-  const std::vector<uint8_t> picture =
-      png ? EncodePng(back_buffer) : EncodeBitmap(back_buffer, command.bits.value_or(24));
-  if (picture.empty()) {
-    report.Fail(in, png ? "the PNG picture could not be encoded"
-                        : "the picture is too large for a BMP file");
+  const int bits = command.bits.value_or(24);
+  if (!png && !LayoutBitmap(size.width, size.height, bits)) {
+    report.Fail(in, BitmapRefusal(size.width, size.height, bits));
     return report;
   }
-  WriteOutputFile(out, picture, in, report);
+  // The picture is drawn and written band by band, so it is never held whole (but for "-", whose
+  // bytes join the batch's ordered output).
+  bool refused = false;
+  const auto produce = [&](FileSink& sink) {
+    if (!png) return WriteBitmapPicture(source, bits, sink);
+    const PngResult result = WritePng(source, sink);
+    refused = result == PngResult::kRefused;
+    return result == PngResult::kWritten;
+  };
+  if (out == "-") {
+    StringSink sink(report.out);
+    if (!produce(sink)) report.Fail(in, "the PNG picture could not be encoded");
+  } else if (const std::optional<std::string> error = SaveFileStreamed(out, produce)) {
+    report.Fail(in, refused ? "the PNG picture could not be encoded" : *error);
+  }
   return report;
 }
 

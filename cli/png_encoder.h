@@ -1,18 +1,19 @@
-// PNG pictures of a surface, for the render command.
+// PNG pictures of the map, for the render command.
 #pragma once
 
-#include "view/surface.h"
-
-#include <cstdint>
-#include <vector>
+#include "document/file_io.h"
+#include "view/picture_export.h"
 
 namespace quillmere::cli {
 
 // True when this build can write PNG pictures.
 bool PngAvailable();
 
-// An 8-bit RGB PNG of the surface; an empty result when the picture cannot be encoded (or this
-// build has no PNG support).
-std::vector<uint8_t> EncodePng(const Surface& surface);
+enum class PngResult { kWritten, kSinkFailed, kRefused };
+
+// Writes the picture as an 8-bit RGB PNG to sink, drawn band by band from the top and compressed
+// as it is made. kRefused when the picture cannot be encoded (a side of 2^31 pixels or more, or
+// this build has no PNG support); kSinkFailed when a write failed.
+PngResult WritePng(const PictureSource& source, FileSink& sink);
 
 }  // namespace quillmere::cli

@@ -8,6 +8,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <new>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -76,6 +78,74 @@ bool WriteAllAt(int fd, std::span<const uint8_t> bytes, off_t at) {
 }
 
 // What a file that is not a regular file is, for the refusal.
+using Producer = std::function<bool(FileSink&)>;
+
+// Writes what a producer makes to a descriptor from its start; the first failed write ends it and
+// keeps its cause.
+class DescriptorSink : public FileSink {
+ public:
+  explicit DescriptorSink(int fd) : fd_(fd) {}
+  bool Write(std::span<const uint8_t> bytes) override {
+    if (error_ != 0) return false;
+    if (!WriteAllAt(fd_, bytes, at_)) {
+      error_ = errno != 0 ? errno : EIO;
+      return false;
+    }
+    at_ += static_cast<off_t>(bytes.size());
+    return true;
+  }
+  int error() const { return error_; }
+
+ private:
+  int fd_;
+  off_t at_ = 0;
+  int error_ = 0;
+};
+
+// Collects what a producer makes, for a file that must be written in place from a complete
+// buffer.
+class BufferSink : public FileSink {
+ public:
+  explicit BufferSink(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  bool Write(std::span<const uint8_t> bytes) override {
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    return true;
+  }
+
+ private:
+  std::vector<uint8_t>& bytes_;
+};
+
+// Runs the producer; a failed allocation inside it counts as a failed write.
+bool Produce(const Producer& produce, FileSink& sink, int& error_number) {
+  try {
+    return produce(sink);
+  } catch (const std::bad_alloc&) {
+    error_number = ENOMEM;
+    return false;
+  }
+}
+
+// The bytes of a file to write in place: whole when the caller has them, else collected from the
+// producer. A message when the producer failed or gave up (then nothing has been written).
+std::optional<std::string> WholeContent(const Producer& produce,
+                                        const std::span<const uint8_t>* whole,
+                                        std::vector<uint8_t>& collected,
+                                        std::span<const uint8_t>& bytes,
+                                        const std::string& prefix) {
+  if (whole) {
+    bytes = *whole;
+    return std::nullopt;
+  }
+  BufferSink sink(collected);
+  int error_number = 0;
+  if (!Produce(produce, sink, error_number)) {
+    return prefix + (error_number != 0 ? Cause(error_number) : std::string("cancelled"));
+  }
+  bytes = collected;
+  return std::nullopt;
+}
+
 std::string KindOf(mode_t mode) {
   if (S_ISDIR(mode)) return "a directory";
   if (S_ISCHR(mode)) return "a character device";
@@ -174,12 +244,12 @@ int CreateTemporary(const Folder& folder, mode_t mode, std::string& temp_name) {
 // Makes the rename itself durable; the file is saved either way.
 void SyncFolder(const Folder& folder) { ::fsync(folder.fd.get()); }
 
-// Writes the bytes to a temporary file and renames it over the folder's entry. old is the file
-// being replaced, or nullptr for a new file. kWriteInPlace when the new file could not be made the
-// same as the old one or could not take its place; then nothing is left behind.
-Outcome ReplaceByRename(const Folder& folder, const struct stat* old,
-                        std::span<const uint8_t> bytes, const std::string& prefix,
-                        std::string& error) {
+// Writes what the producer makes to a temporary file and renames it over the folder's entry. old
+// is the file being replaced, or nullptr for a new file. kWriteInPlace when the new file could not
+// be made the same as the old one or could not take its place; then nothing is left behind. A
+// producer that gives up fails the save with "cancelled".
+Outcome ReplaceByRename(const Folder& folder, const struct stat* old, const Producer& produce,
+                        const std::string& prefix, std::string& error) {
   RemoveStaleTemporaries(folder);
   std::string temp_name;
   // A new file's permissions follow the umask, as for any file the program creates.
@@ -201,7 +271,16 @@ Outcome ReplaceByRename(const Folder& folder, const struct stat* old,
       return Outcome::kWriteInPlace;
     }
   }
-  if (!WriteAllAt(fd, bytes, 0) || ::fsync(fd) != 0) {
+  DescriptorSink sink(fd);
+  int produce_error = 0;
+  const bool produced = Produce(produce, sink, produce_error);
+  if (sink.error() != 0 || produce_error != 0 || !produced) {
+    discard();
+    const int cause = sink.error() != 0 ? sink.error() : produce_error;
+    error = prefix + (cause != 0 ? Cause(cause) : std::string("cancelled"));
+    return Outcome::kFailed;
+  }
+  if (::fsync(fd) != 0) {
     const int error_number = errno;
     discard();
     error = prefix + Cause(error_number);
@@ -250,12 +329,13 @@ std::optional<std::string> WriteInPlace(int fd, std::span<const uint8_t> bytes,
 // A file that gets a new file of its own, not the same file in place, loses its access list.
 bool HasAccessList(int fd) { return ::fgetxattr(fd, "system.posix_acl_access", nullptr, 0) > 0; }
 
-std::optional<std::string> SaveNewFile(const std::string& path, std::span<const uint8_t> bytes,
+std::optional<std::string> SaveNewFile(const std::string& path, const Producer& produce,
+                                       const std::span<const uint8_t>* whole,
                                        const std::string& prefix) {
   Folder folder;
   if (!OpenFolder(path, folder)) return prefix + Cause(errno);
   std::string error;
-  switch (ReplaceByRename(folder, nullptr, bytes, prefix, error)) {
+  switch (ReplaceByRename(folder, nullptr, produce, prefix, error)) {
     case Outcome::kSaved:
       return std::nullopt;
     case Outcome::kFailed:
@@ -265,6 +345,9 @@ std::optional<std::string> SaveNewFile(const std::string& path, std::span<const 
   }
   // No temporary file could be made: create the file itself, which gives the cause when that
   // fails too.
+  std::vector<uint8_t> collected;
+  std::span<const uint8_t> bytes;
+  if (auto failed = WholeContent(produce, whole, collected, bytes, prefix)) return failed;
   const int fd = ::openat(folder.fd.get(), folder.name.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return prefix + Cause(errno);
@@ -337,12 +420,17 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, std::
   return bytes;
 }
 
-std::optional<std::string> SaveFileSafely(const std::string& path, std::span<const uint8_t> bytes) {
+namespace {
+
+// SaveFileSafely and SaveFileStreamed: the file's bytes come from produce; whole holds them all
+// when the caller has them (for a file written in place), else they are collected for that case.
+std::optional<std::string> SaveTo(const std::string& path, const Producer& produce,
+                                  const std::span<const uint8_t>* whole) {
   const std::string prefix = "Cannot save " + path + ": ";
   struct stat entry_info {};
   if (::lstat(path.c_str(), &entry_info) != 0) {
     if (errno != ENOENT) return prefix + Cause(errno);
-    return SaveNewFile(path, bytes, prefix);
+    return SaveNewFile(path, produce, whole, prefix);
   }
   const bool link = S_ISLNK(entry_info.st_mode);
   struct stat info {};
@@ -382,7 +470,7 @@ std::optional<std::string> SaveFileSafely(const std::string& path, std::span<con
   Folder folder;
   if (info.st_nlink == 1 && !entry.empty() && !HasAccessList(fd) && OpenFolder(entry, folder)) {
     std::string error;
-    switch (ReplaceByRename(folder, &info, bytes, prefix, error)) {
+    switch (ReplaceByRename(folder, &info, produce, prefix, error)) {
       case Outcome::kSaved:
         return std::nullopt;
       case Outcome::kFailed:
@@ -391,9 +479,24 @@ std::optional<std::string> SaveFileSafely(const std::string& path, std::span<con
         break;
     }
   }
+  // In place only from complete content, so a producer that fails or gives up changes nothing.
+  std::vector<uint8_t> collected;
+  std::span<const uint8_t> bytes;
+  if (auto failed = WholeContent(produce, whole, collected, bytes, prefix)) return failed;
   if (auto failed = WriteInPlace(fd, bytes, prefix)) return failed;
   if (!file.Close()) return prefix + Cause(errno);
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> SaveFileSafely(const std::string& path, std::span<const uint8_t> bytes) {
+  return SaveTo(
+      path, [bytes](FileSink& sink) { return sink.Write(bytes); }, &bytes);
+}
+
+std::optional<std::string> SaveFileStreamed(const std::string& path, const Producer& produce) {
+  return SaveTo(path, produce, nullptr);
 }
 
 }  // namespace quillmere

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -42,5 +43,24 @@ std::string TemporaryFileName(std::string_view target_name, uint32_t tag);
 
 // True when name is a temporary file of a save of target_name (TemporaryFileName with any tag).
 bool IsTemporaryFileOf(std::string_view name, std::string_view target_name);
+
+// Where a file made piece by piece goes: each Write appends bytes.
+class FileSink {
+ public:
+  virtual ~FileSink() = default;
+  // False when the bytes could not be written; the save then fails with the cause.
+  [[nodiscard]] virtual bool Write(std::span<const uint8_t> bytes) = 0;
+};
+
+// SaveFileSafely for a file made piece by piece, so it need not be held whole: produce writes the
+// file's bytes in order to the sink it is given and returns true when it has written them all, or
+// false to give up (after a failed write, or to cancel). The same targets are refused, and where
+// SaveFileSafely renames a temporary file over the target the bytes are streamed into that file;
+// where it writes the file in place, the bytes are first collected whole (so such a save holds
+// the file in memory). On a failure or a cancel the old file is untouched and no temporary file is
+// left; the result names the file and the cause ("cancelled" when produce gave up without a
+// failed write); on success std::nullopt.
+[[nodiscard]] std::optional<std::string> SaveFileStreamed(
+    const std::string& path, const std::function<bool(FileSink&)>& produce);
 
 }  // namespace quillmere

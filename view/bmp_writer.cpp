@@ -3,7 +3,10 @@
 
 #include "document/file_io.h"
 
+#include <algorithm>
 #include <array>
+#include <cinttypes>
+#include <cstdio>
 #include <limits>
 #include <span>
 
@@ -103,61 +106,115 @@ int BitmapBitsForDepth(int display_depth) {
   return 24;
 }
 
-std::vector<uint8_t> EncodeBitmap(const Surface& surface, int bits_per_pixel) {
+std::optional<BitmapLayout> LayoutBitmap(int64_t width, int64_t height, int bits_per_pixel) {
   const int b = bits_per_pixel;
-  if (b != 1 && b != 4 && b != 8 && b != 24) return {};
-  const uint64_t w = static_cast<uint64_t>(surface.width());
-  const uint64_t h = static_cast<uint64_t>(surface.height());
-  const uint64_t row_size = (static_cast<uint64_t>(b) * w + 31) / 32 * 4;
+  if (b != 1 && b != 4 && b != 8 && b != 24) return std::nullopt;
+  // The sides are signed 32-bit numbers in the info header.
+  constexpr int64_t kMaxSide = std::numeric_limits<int32_t>::max();
+  if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide) return std::nullopt;
+  BitmapLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.bits = b;
+  layout.row_size = (static_cast<uint64_t>(b) * static_cast<uint64_t>(width) + 31) / 32 * 4;
   const uint64_t table_size = b <= 8 ? (uint64_t{1} << b) * 4 : 0;
-  const uint64_t header_size = kFileHeaderSize + kInfoHeaderSize + table_size;
+  layout.header_size = kFileHeaderSize + kInfoHeaderSize + table_size;
   // The header holds the file size in 32 bits; a larger picture cannot be written.
-  if (h != 0 && row_size > (std::numeric_limits<uint32_t>::max() - header_size) / h) return {};
-  const uint64_t image_size = row_size * h;
-  const uint64_t file_size = header_size + image_size;
+  const uint64_t h = static_cast<uint64_t>(height);
+  if (h != 0 && layout.row_size > (std::numeric_limits<uint32_t>::max() - layout.header_size) / h) {
+    return std::nullopt;
+  }
+  layout.file_size = layout.header_size + layout.row_size * h;
+  return layout;
+}
 
-  std::vector<uint8_t> out(static_cast<std::size_t>(file_size), 0);
+std::string BitmapRefusal(int64_t width, int64_t height, int bits_per_pixel) {
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "a picture of %" PRId64 " x %" PRId64
+                " pixels at %d bits per pixel is larger than a BMP file can describe "
+                "(sides below 2^31 pixels, a file below 4 GiB)",
+                width, height, bits_per_pixel);
+  return text;
+}
+
+std::vector<uint8_t> BitmapHeader(const BitmapLayout& layout) {
+  std::vector<uint8_t> out(static_cast<std::size_t>(layout.header_size), 0);
   out[0] = 'B';
   out[1] = 'M';
-  PutU32(out, 2, static_cast<uint32_t>(file_size));
-  PutU32(out, 10, static_cast<uint32_t>(header_size));
+  PutU32(out, 2, static_cast<uint32_t>(layout.file_size));
+  PutU32(out, 10, static_cast<uint32_t>(layout.header_size));
   PutU32(out, 14, kInfoHeaderSize);
-  PutU32(out, 18, static_cast<uint32_t>(w));
-  PutU32(out, 22, static_cast<uint32_t>(h));
+  PutU32(out, 18, static_cast<uint32_t>(layout.width));
+  PutU32(out, 22, static_cast<uint32_t>(layout.height));
   PutU16(out, 26, 1);
-  PutU16(out, 28, static_cast<uint32_t>(b));
+  PutU16(out, 28, static_cast<uint32_t>(layout.bits));
   // Compression, image size, resolution and colour counts stay 0.
-
-  const std::vector<Rgb> palette = b <= 8 ? Palette(b) : std::vector<Rgb>{};
+  const std::vector<Rgb> palette = layout.bits <= 8 ? Palette(layout.bits) : std::vector<Rgb>{};
   for (std::size_t i = 0; i < palette.size(); ++i) {
     const std::size_t at = kFileHeaderSize + kInfoHeaderSize + 4 * i;
     out[at] = BlueOf(palette[i]);
     out[at + 1] = GreenOf(palette[i]);
     out[at + 2] = RedOf(palette[i]);
   }
+  return out;
+}
 
-  NearestColour nearest(palette);
-  const std::span<const Rgb> pixels(surface.pixels());
-  for (uint64_t y = 0; y < h; ++y) {
-    // The bottom row of the picture comes first.
-    const std::span<const Rgb> row =
-        pixels.subspan(static_cast<std::size_t>((h - 1 - y) * w), static_cast<std::size_t>(w));
-    uint8_t* dest = out.data() + header_size + y * row_size;
-    if (b == 24) {
-      for (const Rgb colour : row) {
-        *dest++ = BlueOf(colour);
-        *dest++ = GreenOf(colour);
-        *dest++ = RedOf(colour);
-      }
-      continue;
+class BitmapRowEncoder::Nearest {
+ public:
+  explicit Nearest(int bits)
+      : palette(bits <= 8 ? Palette(bits) : std::vector<Rgb>{}), nearest(palette) {}
+  std::vector<Rgb> palette;
+  NearestColour nearest;
+};
+
+BitmapRowEncoder::BitmapRowEncoder(const BitmapLayout& layout)
+    : layout_(layout), nearest_(std::make_unique<Nearest>(layout.bits)) {}
+
+BitmapRowEncoder::~BitmapRowEncoder() = default;
+
+void BitmapRowEncoder::Encode(std::span<const Rgb> row, uint8_t* dest) {
+  const int b = layout_.bits;
+  uint8_t* const end = dest + layout_.row_size;
+  if (b == 24) {
+    for (const Rgb colour : row) {
+      *dest++ = BlueOf(colour);
+      *dest++ = GreenOf(colour);
+      *dest++ = RedOf(colour);
     }
-    const int per_byte = 8 / b;
-    for (std::size_t x = 0; x < row.size(); ++x) {
-      const uint8_t index = nearest(row[x]);
-      const int shift = 8 - b * (static_cast<int>(x % per_byte) + 1);
-      dest[x / per_byte] |= static_cast<uint8_t>(index << shift);
-    }
+    std::fill(dest, end, uint8_t{0});
+    return;
   }
+  std::fill(dest, end, uint8_t{0});
+  const int per_byte = 8 / b;
+  for (std::size_t x = 0; x < row.size(); ++x) {
+    const uint8_t index = nearest_->nearest(row[x]);
+    const int shift = 8 - b * (static_cast<int>(x % per_byte) + 1);
+    dest[x / per_byte] |= static_cast<uint8_t>(index << shift);
+  }
+}
+
+void BitmapRowEncoder::AppendBottomUp(const Surface& rows, std::vector<uint8_t>& out) {
+  const std::size_t w = static_cast<std::size_t>(rows.width());
+  const std::size_t at = out.size();
+  // resize_and_overwrite is not in C++20; the bytes are written at once below.
+  out.resize(at +
+             static_cast<std::size_t>(layout_.row_size) * static_cast<std::size_t>(rows.height()));
+  uint8_t* dest = out.data() + at;
+  for (int y = rows.height() - 1; y >= 0; --y) {
+    Encode(std::span<const Rgb>(rows.pixels()).subspan(static_cast<std::size_t>(y) * w, w), dest);
+    dest += layout_.row_size;
+  }
+}
+
+std::vector<uint8_t> EncodeBitmap(const Surface& surface, int bits_per_pixel) {
+  const std::optional<BitmapLayout> layout =
+      LayoutBitmap(surface.width(), surface.height(), bits_per_pixel);
+  if (!layout) return {};
+  std::vector<uint8_t> out = BitmapHeader(*layout);
+  out.reserve(static_cast<std::size_t>(layout->file_size));
+  BitmapRowEncoder encoder(*layout);
+  encoder.AppendBottomUp(surface, out);
   return out;
 }
 

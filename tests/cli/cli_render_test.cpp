@@ -150,11 +150,11 @@ TEST(CliRender, RefusedFiles) {
       {dir.File("missing.dat"), {}, kOpenFailedMessage},
       {dir.Write("magic.dat", bad_magic), {}, kBadMagicMessage},
       {dir.Write("short.dat", fixture::Truncated(good, 300)), {}, ""},
-      {dir.Write("wide.dat", fixture::BuildStageFile(fixture::MakeBlankStage(70000, 1))),
+      // 6 400 000 x 240 pixels: more than the 4 GiB a BMP file can hold at 24 bits.
+      {dir.Write("wide.dat", fixture::BuildStageFile(fixture::MakeBlankStage(400000, 1))),
        {},
-       "The map of 70000 x 1 cells needs a picture of 1026 MiB, more than the 1024 MiB the editor "
-       "draws"},
-      {dir.Write("small.dat", good), {"--view", "32767x32767"}, "more than the 1024 MiB"},
+       "a picture of 6400000 x 240 pixels at 24 bits per pixel is larger than a BMP file can "
+       "describe"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"render", c.in, dir.File("out.bmp")};

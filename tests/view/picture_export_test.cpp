@@ -1,0 +1,144 @@
+// The whole picture drawn band by band and written as it is made: the same bytes as the picture
+// drawn whole and encoded at once, a cancel that leaves nothing behind, and the format's limits.
+#include "view/picture_export.h"
+
+#include "resources/resources.h"
+#include "support/stage_builder.h"
+#include "view/bmp_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quillmere {
+namespace {
+
+namespace fs = std::filesystem;
+
+class VectorSink : public FileSink {
+ public:
+  bool Write(std::span<const uint8_t> bytes) override {
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    return true;
+  }
+  std::vector<uint8_t> bytes_;
+};
+
+// A stage of random cells, boxes and objects, tall enough for several bands when wide.
+Stage RandomStage(std::mt19937& random, uint32_t width, uint32_t height) {
+  Stage stage = fixture::MakeBlankStage(width, height);
+  for (uint32_t& v : *stage.map_cells) {
+    v = static_cast<uint32_t>(random() % 56) << 24 | (random() % 3 == 0 ? 0x20u << 16 : 0) |
+        static_cast<uint32_t>(random() % 0x10000);
+  }
+  for (SubMap& m : stage.submaps) {
+    for (uint32_t& v : *m.cells) v = random() % 3 == 0 ? kEmptyAppearance : random();
+  }
+  for (uint16_t& k : *stage.epmap_cells) {
+    if (random() % 7 == 0) k = static_cast<uint16_t>(random() % 60);
+  }
+  for (int i = 0; i < 400; ++i) {
+    stage.foes->push_back(FoeRecord{.x = static_cast<uint32_t>(random() % (16 * width + 20)),
+                                    .y = static_cast<uint32_t>(random() % (16 * height + 20))});
+    stage.supplies->push_back(
+        SupplyRecord{.x = static_cast<uint32_t>(random() % (16 * width + 1)),
+                     .y = static_cast<uint32_t>(random() % (16 * height + 1))});
+  }
+  return stage;
+}
+
+std::vector<uint8_t> DrawnWhole(const PictureSource& source, int bits) {
+  Surface whole(static_cast<int>(source.size.width), static_cast<int>(source.size.height),
+                kBackBufferGround);
+  RenderMap(source.stage, source.options, source.selection, source.atlases, whole);
+  return EncodeBitmap(whole, bits);
+}
+
+TEST(PictureExport, BandsGiveTheBytesOfThePictureDrawnWhole) {
+  const Resources resources;
+  std::mt19937 random(7);
+  struct Case {
+    uint32_t width, height;
+    int view_width, view_height;
+    int bits;
+  };
+  // 300 cells are 4800 pixels: bands of 432 rows, so 60 cell rows make three bands.
+  const Case cases[] = {{300, 60, 466, 240, 24}, {300, 60, 466, 240, 8}, {301, 61, 466, 240, 4},
+                        {20, 5, 466, 240, 1},    {8, 3, 466, 250, 24},   {0, 0, 466, 240, 24}};
+  for (const Case& c : cases) {
+    const Stage stage = RandomStage(random, c.width, c.height);
+    DisplayOptions options;
+    options.appearance = c.bits == 8;
+    Selection selection;
+    selection.selection_mode = kObjectSelected;
+    selection.selected_object_kind = kTabSupply;
+    selection.selected_object_index = 3;
+    const PictureSource source{stage, options, selection, resources,
+                               BackBufferSize(stage, c.view_width, c.view_height)};
+    VectorSink sink;
+    std::vector<double> progress;
+    ASSERT_TRUE(WriteBitmapPicture(source, c.bits, sink, [&](double done) {
+      progress.push_back(done);
+      return true;
+    }));
+    EXPECT_TRUE(sink.bytes_ == DrawnWhole(source, c.bits)) << c.width << " x " << c.height;
+    ASSERT_FALSE(progress.empty());
+    EXPECT_DOUBLE_EQ(progress.back(), 1.0);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  }
+}
+
+std::set<std::string> Entries(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().string());
+  return names;
+}
+
+TEST(PictureExport, ACancelLeavesTheOldFileAndNoPartialOne) {
+  const Resources resources;
+  std::mt19937 random(8);
+  const Stage stage = RandomStage(random, 300, 60);
+  const PictureSource source{stage, {}, {}, resources, BackBufferSize(stage, 466, 240)};
+  fixture::TempDir dir;
+  const std::vector<uint8_t> old = {1, 2, 3};
+  const std::string path = dir.Write("shot.bmp", old);
+  const std::set<std::string> before = Entries(dir.path());
+  int bands = 0;
+  const std::optional<std::string> error =
+      SaveBitmapPicture(source, 24, path, [&](double) { return ++bands < 2; });
+  EXPECT_EQ(error, "Cannot save " + path + ": cancelled");
+  EXPECT_EQ(bands, 2);
+  EXPECT_EQ(fixture::SlurpFile(path), old);
+  EXPECT_EQ(Entries(dir.path()), before);
+
+  ASSERT_EQ(SaveBitmapPicture(source, 24, path), std::nullopt);
+  EXPECT_TRUE(fixture::SlurpFile(path) == DrawnWhole(source, 24));
+}
+
+TEST(PictureExport, OnlyTheFormatsOwnLimitsRefuseAPicture) {
+  // 4 GiB less the headers, in rows of 3 bytes a pixel.
+  EXPECT_TRUE(LayoutBitmap(65536, 21845, 24).has_value());
+  EXPECT_FALSE(LayoutBitmap(65536, 21846, 24).has_value());
+  EXPECT_TRUE(LayoutBitmap(65536 * 8, 8191, 1).has_value());
+  EXPECT_FALSE(LayoutBitmap(int64_t{1} << 31, 1, 1).has_value());
+  EXPECT_FALSE(LayoutBitmap(16, 16, 16).has_value());
+  EXPECT_EQ(LayoutBitmap(1600, 1600, 24)->file_size, 7680054u);
+
+  // Nothing is written for a picture the format cannot hold.
+  const Resources resources;
+  const Stage stage = fixture::MakeBlankStage(400000, 1);
+  const PictureSource source{stage, {}, {}, resources, BackBufferSize(stage, 466, 240)};
+  fixture::TempDir dir;
+  const std::string path = dir.File("wide.bmp");
+  const std::optional<std::string> error = SaveBitmapPicture(source, 24, path);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_NE(error->find("6400000 x 240 pixels"), std::string::npos) << *error;
+  EXPECT_FALSE(fs::exists(path));
+}
+
+}  // namespace
+}  // namespace quillmere

@@ -1,0 +1,52 @@
+// The whole map picture drawn band by band and written as it is made, so a picture of any size
+// needs only a band's memory: what the screenshot and the command-line tool save.
+#pragma once
+
+#include "document/file_io.h"
+#include "document/selection.h"
+#include "document/stage.h"
+#include "view/back_buffer.h"
+#include "view/map_renderer.h"
+#include "view/surface.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace quillmere {
+
+// What a whole picture is drawn from: the stage, the display options and the selection, at the
+// picture's size (BackBufferSize), over kBackBufferGround.
+struct PictureSource {
+  const Stage& stage;
+  DisplayOptions options;
+  Selection selection;
+  const MapAtlases& atlases;
+  BufferSize size;
+};
+
+// The number of pixel rows of each band: as many as keep a band within 8 MiB (at least one), a
+// multiple of 16 when that is 16 or more.
+int64_t PictureBandRows(int64_t picture_width);
+
+// Draws the picture in bands of PictureBandRows rows, from the top (bottom_up false) or from the
+// bottom, and hands each band to take (a surface whose origin is the band's place in the picture).
+// Stops and returns false as soon as take returns false; true when every band was taken.
+bool DrawPictureBands(const PictureSource& source, bool bottom_up,
+                      const std::function<bool(const Surface& band)>& take);
+
+// Writes the picture as a BMP file of bits per pixel (1, 4, 8 or 24) to sink, the bottom band
+// first. progress is told the fraction done after each band and returns false to cancel. Returns
+// false when the sink failed, the picture could not be laid out (LayoutBitmap) or progress
+// cancelled.
+bool WriteBitmapPicture(const PictureSource& source, int bits_per_pixel, FileSink& sink,
+                        const std::function<bool(double done)>& progress = {});
+
+// Saves the picture as a BMP file at path, safely (SaveFileStreamed): std::nullopt on success,
+// else a message; a cancel by progress leaves the old file and no partial one ("cancelled").
+[[nodiscard]] std::optional<std::string> SaveBitmapPicture(
+    const PictureSource& source, int bits_per_pixel, const std::string& path,
+    const std::function<bool(double done)>& progress = {});
+
+}  // namespace quillmere
