@@ -2,18 +2,22 @@
 
 #include "platform/scroll_bar.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
@@ -35,6 +39,55 @@ class CompactTabStyle : public QProxyStyle {
     if (metric == PM_TabBarTabHSpace) return 10;
     return QProxyStyle::pixelMetric(metric, option, widget);
   }
+};
+
+// Combo boxes whose field takes their whole height but for a 2-pixel frame, so a text of the
+// template font's full height (underscores and bracket ends included) shows in a field 12 dialog
+// units high.
+class TemplateComboStyle : public QProxyStyle {
+ public:
+  QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                       SubControl sub_control, const QWidget* widget) const override {
+    QRect rect = QProxyStyle::subControlRect(control, option, sub_control, widget);
+    if (control == CC_ComboBox && sub_control == SC_ComboBoxEditField) {
+      rect.setTop(option->rect.top() + kFrame);
+      rect.setBottom(option->rect.bottom() - kFrame);
+    }
+    return rect;
+  }
+
+ private:
+  static constexpr int kFrame = 2;
+};
+
+// A group box drawn as the templates' platform draws one: the frame's top line runs through the
+// middle of the title, so the frame lies above the first row of the controls inside it.
+class TemplateGroupBox : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override {
+    QPainter painter(this);
+    const QFontMetrics metrics(font());
+    const int line = metrics.height() / 2;
+    QStyleOptionFrame frame;
+    frame.initFrom(this);
+    frame.rect = rect().adjusted(0, line, 0, 0);
+    frame.lineWidth = 1;
+    frame.features = QStyleOptionFrame::None;
+    frame.frameShape = QFrame::Box;
+    style()->drawPrimitive(QStyle::PE_FrameGroupBox, &frame, &painter, this);
+    const QRect title(kTitleIndent, 0, metrics.horizontalAdvance(title_text()) + 4,
+                      metrics.height());
+    painter.fillRect(title, palette().window());
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(title, Qt::AlignCenter | Qt::TextSingleLine, title_text());
+  }
+
+ private:
+  static constexpr int kTitleIndent = 6;
+  QString title_text() const { return title(); }
 };
 
 constexpr const char* kSortedProperty = "quillmere_sorted";
@@ -69,6 +122,9 @@ QWidget* MakeCombo(const ControlTemplate& control, QWidget* parent) {
     combo->setEditText(Utf8(control.text));
   }
   combo->setProperty(kSortedProperty, bool(control.style & kSorted));
+  auto* style = new TemplateComboStyle;
+  style->setParent(combo);
+  combo->setStyle(style);
   return combo;
 }
 
@@ -130,7 +186,7 @@ QWidget* MakeControl(const ControlTemplate& control, QWidget* parent) {
       return label;
     }
     case ControlKind::kGroupBox:
-      return new QGroupBox(Utf8(control.text), parent);
+      return new TemplateGroupBox(Utf8(control.text), parent);
     case ControlKind::kDropDownList:
     case ControlKind::kDropDownCombo:
       return MakeCombo(control, parent);
@@ -156,6 +212,20 @@ QWidget* MakeControl(const ControlTemplate& control, QWidget* parent) {
 bool LetsClicksThrough(ControlKind kind) {
   return kind == ControlKind::kStatic || kind == ControlKind::kIcon ||
          kind == ControlKind::kGroupBox;
+}
+
+// The dropped-down list of a combo box grows to show the entry whole (it never narrows below
+// the combo box itself).
+void WidenListFor(QComboBox* combo, int index) {
+  QAbstractItemView* view = combo->view();
+  const int entry =
+      view->sizeHintForIndex(combo->model()->index(index, combo->modelColumn())).width();
+  // The list's frame and, for a list longer than its drop-down, its scroll bar.
+  int extra = 2 * std::max(2, view->frameWidth()) + 2;
+  if (combo->count() > combo->maxVisibleItems()) {
+    extra += view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+  }
+  if (entry + extra > view->minimumWidth()) view->setMinimumWidth(entry + extra);
 }
 
 }  // namespace
@@ -231,6 +301,7 @@ int AddComboItem(QComboBox* combo, const QString& text) {
   {
     const QSignalBlocker blocker(combo);
     combo->insertItem(index, text);
+    WidenListFor(combo, index);
     // Inserting into an empty combo box selects the item in Qt; the original selects nothing and
     // leaves the text alone.
     if (old_index < 0) combo->setCurrentIndex(-1);

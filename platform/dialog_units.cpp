@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <cctype>
@@ -66,7 +67,11 @@ QRect DluRectToPixels(const DluRect& rect, const BaseUnits& units) {
 }
 
 QFont TemplateWidgetFont(const std::string& /*font_name*/, int points) {
-  QFont font(QStringLiteral("Noto Sans CJK JP"));
+  QFont font;
+  // IPA P Gothic: of the Japanese UI fonts on Debian it fits the templates' rectangles best (its
+  // kana are proportional and its line is 13 pixels high at 12 pixels). Chinese characters it
+  // lacks come from Noto Sans CJK.
+  font.setFamilies(QStringList{QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
   font.setPixelSize(std::max(1, PointsToPixels(points)));
   font.setStyleHint(QFont::SansSerif);
   return font;

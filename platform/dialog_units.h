@@ -6,7 +6,8 @@
 // pinned to the values those fonts have on the original platform, so that a template keeps its
 // pixel size: with "MS UI GOTHIC" at 9 points a control 312 dialog units wide is 466 pixels wide
 // and one 160 units high is 240 pixels high. The widgets themselves draw with a CJK UI font of the
-// same pixel size (Noto Sans CJK JP), so every Japanese and Chinese text renders.
+// same pixel size (IPA P Gothic, with Noto Sans CJK JP for the Chinese characters it lacks), so
+// every Japanese and Chinese text renders.
 #pragma once
 
 #include "platform/dialog_template.h"
@@ -43,7 +44,7 @@ int DluToPixelsX(int dlu, const BaseUnits& units);
 int DluToPixelsY(int dlu, const BaseUnits& units);
 QRect DluRectToPixels(const DluRect& rect, const BaseUnits& units);
 
-// The font the widgets of a template draw with: Noto Sans CJK JP at the pixel size of the named
+// The font the widgets of a template draw with: IPA P Gothic at the pixel size of the named
 // font at 96 dots per inch (9 points: 12 pixels).
 QFont TemplateWidgetFont(const std::string& font_name, int points);
 
