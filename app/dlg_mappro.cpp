@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <limits>
+
 namespace quillmere {
 
 using platform::Utf8;
@@ -27,6 +29,9 @@ void CDlgMappro::DoDataExchange() {
   background_edit_ = platform::Control<QLineEdit>(this, kIdBackgroundId);
   graphic_set_edit_ = platform::Control<QLineEdit>(this, kIdGraphicSet);
   bgm_combo_ = platform::Control<QComboBox>(this, kIdBgmName);
+  // An edit field keeps 32767 characters unless told otherwise, and would cut a longer name
+  // loaded from a file even on an OK without edits.
+  bgm_combo_->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
 }
 
 void CDlgMappro::showEvent(QShowEvent* event) {

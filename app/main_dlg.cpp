@@ -5,6 +5,7 @@
 #include "app/dlg_about.h"
 #include "app/dlg_mappro.h"
 #include "app/stage_settings.h"
+#include "app/window_messages.h"
 #include "catalogue/catalogues.h"
 #include "document/file_io.h"
 #include "document/stage_reader.h"
@@ -268,11 +269,13 @@ void CMainDlg::ShowLog(const std::vector<std::string>& lines) {
   load_log_->show();
 }
 
-void CMainDlg::ShowLoadRefusal(const std::vector<std::string>& log, const QString& message) {
-  // The file passed the magic test, so the log shows what was read up to the refusal; the stage,
-  // the list and the picture stay those of the previous load.
+void CMainDlg::ShowLoadRefusal(std::vector<std::string> log, const std::string& refusal) {
+  // The file passed the magic test, so the log shows what was read up to the refusal, then the
+  // refusal and what stays on screen: the stage, the list and the picture of the previous load.
+  log.push_back("*" + refusal + "\n");
+  log.push_back(stage_.loaded() ? kPreviousStageStaysLine : kNoStageLine);
   ShowLog(log);
-  services_.ShowMessage(this, message);
+  services_.ShowMessage(this, Utf8("*" + refusal));
 }
 
 void CMainDlg::OpenStage() {
@@ -295,15 +298,17 @@ void CMainDlg::OpenStageFile(const QString& path) {
     return;
   }
   if (result.status != LoadStatus::kLoaded || !result.stage) {
-    ShowLoadRefusal(result.log, Utf8("*" + result.error));
+    // The reader's log ends with its refusal in English, the form the command-line tool prints;
+    // the window shows it in Japanese.
+    std::vector<std::string> log = std::move(result.log);
+    if (!log.empty()) log.pop_back();
+    ShowLoadRefusal(std::move(log), result.error_japanese);
     return;
   }
   const ViewRect view = view_rect();
   if (const std::optional<std::string> too_large =
-          CheckBackBufferSize(*result.stage, view.width(), view.height())) {
-    std::vector<std::string> log = std::move(result.log);
-    log.push_back("*" + *too_large + "\n");
-    ShowLoadRefusal(log, Utf8("*" + *too_large));
+          CheckBackBufferSizeJapanese(*result.stage, view.width(), view.height())) {
+    ShowLoadRefusal(std::move(result.log), *too_large);
     return;
   }
 

@@ -169,7 +169,9 @@ class CMainDlg : public QDialog {
   void RepaintView();
   // Replaces the load log's text with the lines (hidden meanwhile, so it is painted once).
   void ShowLog(const std::vector<std::string>& lines);
-  void ShowLoadRefusal(const std::vector<std::string>& log, const QString& message);
+  // A refused open: the log read so far, the refusal (Japanese, without its "*") and the line
+  // that says which stage stays open; the refusal in a message box.
+  void ShowLoadRefusal(std::vector<std::string> log, const std::string& refusal);
   // ApplyCell without its redraw and ShowCell: stores the inspector's texts into the selected
   // cell; false (nothing stored) when no cell is selected (main_dlg_map.cpp). What changed is added
   // to change when given, else pushed as an undo step of its own.

@@ -28,6 +28,8 @@ constexpr int kPixelsPerWheelNotch = 16;
 
 void CMainDlg::ConnectMapEvents() {
   for (platform::ScrollBar* bar : {h_bar_, v_bar_}) {
+    // A wheel notch over a bar moves the view as far as one over the view itself.
+    bar->SetWheelStep(kPixelsPerWheelNotch);
     connect(bar, &platform::ScrollBar::scrollRequest, this,
             [this, bar](int request, int thumb_position) {
               OnMapScroll(request, thumb_position, bar);

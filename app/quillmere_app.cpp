@@ -3,6 +3,7 @@
 #include "app/main_dlg.h"
 #include "platform/dialog_units.h"
 #include "platform/services.h"
+#include "platform/translations.h"
 
 #include <QCommandLineParser>
 #include <QTimer>
@@ -15,6 +16,8 @@ CQuillmereApp::CQuillmereApp(int& argc, char** argv) : QApplication(argc, argv) 
   setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
   // Message boxes and file dialogs draw with the same CJK font as the windows.
   setFont(platform::TemplateWidgetFont("MS UI GOTHIC", 9));
+  // Qt's own dialogs and buttons speak Japanese like the windows.
+  platform::InstallQtJapanese(*this);
 }
 
 QString CQuillmereApp::StartupFile() const {

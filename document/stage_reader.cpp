@@ -21,14 +21,18 @@ class Reader {
  private:
   void Log(std::string line) { log_.push_back(std::move(line)); }
 
-  // The refusal: the section, its offset and what did not fit.
-  bool Refuse(std::string message) {
+  // The refusal: the section, its offset and what did not fit, in English and in Japanese.
+  bool Refuse(std::string message, std::string japanese) {
     error_ = std::move(message);
+    error_japanese_ = std::move(japanese);
     return false;
   }
 
   std::string FileLength() const {
     return Format("(0x%08llX bytes)", static_cast<unsigned long long>(bytes_.size()));
+  }
+  std::string FileLengthJapanese() const {
+    return Format("(ファイルは 0x%08llX バイト)", static_cast<unsigned long long>(bytes_.size()));
   }
 
   // True when length bytes from offset lie inside the file.
@@ -41,7 +45,10 @@ class Reader {
     if (Fits(offset, length)) return true;
     return Refuse(Format("%s at 0x%08X: %llu bytes run past the end of the file ", section, offset,
                          static_cast<unsigned long long>(length)) +
-                  FileLength());
+                      FileLength(),
+                  Format("%s (0x%08X): %llu バイトがファイルの終わりを越えています ", section,
+                         offset, static_cast<unsigned long long>(length)) +
+                      FileLengthJapanese());
   }
 
   // count records of record_size bytes starting at start, which belongs to the section at offset;
@@ -50,10 +57,13 @@ class Reader {
   bool NeedRecords(const char* section, uint32_t offset, uint64_t start, uint32_t count,
                    uint32_t record_size, const char* one, const char* many) {
     if (count == 0 || Fits(start, static_cast<uint64_t>(count) * record_size)) return true;
-    return Refuse(Format("%s at 0x%08X: %u %s of %u bytes %s past the end of the file ", section,
-                         offset, count, count == 1 ? one : many, record_size,
-                         count == 1 ? "runs" : "run") +
-                  FileLength());
+    return Refuse(
+        Format("%s at 0x%08X: %u %s of %u bytes %s past the end of the file ", section, offset,
+               count, count == 1 ? one : many, record_size, count == 1 ? "runs" : "run") +
+            FileLength(),
+        Format("%s (0x%08X): %u 件 (各 %u バイト) がファイルの終わりを越えています ", section,
+               offset, count, record_size) +
+            FileLengthJapanese());
   }
 
   // A width x height grid of cell_size-byte cells starting at start; the product is checked without
@@ -62,9 +72,13 @@ class Reader {
                 uint32_t height, uint32_t cell_size) {
     const uint64_t room = start <= bytes_.size() ? (bytes_.size() - start) / cell_size : 0;
     if (start <= bytes_.size() && (width == 0 || height <= room / width)) return true;
-    return Refuse(Format("%s at 0x%08X: %u x %u cells of %u bytes run past the end of the file ",
-                         section, offset, width, height, cell_size) +
-                  FileLength());
+    return Refuse(
+        Format("%s at 0x%08X: %u x %u cells of %u bytes run past the end of the file ", section,
+               offset, width, height, cell_size) +
+            FileLength(),
+        Format("%s (0x%08X): %u x %u セル (各 %u バイト) がファイルの終わりを越えています ",
+               section, offset, width, height, cell_size) +
+            FileLengthJapanese());
   }
 
   uint32_t Word(uint64_t at) const { return LoadBig32(bytes_.data() + at); }
@@ -106,6 +120,7 @@ class Reader {
   Stage stage_;
   std::vector<std::string> log_;
   std::string error_;
+  std::string error_japanese_;
 };
 
 void Reader::ReadHeader() {
@@ -234,7 +249,10 @@ bool Reader::ReadBgm() {
   if (length == 0xFFFFFFFFu || !Fits(uint64_t{name_pos} + kNameLengthBytes, length))
     return Refuse(Format("BGM name at 0x%08X: a name of %u bytes runs past the end of the file ",
                          name_pos, length) +
-                  FileLength());
+                      FileLength(),
+                  Format("BGM name (0x%08X): %u バイトの名前がファイルの終わりを越えています ",
+                         name_pos, length) +
+                      FileLengthJapanese());
   stage_.bgm_name.emplace(
       reinterpret_cast<const char*>(bytes_.data()) + name_pos + kNameLengthBytes, length);
   const BgmBlock& b = stage_.bgm_block;
@@ -288,7 +306,9 @@ bool Reader::ReadObj2() {
     const std::string name = Format("Obj2 group %d", i);
     // Position 0 is the file header, never a group.
     if (group_at == 0)
-      return Refuse(name + " at 0x00000000: the offset points at the file header, not at a group");
+      return Refuse(
+          name + " at 0x00000000: the offset points at the file header, not at a group",
+          name + " (0x00000000): オフセットがグループではなくファイルヘッダーを指しています");
     if (!NeedBlock(name.c_str(), group_at, kRecordBytes<Obj2Group>)) return false;
     Obj2Group& group = stage_.obj2_groups[i];
     const uint8_t* p = bytes_.data() + group_at;
@@ -339,12 +359,14 @@ LoadResult Reader::Run() {
   if (bytes_.size() < 4 || LoadBig32(bytes_.data()) != kStageMagic) {
     result.status = LoadStatus::kBadMagic;
     result.error = kBadMagicMessage;
+    result.error_japanese = kBadMagicMessage;
     return result;
   }
   if (!ReadAll()) {
     result.status = LoadStatus::kBroken;
     log_.push_back(error_ + "\n");
     result.error = std::move(error_);
+    result.error_japanese = std::move(error_japanese_);
     result.log = std::move(log_);
     return result;
   }

@@ -24,6 +24,9 @@ struct LoadResult {
   std::optional<Stage> stage;    // present only when status is kLoaded
   std::vector<std::string> log;  // the load log, one entry per line, each ending in "\n" (UTF-8)
   std::string error;             // the refusal, for kBadMagic and kBroken (UTF-8, no "\n")
+  // The same refusal in Japanese, as the window shows it (the log and error above stay English for
+  // the command-line tool); for kBadMagic the same text as error.
+  std::string error_japanese;
 };
 
 // The message of a file that does not begin with "XBIN".

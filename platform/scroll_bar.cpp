@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -51,6 +52,21 @@ void ScrollBar::Sync() {
   setSliderPosition(state_.position);
   syncing_ = false;
   update();
+}
+
+void ScrollBar::wheelEvent(QWheelEvent* event) {
+  event->accept();
+  const QPoint delta = event->angleDelta();
+  // A horizontal bar turns with either wheel, as Qt's bars do.
+  wheel_remainder_ += orientation() == Qt::Horizontal && delta.x() != 0 ? delta.x() : delta.y();
+  constexpr int kNotch = 120;
+  const int notches = wheel_remainder_ / kNotch;
+  wheel_remainder_ -= notches * kNotch;
+  if (notches == 0) return;
+  const int64_t wanted = int64_t{state_.position} - int64_t{notches} * wheel_step_;
+  const int64_t thumb = std::clamp<int64_t>(wanted, state_.minimum, state_.limit());
+  emit scrollRequest(kThumbTrack, static_cast<int>(thumb));
+  emit scrollRequest(kEndScroll, 0);
 }
 
 void ScrollBar::OnActionTriggered(int action) {

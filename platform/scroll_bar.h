@@ -14,6 +14,7 @@
 
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace quillmere::platform {
@@ -43,6 +44,9 @@ class ScrollBar : public QScrollBar {
   // Sends a request as the user's action would: scrollRequest(request, thumb_position).
   void Request(int request, int thumb_position = 0);
 
+  // How far one notch of the mouse wheel over the bar moves it, in positions (1 unless set).
+  void SetWheelStep(int positions) { wheel_step_ = std::max(1, positions); }
+
  signals:
   // A user action: line or page steps (0..3), the thumb released at or dragged to thumb_position
   // (4, 5), an end (6, 7), the end of a scrolling action (8). Also the mouse wheel (as a drag of
@@ -52,6 +56,9 @@ class ScrollBar : public QScrollBar {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // A notch of the wheel asks for the thumb wheel_step positions on (away from the user: towards
+  // the minimum); parts of a notch add up. Qt's own step would stop at the page size.
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void OnActionTriggered(int action);
@@ -60,6 +67,8 @@ class ScrollBar : public QScrollBar {
   ScrollBarState state_;
   bool syncing_ = false;
   int last_thumb_ = 0;  // where the thumb was last dragged to
+  int wheel_step_ = 1;
+  int wheel_remainder_ = 0;  // wheel turns short of a whole notch
 };
 
 }  // namespace quillmere::platform

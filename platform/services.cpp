@@ -33,8 +33,17 @@ QStringList QtNameFilters(const QString& filter) {
     for (const QString& pattern : entry.patterns) {
       patterns.push_back(pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern);
     }
-    filters.push_back(entry.description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
-                      QLatin1Char(')'));
+    const QString listed =
+        QLatin1Char('(') + entry.patterns.join(QLatin1Char(';')) + QLatin1Char(')');
+    if (entry.description.endsWith(listed)) {
+      // The description names its patterns already ("Bitmap File(*.bmp)"): shown once, with
+      // Qt's form of them.
+      filters.push_back(entry.description.left(entry.description.size() - listed.size()) +
+                        QLatin1Char('(') + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+    } else {
+      filters.push_back(entry.description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                        QLatin1Char(')'));
+    }
   }
   return filters;
 }
@@ -67,8 +76,9 @@ QString GetSaveFileName(Services& services, QWidget* owner, const FileDialogRequ
 }
 
 QString FileErrorText(const QString& path, const QString& cause) {
-  if (cause.contains(path)) return cause;
-  return path + QStringLiteral("\n") + cause;
+  const QString heading = QStringLiteral("ファイルを保存できませんでした。\n");
+  if (cause.contains(path)) return heading + cause;
+  return heading + path + QStringLiteral("\n") + cause;
 }
 
 QString OverwriteQuestion(const QString& path) {

@@ -39,8 +39,9 @@ struct FileFilter {
 std::vector<FileFilter> ParseFileFilter(const QString& filter);
 
 // The filter as Qt's name filters, one per entry: the description followed by the patterns in
-// parentheses, "*.*" becoming "*" (which matches names without a dot too, as on the original):
-// "MAP FILE(*.dat) (*.dat)", "All Files(*.*) (*)".
+// parentheses, "*.*" becoming "*" (which matches names without a dot too, as on the original). A
+// description that ends with its patterns in parentheses shows them once: "MAP FILE(*.dat)",
+// "All Files(*)"; "Pictures|*.bmp;*.png" becomes "Pictures (*.bmp *.png)".
 QStringList QtNameFilters(const QString& filter);
 
 // The path with "." and the extension added when its file name has no extension (no dot after the

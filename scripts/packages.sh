@@ -6,7 +6,7 @@ quillmere_packages=(
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libpng-dev libcli11-dev rapidjson-dev
-  fonts-ipafont-gothic fonts-noto-cjk
+  fonts-ipafont-gothic fonts-noto-cjk qt6-translations-l10n
   xvfb xauth
   clang-format
   file lintian appstream desktop-file-utils shared-mime-info man-db

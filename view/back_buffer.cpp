@@ -15,8 +15,10 @@ BufferSize BackBufferSize(const Stage& stage, int view_width, int view_height) {
           std::max<int64_t>(int64_t{stage.map_height} * kCellPixels, std::max(view_height, 0))};
 }
 
-std::optional<std::string> CheckBackBufferSize(const Stage& stage, int view_width,
-                                               int view_height) {
+namespace {
+
+// The MiB a back buffer for this stage and view needs, when it is more than the program draws.
+std::optional<long double> OversizedMiB(const Stage& stage, int view_width, int view_height) {
   const BufferSize size = BackBufferSize(stage, view_width, view_height);
   constexpr int64_t kMaxPixels = kMaxBackBufferBytes / 4;
   // Both sides are below 2^37, so the test divides rather than multiplies.
@@ -28,11 +30,29 @@ std::optional<std::string> CheckBackBufferSize(const Stage& stage, int view_widt
   // Long double holds the product of two numbers below 2^37 closely enough for a MiB count.
   const long double bytes =
       static_cast<long double>(size.width) * static_cast<long double>(size.height) * 4.0L;
-  const long double mib = bytes / static_cast<long double>(1 << 20);
+  return std::ceil(bytes / static_cast<long double>(1 << 20));
+}
+
+}  // namespace
+
+std::optional<std::string> CheckBackBufferSize(const Stage& stage, int view_width,
+                                               int view_height) {
+  const std::optional<long double> mib = OversizedMiB(stage, view_width, view_height);
+  if (!mib) return std::nullopt;
   return Format("The map of %" PRIu32 " x %" PRIu32
                 " cells needs a picture of %.0Lf MiB, more than the %" PRId64
                 " MiB the editor draws",
-                stage.map_width, stage.map_height, std::ceil(mib), kMaxBackBufferBytes >> 20);
+                stage.map_width, stage.map_height, *mib, kMaxBackBufferBytes >> 20);
+}
+
+std::optional<std::string> CheckBackBufferSizeJapanese(const Stage& stage, int view_width,
+                                                       int view_height) {
+  const std::optional<long double> mib = OversizedMiB(stage, view_width, view_height);
+  if (!mib) return std::nullopt;
+  return Format("%" PRIu32 " x %" PRIu32
+                " セルのマップの絵は %.0Lf MiB になり、エディターが描ける %" PRId64
+                " MiB を超えています",
+                stage.map_width, stage.map_height, *mib, kMaxBackBufferBytes >> 20);
 }
 
 }  // namespace quillmere

@@ -24,5 +24,8 @@ inline constexpr Rgb kBackBufferGround = MakeRgb(0xF0, 0xF0, 0xF0);
 inline constexpr int64_t kMaxBackBufferBytes = int64_t{1} << 30;
 // std::nullopt when a back buffer for this stage and view fits kMaxBackBufferBytes, else a message.
 std::optional<std::string> CheckBackBufferSize(const Stage& stage, int view_width, int view_height);
+// The same check with its message in Japanese, as the window shows it.
+std::optional<std::string> CheckBackBufferSizeJapanese(const Stage& stage, int view_width,
+                                                       int view_height);
 
 }  // namespace quillmere

@@ -595,6 +595,14 @@ TEST_P(ReaderRefusals, BrokenFileIsRefusedNamingSectionAndOffset) {
   EXPECT_EQ(result.status, LoadStatus::kBroken);
   EXPECT_FALSE(result.stage);
   EXPECT_EQ(result.error, expected);
+  // The window's Japanese form names the same section and offset.
+  const std::size_t at = expected.find(" at 0x");
+  ASSERT_NE(at, std::string::npos);
+  const std::string japanese_start =
+      expected.substr(0, at) + " (" + expected.substr(at + 4, 10) + "): ";
+  EXPECT_EQ(result.error_japanese.substr(0, japanese_start.size()), japanese_start)
+      << result.error_japanese;
+  EXPECT_NE(result.error_japanese.find("ファイル"), std::string::npos) << result.error_japanese;
   ASSERT_FALSE(result.log.empty());
   EXPECT_EQ(result.log.back(), expected + "\n");
   if (GetParam().line_before) {

@@ -151,6 +151,29 @@ TEST_P(WheelTurn, ScrollsTheViewByWholeCells) {
 INSTANTIATE_TEST_SUITE_P(Cases, WheelTurn, ::testing::ValuesIn(kWheelCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Over a scroll bar a notch moves that bar 16 pixels, as over the view (Qt's own step would stop
+// at the bar's page size, 1).
+TEST(MapWheel, ANotchOverABarMovesItSixteenPixels) {
+  MapWindow map(PatternedStage(60, 40));
+  const QPoint v_centre = map.v_bar()->geometry().center();
+  const QPoint h_centre = map.h_bar()->geometry().center();
+  map.Wheel(v_centre, {0, -120});
+  EXPECT_EQ(map.v_bar()->Position(), 16);
+  map.Wheel(v_centre, {0, -240});
+  EXPECT_EQ(map.v_bar()->Position(), 48);
+  map.Wheel(v_centre, {0, 120});
+  EXPECT_EQ(map.v_bar()->Position(), 32);
+  map.Wheel(h_centre, {0, -120});
+  EXPECT_EQ(map.h_bar()->Position(), 16);
+  map.Wheel(h_centre, {0, -60});
+  map.Wheel(h_centre, {0, -60});
+  EXPECT_EQ(map.h_bar()->Position(), 32);
+  map.Wheel(h_centre, {0, 120 * 5});
+  EXPECT_EQ(map.h_bar()->Position(), 0);
+  EXPECT_EQ(map.v_bar()->Position(), 32);
+  EXPECT_EQ(FirstPixelDifference(map.ScreenView(), map.FullRedrawView()), "");
+}
+
 TEST(MapWheel, TurnsOutsideTheViewLeaveItWhereItIs) {
   MapWindow map(PatternedStage(60, 40));
   const QRect log = map.w().control<QWidget>(kIdLoadLog)->geometry();

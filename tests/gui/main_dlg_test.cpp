@@ -235,8 +235,20 @@ TEST_P(OpenRefusal, ShowsItsMessageAndKeepsThePreviousStage) {
       harness.Open("other.dat", other);
       const LoadResult result = ReadStage(other);
       ASSERT_EQ(result.status, LoadStatus::kBroken);
-      expected_message = QString::fromStdString("*" + result.error);
-      expected_log = JoinedLog(other);
+      // The refusal in Japanese, as a log line of its own, then the line that says the first
+      // stage is still open; the English form is the command-line tool's.
+      expected_message = QString::fromStdString("*" + result.error_japanese);
+      EXPECT_TRUE(expected_message.contains(QStringLiteral("ファイルの終わりを越えています")))
+          << expected_message.toStdString();
+      EXPECT_TRUE(QString::fromStdString(result.error).contains("past the end of the file"));
+      std::vector<std::string> lines = result.log;
+      ASSERT_EQ(lines.back(), result.error + "\n");
+      lines.pop_back();
+      expected_log.clear();
+      for (const std::string& line : lines) expected_log += QString::fromStdString(line);
+      expected_log +=
+          expected_message + "\n" +
+          QStringLiteral("*読み込みを中止しました。前に開いたステージがそのまま開いています\n");
       break;
     }
   }
@@ -267,7 +279,29 @@ TEST(MainWindow, APictureAboveOneGibibyteIsRefused) {
   ASSERT_EQ(harness.services.messages.size(), 1u);
   EXPECT_EQ(harness.window->stage(), MakeRichStage());
   EXPECT_EQ(harness.window->back_buffer().width(), 466);
-  EXPECT_TRUE(Log(*harness.window).endsWith(harness.services.messages[0] + "\n"));
+  EXPECT_TRUE(
+      Log(*harness.window)
+          .endsWith(harness.services.messages[0] + "\n" +
+                    QStringLiteral("*読み込みを中止しました。前に開いたステージがそのまま開いて"
+                                   "います\n")));
+  EXPECT_EQ(
+      harness.services.messages[0],
+      QStringLiteral("*2048 x 513 セルのマップの絵は 1026 MiB になり、エディターが描ける 1024 MiB "
+                     "を超えています"));
+}
+
+TEST(MainWindow, ARefusalBeforeAnyStageSaysNoStageIsOpen) {
+  WindowHarness harness;
+  std::vector<uint8_t> broken = BuildStageFile(LargeStage());
+  broken = fixture::Truncated(broken, broken.size() - 10);
+  harness.Open("broken.dat", broken);
+  ASSERT_EQ(harness.services.messages.size(), 1u);
+  EXPECT_TRUE(harness.services.messages[0].startsWith("*"));
+  const QStringList lines = Log(*harness.window).split('\n', Qt::SkipEmptyParts);
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_EQ(lines.back(), QStringLiteral("*読み込みを中止しました。ステージは開いていません"));
+  EXPECT_EQ(lines[lines.size() - 2], harness.services.messages[0]);
+  EXPECT_FALSE(harness.window->stage().loaded());
 }
 
 TEST(MainWindow, SavingRoundTripsACanonicalFile) {

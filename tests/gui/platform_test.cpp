@@ -10,9 +10,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -244,9 +246,9 @@ TEST(ScrollBar, AHandlerThatSetsThePositionMovesTheBar) {
 
 TEST(FileFilter, PipeSeparatedFiltersBecomeQtFilters) {
   EXPECT_EQ(QtNameFilters(QStringLiteral("MAP FILE(*.dat)|*.dat|All Files(*.*)|*.*||")),
-            (QStringList{"MAP FILE(*.dat) (*.dat)", "All Files(*.*) (*)"}));
+            (QStringList{"MAP FILE(*.dat)", "All Files(*)"}));
   EXPECT_EQ(QtNameFilters(QStringLiteral("Bitmap File(*.bmp)|*.bmp||")),
-            (QStringList{"Bitmap File(*.bmp) (*.bmp)"}));
+            (QStringList{"Bitmap File(*.bmp)"}));
   EXPECT_EQ(QtNameFilters(QStringLiteral("Pictures|*.bmp;*.png||")),
             (QStringList{"Pictures (*.bmp *.png)"}));
   EXPECT_TRUE(QtNameFilters(QString()).isEmpty());
@@ -293,8 +295,25 @@ TEST(Services, SaveDialogWithoutConfirmationDoesNotAsk) {
 
 TEST(Services, FileErrorTextNamesTheFileOnce) {
   EXPECT_EQ(FileErrorText("/a/b.dat", "cannot create /a/b.dat: Permission denied"),
-            QStringLiteral("cannot create /a/b.dat: Permission denied"));
-  EXPECT_EQ(FileErrorText("/a/b.dat", "disk full"), QStringLiteral("/a/b.dat\ndisk full"));
+            QStringLiteral(
+                "ファイルを保存できませんでした。\ncannot create /a/b.dat: Permission denied"));
+  EXPECT_EQ(FileErrorText("/a/b.dat", "disk full"),
+            QStringLiteral("ファイルを保存できませんでした。\n/a/b.dat\ndisk full"));
+}
+
+// Qt's own texts are Japanese: the buttons of a message box and of the file dialog.
+TEST(Services, QtsOwnTextsAreJapanese) {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Quillmere"), QStringLiteral("?"),
+                  QMessageBox::Yes | QMessageBox::No);
+  EXPECT_TRUE(box.button(QMessageBox::Yes)->text().contains(QStringLiteral("はい")))
+      << box.button(QMessageBox::Yes)->text().toStdString();
+  EXPECT_TRUE(box.button(QMessageBox::No)->text().contains(QStringLiteral("いいえ")));
+  QFileDialog dialog;
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  QStringList buttons;
+  for (const QPushButton* button : dialog.findChildren<QPushButton*>()) buttons << button->text();
+  EXPECT_TRUE(buttons.join(' ').contains(QStringLiteral("キャンセル")))
+      << buttons.join(' ').toStdString();
 }
 
 TEST(Services, ScriptedModalRunEndsADialogTheScriptLeavesOpen) {

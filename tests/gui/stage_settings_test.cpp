@@ -40,6 +40,16 @@ TEST(StageSettingsCheck, ChecksInOrder) {
       {"5", "6", u"~ !", F::kNone, 5, 6},
       {"5", "6", u"\x7F", F::kBgmName, 0, 0},
       {"5", "6", u"\x1F", F::kBgmName, 0, 0},
+      // Numbers that do not fit 32 bits are above 1000, although they wrap to 0 and 1.
+      {"4294967296", "0", u"", F::kBackgroundId, 0, 0},
+      {"4294967297", "0", u"", F::kBackgroundId, 0, 0},
+      {"99999999999999999999000", "0", u"", F::kBackgroundId, 0, 0},
+      {"-4294967296", "0", u"", F::kBackgroundId, 0, 0},
+      {"0", "4294967296", u"", F::kGraphicSet, 0, 0},
+      {" 4294967297x", "0", u"", F::kBackgroundId, 0, 0},
+      {"-0", "+1000", u"", F::kNone, 0, 1000},
+      {"0004294967295", "0", u"", F::kBackgroundId, 0, 0},
+      {"00000000000000001000", "0", u"", F::kNone, 1000, 0},
   };
   for (const Case& c : cases) {
     const StageSettingsCheck check = CheckStageSettings(c.background, c.graphic_set, c.name);
@@ -123,6 +133,28 @@ TEST_F(StageSettingsDialog, ShowsTheStageAndTheSortedNames) {
     ran = true;
   });
   EXPECT_TRUE(ran);
+}
+
+// A name longer than an edit field holds by default (32767 characters) stays whole through the
+// dialog, on an OK without edits and after typing at its end.
+TEST_F(StageSettingsDialog, ALongBgmNameIsKeptWhole) {
+  Stage stage = fixture::MakeRichStage();
+  const std::string long_name(40000, 'A');
+  stage.bgm_name = long_name;
+  harness_.Open("long.dat", fixture::BuildStageFile(stage));
+  ASSERT_EQ(harness_.window->stage().bgm_name, long_name);
+  Run([&](QDialog&, DialogControls& c) {
+    EXPECT_EQ(c.bgm->currentText().size(), 40000);
+    Click(c.ok);
+  });
+  EXPECT_EQ(harness_.window->stage().bgm_name, long_name);
+  Run([&](QDialog&, DialogControls& c) {
+    Click(c.bgm->lineEdit());
+    PressKey(c.bgm, Qt::Key_End);
+    TypeText(c.bgm, "Z");
+    Click(c.ok);
+  });
+  EXPECT_EQ(harness_.window->stage().bgm_name, long_name + "Z");
 }
 
 struct Refused {

@@ -1,0 +1,13 @@
+// The window's own log lines and messages, in Japanese like every other text of the window. The
+// command-line tool keeps its English messages for scripts.
+#pragma once
+
+namespace quillmere {
+
+// The last line of the log after a refused open, when a stage was open before it and stays open.
+inline constexpr const char* kPreviousStageStaysLine =
+    "*読み込みを中止しました。前に開いたステージがそのまま開いています\n";
+// The same when no stage was open.
+inline constexpr const char* kNoStageLine = "*読み込みを中止しました。ステージは開いていません\n";
+
+}  // namespace quillmere
