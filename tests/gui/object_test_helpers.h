@@ -57,13 +57,7 @@ inline void ClickRow(WindowHarness& harness, int row) {
   list->scrollTo(index);
   // Near the row's left end: the row is wider than the list when its columns are.
   const QRect rect = list->visualRect(index);
-  const QPointF point(rect.left() + 10, rect.center().y());
-  QMouseEvent press(QEvent::MouseButtonPress, point, list->viewport()->mapToGlobal(point),
-                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(list->viewport(), &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, point, list->viewport()->mapToGlobal(point),
-                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(list->viewport(), &release);
+  ClickAt(list->viewport(), QPoint(rect.left() + 10, rect.center().y()));
 }
 
 // The texts of every column of a row.
