@@ -32,8 +32,8 @@ need lintian
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 
-# The nested build shares the machine with the other tests.
-export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-4}"
+# The nested build is the longest of all tests; the others are short and soon leave it every core.
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 # The package is built without sanitizers; the test build's options are not for it.
 unset ASAN_OPTIONS UBSAN_OPTIONS
 if ! "$root_dir/scripts/package.sh" "$build" "$tmp/out" >"$tmp/package.log" 2>&1; then
