@@ -66,7 +66,7 @@ description="$(field Description)"
 depends="$(field Depends)"
 # Named by the programs' libraries (dpkg-shlibdeps), and loaded at run time by the editor.
 for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 \
-  qt6-qpa-plugins fonts-noto-cjk qt6-translations-l10n; do
+  qt6-qpa-plugins fonts-ipafont-gothic fonts-noto-cjk qt6-translations-l10n; do
   [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] ||
     fail "Depends does not name $package: $depends"
 done
