@@ -285,30 +285,29 @@ void CMainDlg::OpenStage() {
 }
 
 void CMainDlg::OpenStageFile(const QString& path) {
-  std::string open_error;
-  const std::optional<std::vector<uint8_t>> bytes =
-      ReadWholeFile(platform::LocalPath(path), open_error);
+  const Result<std::vector<uint8_t>> bytes = ReadWholeFile(platform::LocalPath(path));
   if (!bytes) {
+    // The window shows the fixed message of a file that cannot be opened, not the cause.
     services_.ShowMessage(this, Utf8(kOpenFailedMessage));
     return;
   }
   LoadResult result = ReadStage(*bytes);
-  if (result.status == LoadStatus::kBadMagic) {
+  if (result.status() == LoadStatus::kBadMagic) {
     services_.ShowMessage(this, Utf8(kBadMagicMessage));
     return;
   }
-  if (result.status != LoadStatus::kLoaded || !result.stage) {
+  if (!result.stage) {
     // The reader's log ends with its refusal in English, the form the command-line tool prints;
     // the window shows it in Japanese.
     std::vector<std::string> log = std::move(result.log);
     if (!log.empty()) log.pop_back();
-    ShowLoadRefusal(std::move(log), result.error_japanese);
+    ShowLoadRefusal(std::move(log), result.error_japanese());
     return;
   }
   const ViewRect view = view_rect();
-  if (const std::optional<std::string> too_large =
-          CheckBackBufferSizeJapanese(*result.stage, view.width(), view.height())) {
-    ShowLoadRefusal(std::move(result.log), *too_large);
+  if (const Status fits = CheckBackBufferSizeJapanese(*result.stage, view.width(), view.height());
+      !fits) {
+    ShowLoadRefusal(std::move(result.log), fits.message());
     return;
   }
 
@@ -347,8 +346,8 @@ void CMainDlg::SaveToCurrentFile() {
 
 bool CMainDlg::WriteStageTo(const QString& path) {
   const std::vector<uint8_t> bytes = WriteStage(stage_);
-  if (const std::optional<std::string> error = SaveFileSafely(platform::LocalPath(path), bytes)) {
-    services_.ShowFileError(this, path, Utf8(*error));
+  if (const Status saved = SaveFileSafely(platform::LocalPath(path), bytes); !saved) {
+    services_.ShowFileError(this, path, Utf8(saved.message()));
     return false;
   }
   current_file_ = path;
@@ -362,8 +361,9 @@ void CMainDlg::OnScreenshot() {
   const QString path = platform::GetSaveFileName(
       services_, this, {Utf8(kBitmapFilter), QStringLiteral("bmp"), true});
   if (path.isNull()) return;
-  // Silent either way, as the command always was.
-  SaveBitmapFile(back_buffer_, platform::LocalPath(path), services_.DisplayDepth(this));
+  // Silent either way, as the command always was: the result is not shown.
+  static_cast<void>(
+      SaveBitmapFile(back_buffer_, platform::LocalPath(path), services_.DisplayDepth(this)));
 }
 
 void CMainDlg::OnAbout() {

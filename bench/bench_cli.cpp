@@ -42,17 +42,16 @@ const Folder& RunFolder() {
 const std::string& LargeStageFile() {
   static const std::string path = [] {
     const std::string file = RunFolder().File("large.dat");
-    if (SaveFileSafely(file, WriteStage(bench::LargeStage()))) std::abort();
+    if (!SaveFileSafely(file, WriteStage(bench::LargeStage()))) std::abort();
     return file;
   }();
   return path;
 }
 
 std::vector<uint8_t> MustRead(const std::string& path) {
-  std::string error;
-  auto bytes = ReadWholeFile(path, error);
+  auto bytes = ReadWholeFile(path);
   if (!bytes) std::abort();
-  return *bytes;
+  return std::move(*bytes);
 }
 
 void BM_Roundtrip(benchmark::State& state) {
@@ -60,7 +59,7 @@ void BM_Roundtrip(benchmark::State& state) {
   const std::string out = RunFolder().File("roundtrip.dat");
   for (auto _ : state) {
     const LoadResult loaded = ReadStage(MustRead(in));
-    if (SaveFileSafely(out, WriteStage(*loaded.stage))) state.SkipWithError("save failed");
+    if (!SaveFileSafely(out, WriteStage(*loaded.stage))) state.SkipWithError("save failed");
   }
 }
 
@@ -70,11 +69,11 @@ void BM_DumpBuild(benchmark::State& state) {
   const std::string out = RunFolder().File("built.dat");
   for (auto _ : state) {
     const LoadResult loaded = ReadStage(MustRead(in));
-    if (SaveFileSafely(json, Bytes(StageToJson(*loaded.stage)))) state.SkipWithError("save");
+    if (!SaveFileSafely(json, Bytes(StageToJson(*loaded.stage)))) state.SkipWithError("save");
     const std::vector<uint8_t> text = MustRead(json);
     const StageFromJson read =
         ReadStageJson(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
-    if (!read.stage || SaveFileSafely(out, WriteStage(*read.stage))) state.SkipWithError("build");
+    if (!read.stage || !SaveFileSafely(out, WriteStage(*read.stage))) state.SkipWithError("build");
   }
   state.counters["json_bytes"] = static_cast<double>(std::filesystem::file_size(json));
 }
@@ -87,7 +86,7 @@ const std::vector<std::string>& BatchFiles() {
     const std::vector<uint8_t> bytes = WriteStage(bench::SyntheticStage(200, 60, 0.05));
     for (int i = 0; i < kBatchFiles; ++i) {
       names.push_back(RunFolder().File("batch" + std::to_string(i) + ".dat"));
-      if (SaveFileSafely(names.back(), bytes)) std::abort();
+      if (!SaveFileSafely(names.back(), bytes)) std::abort();
     }
     return names;
   }();

@@ -78,15 +78,17 @@ void ApplyCellTexts(Stage& stage, uint32_t column, uint32_t row, const CellTexts
   const MapCell map_cell = MapCell::Of(ReadCellCode(texts[kShape]), ReadCellCode(texts[kTerrain]),
                                        ReadCellCode(texts[kMaterial]),
                                        static_cast<uint8_t>(ReadDecimal(texts[kSlideSpeed])));
-  WriteCell(stage, Grid::kMap, column, row, map_cell.word);
+  // A grid smaller than the map holds no such cell, and nothing is stored into it: the inspector
+  // showed that grid's text empty.
+  static_cast<void>(WriteCell(stage, Grid::kMap, column, row, map_cell.word));
 
   for (std::size_t i = 0; i < kSubMapGrids.size(); ++i) {
     if (const auto word = ReadInspectorWord(texts[kFirstSubMap + i])) {
-      WriteCell(stage, kSubMapGrids[i], column, row, *word);
+      static_cast<void>(WriteCell(stage, kSubMapGrids[i], column, row, *word));
     }
   }
 
-  WriteCell(stage, Grid::kEpMap, column, row, ReadBoxCode(texts[kBox]));
+  static_cast<void>(WriteCell(stage, Grid::kEpMap, column, row, ReadBoxCode(texts[kBox])));
 }
 
 }  // namespace quillmere

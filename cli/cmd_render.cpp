@@ -102,8 +102,8 @@ FileReport RenderOne(const RenderCommand& command, const std::string& in, const 
   if (out == "-") {
     StringSink sink(report.out);
     if (!produce(sink)) report.Fail(in, "the PNG picture could not be encoded");
-  } else if (const std::optional<std::string> error = SaveFileStreamed(out, produce)) {
-    report.Fail(in, refused ? "the PNG picture could not be encoded" : *error);
+  } else if (const Status saved = SaveFileStreamed(out, produce); !saved) {
+    report.Fail(in, refused ? "the PNG picture could not be encoded" : saved.message());
   }
   return report;
 }

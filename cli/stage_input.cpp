@@ -11,7 +11,7 @@ namespace quillmere::cli {
 
 namespace {
 
-std::optional<std::vector<uint8_t>> ReadStdin(std::string& error) {
+Result<std::vector<uint8_t>> ReadStdin() {
   std::vector<uint8_t> bytes;
   uint8_t chunk[65536];
   for (;;) {
@@ -20,8 +20,7 @@ std::optional<std::vector<uint8_t>> ReadStdin(std::string& error) {
     if (n < sizeof chunk) break;
   }
   if (std::ferror(stdin)) {
-    error = std::string("Cannot read the standard input: ") + std::strerror(errno);
-    return std::nullopt;
+    return Error{std::string("Cannot read the standard input: ") + std::strerror(errno)};
   }
   return bytes;
 }
@@ -33,14 +32,15 @@ std::string InputName(const std::string& argument) {
 }
 
 std::optional<std::vector<uint8_t>> ReadInput(const std::string& argument, FileReport& report) {
-  std::string error;
-  auto bytes = argument == kStdinArgument ? ReadStdin(error) : ReadWholeFile(argument, error);
+  Result<std::vector<uint8_t>> bytes =
+      argument == kStdinArgument ? ReadStdin() : ReadWholeFile(argument);
   if (!bytes) {
     const std::string name = InputName(argument);
     report.Fail(name, kOpenFailedMessage);
-    report.Fail(name, error);
+    report.Fail(name, bytes.message());
+    return std::nullopt;
   }
-  return bytes;
+  return std::move(*bytes);
 }
 
 std::optional<Stage> LoadStageInput(const std::string& argument, FileReport& report,
@@ -50,14 +50,14 @@ std::optional<Stage> LoadStageInput(const std::string& argument, FileReport& rep
   LoadResult result = ReadStage(*bytes);
   if (shown_log) {
     // The refusal ends the log; it is reported as a message instead.
-    if (result.status != LoadStatus::kLoaded && !result.log.empty()) result.log.pop_back();
+    if (!result.stage && !result.log.empty()) result.log.pop_back();
     *shown_log = std::move(result.log);
   }
-  if (result.status != LoadStatus::kLoaded) {
-    report.Fail(InputName(argument), result.error);
+  if (!result.stage) {
+    report.Fail(InputName(argument), result.error());
     return std::nullopt;
   }
-  return std::move(result.stage);
+  return std::move(*result.stage);
 }
 
 void WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes,
@@ -66,7 +66,7 @@ void WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes,
     report.out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return;
   }
-  if (const auto error = SaveFileSafely(path, bytes)) report.Fail(name, *error);
+  if (const Status saved = SaveFileSafely(path, bytes); !saved) report.Fail(name, saved.message());
 }
 
 }  // namespace quillmere::cli

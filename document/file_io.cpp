@@ -378,7 +378,9 @@ bool IsTemporaryFileOf(std::string_view name, std::string_view target_name) {
   return true;
 }
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, std::string& error) {
+// ReadWholeFile's steps; on failure std::nullopt with error set.
+static std::optional<std::vector<uint8_t>> ReadFileOrCause(const std::string& path,
+                                                           std::string& error) {
   const std::string prefix = "Cannot read " + path + ": ";
   const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -488,15 +490,28 @@ std::optional<std::string> SaveTo(const std::string& path, const Producer& produ
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<std::string> SaveFileSafely(const std::string& path, std::span<const uint8_t> bytes) {
-  return SaveTo(
-      path, [bytes](FileSink& sink) { return sink.Write(bytes); }, &bytes);
+// A save's outcome from SaveTo's message.
+Status SaveStatus(std::optional<std::string> cause) {
+  if (cause) return Error{std::move(*cause)};
+  return {};
 }
 
-std::optional<std::string> SaveFileStreamed(const std::string& path, const Producer& produce) {
-  return SaveTo(path, produce, nullptr);
+}  // namespace
+
+Status SaveFileSafely(const std::string& path, std::span<const uint8_t> bytes) {
+  return SaveStatus(SaveTo(
+      path, [bytes](FileSink& sink) { return sink.Write(bytes); }, &bytes));
+}
+
+Status SaveFileStreamed(const std::string& path, const Producer& produce) {
+  return SaveStatus(SaveTo(path, produce, nullptr));
+}
+
+Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
+  std::string error;
+  std::optional<std::vector<uint8_t>> bytes = ReadFileOrCause(path, error);
+  if (!bytes) return Error{std::move(error)};
+  return std::move(*bytes);
 }
 
 }  // namespace quillmere

@@ -1,6 +1,8 @@
 // Reading whole files and saving them safely.
 #pragma once
 
+#include "document/result.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -11,12 +13,11 @@
 
 namespace quillmere {
 
-// Reads a whole file. On failure returns std::nullopt and sets error to a message that names the
-// file and the cause.
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, std::string& error);
+// Reads a whole file; the error names the file and the cause.
+Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
 
-// Saves bytes as the file at path; on success std::nullopt, otherwise a message naming the file and
-// the cause ("Cannot save PATH: ..."), and the file at path is as it was.
+// Saves bytes as the file at path; on failure the error names the file and the cause ("Cannot save
+// PATH: ..."), and the file at path is as it was.
 //
 // - A symbolic link is followed to the file it names; a link to nothing or a loop of links is
 //   refused.
@@ -32,8 +33,7 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, std::
 //   or a size limit is reported before any old byte is overwritten.
 // - Temporary files are named by TemporaryFileName; those that an earlier, interrupted save of the
 //   same target left behind are removed.
-[[nodiscard]] std::optional<std::string> SaveFileSafely(const std::string& path,
-                                                        std::span<const uint8_t> bytes);
+Status SaveFileSafely(const std::string& path, std::span<const uint8_t> bytes);
 
 // The temporary file of a save of the file named target_name (a name, not a path), with the given
 // random tag: "." + the name's first bytes + "~" + 16 hex digits of a hash of the whole name + "-"
@@ -59,8 +59,7 @@ class FileSink {
 // where it writes the file in place, the bytes are first collected whole (so such a save holds
 // the file in memory). On a failure or a cancel the old file is untouched and no temporary file is
 // left; the result names the file and the cause ("cancelled" when produce gave up without a
-// failed write); on success std::nullopt.
-[[nodiscard]] std::optional<std::string> SaveFileStreamed(
-    const std::string& path, const std::function<bool(FileSink&)>& produce);
+// failed write).
+Status SaveFileStreamed(const std::string& path, const std::function<bool(FileSink&)>& produce);
 
 }  // namespace quillmere

@@ -251,7 +251,8 @@ std::optional<uint32_t> ReadCell(const Stage& stage, Grid grid, uint32_t column,
 
 // Stores a value into cell (column, row) of a grid (the EpMap keeps the low 16 bits). A cell
 // outside the grid is not written, and false is returned.
-bool WriteCell(Stage& stage, Grid grid, uint32_t column, uint32_t row, uint32_t value);
+[[nodiscard]] bool WriteCell(Stage& stage, Grid grid, uint32_t column, uint32_t row,
+                             uint32_t value);
 
 // Record words: every record is a run of 32-bit words in file order. These view a record as its
 // words and build one from them (bit for bit, signed fields in two's complement).

@@ -355,25 +355,15 @@ bool Reader::ReadAll() {
 }
 
 LoadResult Reader::Run() {
-  LoadResult result;
   if (bytes_.size() < 4 || LoadBig32(bytes_.data()) != kStageMagic) {
-    result.status = LoadStatus::kBadMagic;
-    result.error = kBadMagicMessage;
-    result.error_japanese = kBadMagicMessage;
-    return result;
+    return {LoadError{LoadStatus::kBadMagic, kBadMagicMessage, kBadMagicMessage}, {}};
   }
   if (!ReadAll()) {
-    result.status = LoadStatus::kBroken;
     log_.push_back(error_ + "\n");
-    result.error = std::move(error_);
-    result.error_japanese = std::move(error_japanese_);
-    result.log = std::move(log_);
-    return result;
+    return {LoadError{LoadStatus::kBroken, std::move(error_), std::move(error_japanese_)},
+            std::move(log_)};
   }
-  result.status = LoadStatus::kLoaded;
-  result.stage = std::move(stage_);
-  result.log = std::move(log_);
-  return result;
+  return {std::move(stage_), std::move(log_)};
 }
 
 }  // namespace

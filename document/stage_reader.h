@@ -1,6 +1,7 @@
 // Reading a stage file into a new Stage, with the load log.
 #pragma once
 
+#include "document/result.h"
 #include "document/stage.h"
 
 #include <cstdint>
@@ -19,14 +20,26 @@ enum class LoadStatus {
   kBroken,    // a count, size or offset does not fit the file; log ends with the refusal
 };
 
+// A refused stage file.
+struct LoadError {
+  LoadStatus status = LoadStatus::kBroken;  // kBadMagic or kBroken
+  std::string message;                      // the refusal (UTF-8, no "\n")
+  // The same refusal in Japanese, as the window shows it (the log and message stay English for the
+  // command-line tool); for kBadMagic the same text as message.
+  std::string message_japanese;
+};
+
 struct LoadResult {
-  LoadStatus status = LoadStatus::kBroken;
-  std::optional<Stage> stage;    // present only when status is kLoaded
-  std::vector<std::string> log;  // the load log, one entry per line, each ending in "\n" (UTF-8)
-  std::string error;             // the refusal, for kBadMagic and kBroken (UTF-8, no "\n")
-  // The same refusal in Japanese, as the window shows it (the log and error above stay English for
-  // the command-line tool); for kBadMagic the same text as error.
-  std::string error_japanese;
+  Result<Stage, LoadError> stage;  // the complete new stage, or the refusal
+  std::vector<std::string> log;    // the load log, one entry per line, each ending in "\n" (UTF-8)
+
+  LoadStatus status() const { return stage ? LoadStatus::kLoaded : stage.error().status; }
+  // The refusal, in English and in Japanese; empty when the stage was loaded.
+  const std::string& error() const { return stage.message(); }
+  const std::string& error_japanese() const {
+    static const std::string kNone;
+    return stage ? kNone : stage.error().message_japanese;
+  }
 };
 
 // The message of a file that does not begin with "XBIN".
@@ -38,7 +51,7 @@ inline constexpr const char* kOpenFailedMessage = "*未能打开文件！此文�
 // really there before anything is read or reserved; a file that does not fit is refused and no
 // stage is handed out. Fields the reader does not follow (file_size, map_x4, item offsets) are
 // carried as they are.
-LoadResult ReadStage(std::span<const uint8_t> bytes);
+[[nodiscard]] LoadResult ReadStage(std::span<const uint8_t> bytes);
 
 // The BGM name's 8-bit bytes as text, each byte widened to the character of the same code (0x80 to
 // 0xFF become U+0080 to U+00FF), in UTF-8: the form in which the load log shows the name.

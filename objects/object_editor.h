@@ -84,7 +84,7 @@ ObjectEditorState MakeObjectEditorState(bool is_new, int index, const ObjectReco
 
 // The user picked entry of drop-down list id: it becomes the selected entry and its text the list's
 // text. False (nothing changed) when the list or the entry does not exist.
-bool SelectEditorEntry(ObjectEditorState& state, int id, int entry);
+[[nodiscard]] bool SelectEditorEntry(ObjectEditorState& state, int id, int entry);
 
 // The kind list's text changed to kind_text: the text before its first blank is read with the
 // decimal rule and stored as the record's kind; the kind's panel lists are refilled (foe: both size
@@ -102,6 +102,6 @@ std::vector<int> OnKindChanged(ObjectEditorState& state, ObjectRecord& record,
 // (OnKindChanged stored it). Every text the state was made with reads back as the value it shows,
 // so OK without a change leaves the record as it was, bit for bit. False (nothing written) when the
 // record is not of the state's kind.
-bool ApplyObjectEditorState(const ObjectEditorState& state, ObjectRecord& record);
+[[nodiscard]] bool ApplyObjectEditorState(const ObjectEditorState& state, ObjectRecord& record);
 
 }  // namespace quillmere

@@ -1,6 +1,7 @@
 #include "objects/object_edits.h"
 
 #include "document/map_cell.h"
+#include "document/text_format.h"
 
 #include <type_traits>
 #include <utility>
@@ -8,12 +9,23 @@
 
 namespace quillmere {
 
-bool SwapObjects(Stage& stage, ObjectTab tab, std::size_t i, std::size_t j) {
-  return VisitObjectKind(tab, false, [&](auto kind) {
+namespace {
+
+Status NoKind(ObjectTab tab) { return Error{Format("Tab %d holds no editable objects", tab)}; }
+
+Error NoRecord(ObjectTab tab, std::size_t index) {
+  return Error{Format("Tab %d has no object %zu", tab, index)};
+}
+
+}  // namespace
+
+Status SwapObjects(Stage& stage, ObjectTab tab, std::size_t i, std::size_t j) {
+  return VisitObjectKind(tab, NoKind(tab), [&](auto kind) -> Status {
     auto& records = kind.ArrayOf(stage);
-    if (!records || i >= records->size() || j >= records->size()) return false;
+    if (!records || i >= records->size()) return NoRecord(tab, i);
+    if (j >= records->size()) return NoRecord(tab, j);
     std::swap((*records)[i], (*records)[j]);
-    return true;
+    return {};
   });
 }
 
@@ -27,12 +39,12 @@ void AppendObject(Stage& stage, const ObjectRecord& record) {
       record);
 }
 
-bool DeleteObject(Stage& stage, ObjectTab tab, std::size_t index) {
-  return VisitObjectKind(tab, false, [&](auto kind) {
+Status DeleteObject(Stage& stage, ObjectTab tab, std::size_t index) {
+  return VisitObjectKind(tab, NoKind(tab), [&](auto kind) -> Status {
     auto& records = kind.ArrayOf(stage);
-    if (!records || index >= records->size()) return false;
+    if (!records || index >= records->size()) return NoRecord(tab, index);
     records->erase(records->begin() + static_cast<std::ptrdiff_t>(index));
-    return true;
+    return {};
   });
 }
 
@@ -45,13 +57,13 @@ std::optional<ObjectRecord> GetObject(const Stage& stage, ObjectTab tab, std::si
                          });
 }
 
-bool SetObject(Stage& stage, std::size_t index, const ObjectRecord& record) {
+Status SetObject(Stage& stage, std::size_t index, const ObjectRecord& record) {
   return std::visit(
-      [&](const auto& r) {
+      [&](const auto& r) -> Status {
         auto& records = KindOfRecord<std::decay_t<decltype(r)>>::ArrayOf(stage);
-        if (!records || index >= records->size()) return false;
+        if (!records || index >= records->size()) return NoRecord(ObjectKindOf(record), index);
         (*records)[index] = r;
-        return true;
+        return {};
       },
       record);
 }

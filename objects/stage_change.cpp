@@ -11,8 +11,11 @@ namespace {
 constexpr std::array<Grid, 5> kGrids = {Grid::kMap, Grid::kSubMap0, Grid::kSubMap1, Grid::kSubMap2,
                                         Grid::kEpMap};
 
+// A change is undone and redone on the stage it was recorded from, brought back to the state it
+// was in: every record and cell a step names exists then, so the steps below cannot fail.
+
 void WriteRecord(Stage& stage, std::size_t index, const ObjectRecord& record) {
-  SetObject(stage, index, record);
+  static_cast<void>(SetObject(stage, index, record));
 }
 
 void InsertRecord(Stage& stage, std::size_t index, const ObjectRecord& record) {
@@ -27,7 +30,7 @@ void InsertRecord(Stage& stage, std::size_t index, const ObjectRecord& record) {
 }
 
 void RemoveRecord(Stage& stage, std::size_t index, const ObjectRecord& record) {
-  DeleteObject(stage, ObjectKindOf(record), index);
+  static_cast<void>(DeleteObject(stage, ObjectKindOf(record), index));
 }
 
 void MakeAbsent(Stage& stage, ObjectTab kind) {
@@ -61,7 +64,7 @@ void Undo(Stage& stage, const StageChange& change) {
           for (std::size_t g = 0; g < kGrids.size(); ++g) {
             const std::vector<CellWord>& words = c.words[g];
             for (auto word = words.rbegin(); word != words.rend(); ++word) {
-              WriteCell(stage, kGrids[g], word->column, word->row, word->before);
+              static_cast<void>(WriteCell(stage, kGrids[g], word->column, word->row, word->before));
             }
           }
         } else if constexpr (std::is_same_v<C, ObjectReplaced>) {
@@ -72,7 +75,7 @@ void Undo(Stage& stage, const StageChange& change) {
         } else if constexpr (std::is_same_v<C, ObjectRemoved>) {
           InsertRecord(stage, c.index, c.record);
         } else if constexpr (std::is_same_v<C, ObjectsSwapped>) {
-          SwapObjects(stage, c.kind, c.first, c.first + 1);
+          static_cast<void>(SwapObjects(stage, c.kind, c.first, c.first + 1));
         } else if constexpr (std::is_same_v<C, SettingsChanged>) {
           WriteSettings(stage, c.before);
         }
@@ -87,7 +90,7 @@ void Redo(Stage& stage, const StageChange& change) {
         if constexpr (std::is_same_v<C, CellsChange>) {
           for (std::size_t g = 0; g < kGrids.size(); ++g) {
             for (const CellWord& word : c.words[g]) {
-              WriteCell(stage, kGrids[g], word.column, word.row, word.after);
+              static_cast<void>(WriteCell(stage, kGrids[g], word.column, word.row, word.after));
             }
           }
         } else if constexpr (std::is_same_v<C, ObjectReplaced>) {
@@ -97,7 +100,7 @@ void Redo(Stage& stage, const StageChange& change) {
         } else if constexpr (std::is_same_v<C, ObjectRemoved>) {
           RemoveRecord(stage, c.index, c.record);
         } else if constexpr (std::is_same_v<C, ObjectsSwapped>) {
-          SwapObjects(stage, c.kind, c.first, c.first + 1);
+          static_cast<void>(SwapObjects(stage, c.kind, c.first, c.first + 1));
         } else if constexpr (std::is_same_v<C, SettingsChanged>) {
           WriteSettings(stage, c.after);
         }

@@ -4,10 +4,12 @@
 //
 // usage: make_demo [OUT]   (default samples/demo.dat)
 #include "document/file_io.h"
+#include "document/map_cell.h"
 #include "document/stage.h"
 #include "document/stage_writer.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,17 @@ constexpr uint32_t kSky = 0xE699EE00, kCave = 0xF421AE00, kEarth = 0x00409C00, k
                    kWood = 0x47B2E300;
 
 uint32_t Cell(uint32_t shape, uint32_t terrain, uint32_t material = 0, int slide = 0) {
-  return shape << 24 | terrain << 16 | material << 8 | (static_cast<uint32_t>(slide) & 0xFF);
+  return MapCell::Of(static_cast<uint8_t>(shape), static_cast<uint8_t>(terrain),
+                     static_cast<uint8_t>(material), static_cast<uint8_t>(slide))
+      .word;
+}
+
+// Every cell the demo writes lies inside its grids; a cell outside them is a fault of this program.
+void Put(Stage& stage, Grid grid, uint32_t column, uint32_t row, uint32_t value) {
+  if (!WriteCell(stage, grid, column, row, value)) {
+    std::fprintf(stderr, "make_demo: cell (%u, %u) lies outside its grid\n", column, row);
+    std::abort();
+  }
 }
 
 Stage MakeDemoStage() {
@@ -47,12 +59,8 @@ Stage MakeDemoStage() {
   stage.epmap_width = kWidth;
   stage.epmap_height = kHeight;
   stage.epmap_cells.emplace(cells, kNoBox);
-  auto set = [&](uint32_t c, uint32_t r, uint32_t word) {
-    WriteCell(stage, Grid::kMap, c, r, word);
-  };
-  auto box = [&](uint32_t c, uint32_t r, uint32_t kind) {
-    WriteCell(stage, Grid::kEpMap, c, r, kind);
-  };
+  auto set = [&](uint32_t c, uint32_t r, uint32_t word) { Put(stage, Grid::kMap, c, r, word); };
+  auto box = [&](uint32_t c, uint32_t r, uint32_t kind) { Put(stage, Grid::kEpMap, c, r, kind); };
 
   // The floor: walls along the bottom row, the left ones carrying material and slide-speed bits.
   for (uint32_t c = 0; c < kWidth; ++c) set(c, 0, Cell(1, kGround));
@@ -151,7 +159,7 @@ Stage MakeDemoStage() {
       uint32_t background = r == 0 ? kEarth : kSky;
       if ((r == 12 || r == 6) && c <= 25) background = kWaterColour;
       if (r >= 13 && r <= 15 && c >= 29 && c <= 40) background = kCave;
-      WriteCell(stage, Grid::kSubMap2, c, r, background | (c & 0xFF));
+      Put(stage, Grid::kSubMap2, c, r, background | (c & 0xFF));
       const uint32_t word = *ReadCell(stage, Grid::kMap, c, r);
       if (word >> 24 == 0 && ((word >> 16) & 0xFF) != kLadder) continue;
       uint32_t foreground = kRock;
@@ -172,11 +180,11 @@ Stage MakeDemoStage() {
         default:
           break;
       }
-      WriteCell(stage, Grid::kSubMap1, c, r, foreground);
+      Put(stage, Grid::kSubMap1, c, r, foreground);
     }
   }
-  for (uint32_t c = 1; c < 26; c += 3) WriteCell(stage, Grid::kSubMap0, c, 1, kFlower);
-  for (uint32_t c = 28; c < 42; ++c) WriteCell(stage, Grid::kSubMap0, c, 10, kPink);
+  for (uint32_t c = 1; c < 26; c += 3) Put(stage, Grid::kSubMap0, c, 1, kFlower);
+  for (uint32_t c = 28; c < 42; ++c) Put(stage, Grid::kSubMap0, c, 10, kPink);
 
   stage.background_id = 3;
   stage.graphic_set = 7;
@@ -194,8 +202,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::vector<uint8_t> bytes = quillmere::WriteStage(quillmere::MakeDemoStage());
-  if (const auto error = quillmere::SaveFileSafely(path, bytes)) {
-    std::fprintf(stderr, "%s\n", error->c_str());
+  if (const quillmere::Status saved = quillmere::SaveFileSafely(path, bytes); !saved) {
+    std::fprintf(stderr, "%s\n", saved.message().c_str());
     return 1;
   }
   std::printf("wrote %s (%zu bytes)\n", path.c_str(), bytes.size());

@@ -25,7 +25,7 @@ std::optional<long double> OversizedMiB(const Stage& stage, int view_width, int 
   if (size.width == 0 || size.height <= kMaxPixels / size.width) {
     if (size.width <= std::numeric_limits<int>::max() &&
         size.height <= std::numeric_limits<int>::max())
-      return std::nullopt;
+      return {};
   }
   // Long double holds the product of two numbers below 2^37 closely enough for a MiB count.
   const long double bytes =
@@ -35,24 +35,22 @@ std::optional<long double> OversizedMiB(const Stage& stage, int view_width, int 
 
 }  // namespace
 
-std::optional<std::string> CheckBackBufferSize(const Stage& stage, int view_width,
-                                               int view_height) {
+Status CheckBackBufferSize(const Stage& stage, int view_width, int view_height) {
   const std::optional<long double> mib = OversizedMiB(stage, view_width, view_height);
-  if (!mib) return std::nullopt;
-  return Format("The map of %" PRIu32 " x %" PRIu32
-                " cells needs a picture of %.0Lf MiB, more than the %" PRId64
-                " MiB the editor draws",
-                stage.map_width, stage.map_height, *mib, kMaxBackBufferBytes >> 20);
+  if (!mib) return {};
+  return Error{Format("The map of %" PRIu32 " x %" PRIu32
+                      " cells needs a picture of %.0Lf MiB, more than the %" PRId64
+                      " MiB the editor draws",
+                      stage.map_width, stage.map_height, *mib, kMaxBackBufferBytes >> 20)};
 }
 
-std::optional<std::string> CheckBackBufferSizeJapanese(const Stage& stage, int view_width,
-                                                       int view_height) {
+Status CheckBackBufferSizeJapanese(const Stage& stage, int view_width, int view_height) {
   const std::optional<long double> mib = OversizedMiB(stage, view_width, view_height);
-  if (!mib) return std::nullopt;
-  return Format("%" PRIu32 " x %" PRIu32
-                " セルのマップの絵は %.0Lf MiB になり、エディターが描ける %" PRId64
-                " MiB を超えています",
-                stage.map_width, stage.map_height, *mib, kMaxBackBufferBytes >> 20);
+  if (!mib) return {};
+  return Error{Format("%" PRIu32 " x %" PRIu32
+                      " セルのマップの絵は %.0Lf MiB になり、エディターが描ける %" PRId64
+                      " MiB を超えています",
+                      stage.map_width, stage.map_height, *mib, kMaxBackBufferBytes >> 20)};
 }
 
 }  // namespace quillmere

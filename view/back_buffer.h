@@ -1,6 +1,7 @@
 // The size of the back buffer the map is drawn into, and the largest one the program draws.
 #pragma once
 
+#include "document/result.h"
 #include "document/stage.h"
 #include "view/surface.h"
 
@@ -22,10 +23,10 @@ inline constexpr Rgb kBackBufferGround = MakeRgb(0xF0, 0xF0, 0xF0);
 
 // The largest back buffer the program draws (4 bytes a pixel): 1 GiB.
 inline constexpr int64_t kMaxBackBufferBytes = int64_t{1} << 30;
-// std::nullopt when a back buffer for this stage and view fits kMaxBackBufferBytes, else a message.
-std::optional<std::string> CheckBackBufferSize(const Stage& stage, int view_width, int view_height);
+// Success when a back buffer for this stage and view fits kMaxBackBufferBytes; else the error says
+// how large the picture would be.
+Status CheckBackBufferSize(const Stage& stage, int view_width, int view_height);
 // The same check with its message in Japanese, as the window shows it.
-std::optional<std::string> CheckBackBufferSizeJapanese(const Stage& stage, int view_width,
-                                                       int view_height);
+Status CheckBackBufferSizeJapanese(const Stage& stage, int view_width, int view_height);
 
 }  // namespace quillmere

@@ -2,6 +2,7 @@
 #include "view/bmp_writer.h"
 
 #include "document/file_io.h"
+#include "document/text_format.h"
 
 #include <algorithm>
 #include <array>
@@ -207,10 +208,10 @@ void BitmapRowEncoder::AppendBottomUp(const Surface& rows, std::vector<uint8_t>&
   }
 }
 
-std::vector<uint8_t> EncodeBitmap(const Surface& surface, int bits_per_pixel) {
+Result<std::vector<uint8_t>> EncodeBitmap(const Surface& surface, int bits_per_pixel) {
   const std::optional<BitmapLayout> layout =
       LayoutBitmap(surface.width(), surface.height(), bits_per_pixel);
-  if (!layout) return {};
+  if (!layout) return Error{BitmapRefusal(surface.width(), surface.height(), bits_per_pixel)};
   std::vector<uint8_t> out = BitmapHeader(*layout);
   out.reserve(static_cast<std::size_t>(layout->file_size));
   BitmapRowEncoder encoder(*layout);
@@ -218,10 +219,11 @@ std::vector<uint8_t> EncodeBitmap(const Surface& surface, int bits_per_pixel) {
   return out;
 }
 
-bool SaveBitmapFile(const Surface& surface, const std::string& path, int display_depth) {
-  const std::vector<uint8_t> bytes = EncodeBitmap(surface, BitmapBitsForDepth(display_depth));
-  if (bytes.empty()) return false;
-  return !SaveFileSafely(path, bytes).has_value();
+Status SaveBitmapFile(const Surface& surface, const std::string& path, int display_depth) {
+  const Result<std::vector<uint8_t>> bytes =
+      EncodeBitmap(surface, BitmapBitsForDepth(display_depth));
+  if (!bytes) return Error{"Cannot save " + path + ": " + bytes.message()};
+  return SaveFileSafely(path, *bytes);
 }
 
 }  // namespace quillmere

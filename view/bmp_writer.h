@@ -1,6 +1,7 @@
 // The screenshot file: an uncompressed Windows bitmap with a 40-byte info header.
 #pragma once
 
+#include "document/result.h"
 #include "view/surface.h"
 
 #include <cstdint>
@@ -55,13 +56,13 @@ class BitmapRowEncoder {
 };
 
 // The whole file: bottom-up rows padded to 4 bytes, with a colour table of 2^bits entries for 8
-// bits and fewer (each pixel mapped to its nearest entry of a standard palette). Empty for bits
+// bits and fewer (each pixel mapped to its nearest entry of a standard palette). An error for bits
 // other than 1, 4, 8 and 24, and for a picture whose file would not fit the header's 32-bit size.
-std::vector<uint8_t> EncodeBitmap(const Surface& surface, int bits_per_pixel);
+Result<std::vector<uint8_t>> EncodeBitmap(const Surface& surface, int bits_per_pixel);
 
 // Writes the surface as a bitmap at path, at the bits that display_depth gives, with
-// SaveFileSafely. False when the file cannot be written or the target is refused; then the old file
-// is untouched.
-bool SaveBitmapFile(const Surface& surface, const std::string& path, int display_depth);
+// SaveFileSafely. The error names the file and the cause when the picture is too large for a
+// bitmap, the file cannot be written or the target is refused; then the old file is untouched.
+Status SaveBitmapFile(const Surface& surface, const std::string& path, int display_depth);
 
 }  // namespace quillmere

@@ -43,10 +43,9 @@ bool DrawPictureBands(const PictureSource& source, bool bottom_up,
 bool WriteBitmapPicture(const PictureSource& source, int bits_per_pixel, FileSink& sink,
                         const std::function<bool(double done)>& progress = {});
 
-// Saves the picture as a BMP file at path, safely (SaveFileStreamed): std::nullopt on success,
-// else a message; a cancel by progress leaves the old file and no partial one ("cancelled").
-[[nodiscard]] std::optional<std::string> SaveBitmapPicture(
-    const PictureSource& source, int bits_per_pixel, const std::string& path,
-    const std::function<bool(double done)>& progress = {});
+// Saves the picture as a BMP file at path, safely (SaveFileStreamed); the error names the file and
+// the cause, and a cancel by progress leaves the old file and no partial one ("cancelled").
+Status SaveBitmapPicture(const PictureSource& source, int bits_per_pixel, const std::string& path,
+                         const std::function<bool(double done)>& progress = {});
 
 }  // namespace quillmere

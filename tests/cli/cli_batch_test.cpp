@@ -31,7 +31,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 std::string LabelledLog(const std::string& name, const std::vector<uint8_t>& bytes) {
   LoadResult result = ReadStage(bytes);
-  if (result.status != LoadStatus::kLoaded && !result.log.empty()) result.log.pop_back();
+  if (result.status() != LoadStatus::kLoaded && !result.log.empty()) result.log.pop_back();
   std::string text;
   for (const std::string& line : result.log) text += name + ": " + line;
   return text;
@@ -72,7 +72,7 @@ TEST(CliBatch, LogKeepsTheOrderOfTheArgumentsAndNamesEveryFile) {
     EXPECT_EQ(run.out, expected_out) << jobs;
     const std::vector<std::string> err = Lines(run.err);
     ASSERT_EQ(err.size(), 4u) << run.err;
-    EXPECT_EQ(err[0], batch.files[1] + ": " + ReadStage(batch.bytes[1]).error + "\n");
+    EXPECT_EQ(err[0], batch.files[1] + ": " + ReadStage(batch.bytes[1]).error() + "\n");
     EXPECT_EQ(err[1], batch.files[3] + ": " + kBadMagicMessage + "\n");
     EXPECT_EQ(err[2], batch.missing + ": " + kOpenFailedMessage + "\n");
     EXPECT_TRUE(err[3].starts_with(batch.missing + ": Cannot read " + batch.missing)) << err[3];
@@ -118,7 +118,7 @@ TEST(CliBatch, RoundtripIntoAFolderWritesEveryGoodFile) {
   const CliRun run = RunCli(batch.dir, {"roundtrip", "-o", out, "--jobs", "2", batch.files[0],
                                         batch.files[1], batch.files[2]});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.err, batch.files[1] + ": " + ReadStage(batch.bytes[1]).error + "\n");
+  EXPECT_EQ(run.err, batch.files[1] + ": " + ReadStage(batch.bytes[1]).error() + "\n");
   EXPECT_EQ(fixture::SlurpFile(out + "/a.dat"), batch.bytes[0]);
   EXPECT_EQ(fixture::SlurpFile(out + "/b.dat"), batch.bytes[2]);
   EXPECT_FALSE(std::filesystem::exists(out + "/broken.dat"));

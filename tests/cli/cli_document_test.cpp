@@ -38,9 +38,9 @@ TEST(CliDocument, LogOfARefusedFileShowsTheLogSoFarAndTheRefusal) {
   const CliRun run = RunCli(dir, {"log", broken});
   EXPECT_EQ(run.exit_code, 1);
   const LoadResult expected = ReadStage(bytes);
-  ASSERT_EQ(expected.status, LoadStatus::kBroken);
+  ASSERT_EQ(expected.status(), LoadStatus::kBroken);
   EXPECT_EQ(run.out, Join(expected.log, expected.log.size() - 1));
-  EXPECT_EQ(run.err, broken + ": " + expected.error + "\n");
+  EXPECT_EQ(run.err, broken + ": " + expected.error() + "\n");
 
   std::vector<uint8_t> not_stage = bytes;
   not_stage[0] = 'Y';

@@ -63,7 +63,7 @@ TEST(CliJson, ARefusedInputWritesNothing) {
   const CliRun dump = RunCli(dir, {"dump", broken, dir.File("broken.json")});
   EXPECT_EQ(dump.exit_code, 1);
   EXPECT_EQ(dump.err, RunCli(dir, {"log", broken}).err);
-  EXPECT_EQ(dump.err, broken + ": " + ReadStage(fixture::Truncated(good, 900)).error + "\n");
+  EXPECT_EQ(dump.err, broken + ": " + ReadStage(fixture::Truncated(good, 900)).error() + "\n");
   EXPECT_FALSE(std::filesystem::exists(dir.File("broken.json")));
 
   // A hostile document: the message names the file and the field; the old output stays.

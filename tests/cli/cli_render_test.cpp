@@ -24,18 +24,18 @@ using fixture::RunCli;
 std::vector<uint8_t> ExpectedBitmap(const std::vector<uint8_t>& file, const DisplayOptions& options,
                                     const Selection& selection, int view_w, int view_h, int bits) {
   const LoadResult loaded = ReadStage(file);
-  EXPECT_EQ(loaded.status, LoadStatus::kLoaded);
+  EXPECT_EQ(loaded.status(), LoadStatus::kLoaded);
   const BufferSize size = BackBufferSize(*loaded.stage, view_w, view_h);
   Surface buffer(static_cast<int>(size.width), static_cast<int>(size.height),
                  MakeRgb(0xF0, 0xF0, 0xF0));
   RenderMap(*loaded.stage, options, selection, Resources(), buffer);
-  return EncodeBitmap(buffer, bits);
+  return *EncodeBitmap(buffer, bits);
 }
 
 std::vector<uint8_t> StageWithBoxesAndBanks() {
   Stage stage = fixture::MakeRichStage();
-  WriteCell(stage, Grid::kEpMap, 0, 2, 25);
-  WriteCell(stage, Grid::kEpMap, 4, 0, 7);  // no sprite
+  EXPECT_TRUE(WriteCell(stage, Grid::kEpMap, 0, 2, 25));
+  EXPECT_TRUE(WriteCell(stage, Grid::kEpMap, 4, 0, 7));  // no sprite
   return fixture::BuildStageFile(stage);
 }
 

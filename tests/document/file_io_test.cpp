@@ -2,6 +2,7 @@
 // save leaves the old file as it was and no temporary file behind.
 #include "document/file_io.h"
 
+#include "support/error_of.h"
 #include "support/stage_builder.h"
 
 #include <gtest/gtest.h>
@@ -30,11 +31,10 @@ const std::vector<uint8_t> kNew = {'n', 'e', 'w', 0, 0xFF};
 TEST(ReadWholeFile, ReadsEveryByte) {
   fixture::TempDir dir;
   const std::vector<uint8_t> bytes = fixture::BuildStageFile(fixture::MakeRichStage());
-  std::string error;
-  const auto read = ReadWholeFile(dir.Write("a.dat", bytes), error);
-  ASSERT_TRUE(read) << error;
+  const auto read = ReadWholeFile(dir.Write("a.dat", bytes));
+  ASSERT_TRUE(read) << read.message();
   EXPECT_EQ(*read, bytes);
-  const auto empty = ReadWholeFile(dir.Write("empty.dat", {}), error);
+  const auto empty = ReadWholeFile(dir.Write("empty.dat", {}));
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->empty());
 }
@@ -57,19 +57,19 @@ TEST(ReadWholeFile, RefusesWhatIsNoReadableFileNamingItAndTheCause) {
       {big, "the file is larger than 1 GiB"},
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_FALSE(ReadWholeFile(c.path, error)) << c.path;
-    EXPECT_EQ(error, "Cannot read " + c.path + ": " + c.cause);
+    const auto read = ReadWholeFile(c.path);
+    EXPECT_FALSE(read) << c.path;
+    EXPECT_EQ(read.message(), "Cannot read " + c.path + ": " + c.cause);
   }
 }
 
 TEST(SaveFileSafely, CreatesAndReplacesKeepingPermissions) {
   fixture::TempDir dir;
   const std::string target = dir.File("stage.dat");
-  EXPECT_EQ(SaveFileSafely(target, kOld), std::nullopt);
+  EXPECT_EQ(fixture::ErrorOf(SaveFileSafely(target, kOld)), std::nullopt);
   EXPECT_EQ(fixture::SlurpFile(target), kOld);
   ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-  EXPECT_EQ(SaveFileSafely(target, kNew), std::nullopt);
+  EXPECT_EQ(fixture::ErrorOf(SaveFileSafely(target, kNew)), std::nullopt);
   EXPECT_EQ(fixture::SlurpFile(target), kNew);
   struct stat info {};
   ASSERT_EQ(::stat(target.c_str(), &info), 0);
@@ -81,7 +81,7 @@ TEST(SaveFileSafely, SavesThroughASymbolicLink) {
   fixture::TempDir dir;
   const std::string real = dir.Write("real.dat", kOld);
   fs::create_symlink("real.dat", dir.File("link.dat"));
-  EXPECT_EQ(SaveFileSafely(dir.File("link.dat"), kNew), std::nullopt);
+  EXPECT_EQ(fixture::ErrorOf(SaveFileSafely(dir.File("link.dat"), kNew)), std::nullopt);
   EXPECT_TRUE(fs::is_symlink(dir.File("link.dat")));
   EXPECT_EQ(fixture::SlurpFile(real), kNew);
 }
@@ -101,7 +101,8 @@ TEST(SaveFileSafely, FailureLeavesTheOldFileAndNoTemporaryFile) {
   };
   const std::set<std::string> before = Entries(dir.path());
   for (const auto& c : cases) {
-    EXPECT_EQ(SaveFileSafely(c.path, kNew), "Cannot save " + c.path + ": " + c.cause);
+    EXPECT_EQ(fixture::ErrorOf(SaveFileSafely(c.path, kNew)),
+              "Cannot save " + c.path + ": " + c.cause);
     EXPECT_EQ(Entries(dir.path()), before) << c.path;
   }
   EXPECT_TRUE(fs::is_directory(dir.File("folder")));
@@ -120,7 +121,7 @@ TEST(SaveFileSafely, FailedWriteLeavesTheOldFileUntouched) {
   struct rlimit small = old_limit;
   small.rlim_cur = 2;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const auto result = SaveFileSafely(target, kNew);
+  const auto result = fixture::ErrorOf(SaveFileSafely(target, kNew));
   ::setrlimit(RLIMIT_FSIZE, &old_limit);
   std::signal(SIGXFSZ, old_handler);
   EXPECT_EQ(result, "Cannot save " + target + ": File too large");

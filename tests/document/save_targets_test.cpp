@@ -2,6 +2,7 @@
 // happen. Each save runs in a child process; the cases of a normal user drop the super-user's
 // rights there (to "nobody"), so they bind also where the tests run as root.
 #include "document/file_io.h"
+#include "support/error_of.h"
 #include "support/stage_builder.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +100,7 @@ std::string SaveInChild(const std::string& path, std::span<const uint8_t> bytes,
       limit.rlim_cur = *how.file_size_limit;
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
-    const std::optional<std::string> error = SaveFileSafely(path, bytes);
+    const std::optional<std::string> error = fixture::ErrorOf(SaveFileSafely(path, bytes));
     report(error ? *error : "saved");
   }
   ::close(pipe_fds[1]);

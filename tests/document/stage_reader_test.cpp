@@ -147,12 +147,12 @@ std::string Join(const std::vector<std::string>& lines) {
 TEST(StageReader, RichCanonicalFileGivesTheStageAndTheWholeLog) {
   const Stage stage = fixture::MakeRichStage();
   const LoadResult result = ReadStage(fixture::BuildStageFile(stage));
-  ASSERT_EQ(result.status, LoadStatus::kLoaded) << result.error;
+  ASSERT_EQ(result.status(), LoadStatus::kLoaded) << result.error();
   ASSERT_TRUE(result.stage);
   EXPECT_EQ(fixture::FirstDifference(*result.stage, stage), "");
   EXPECT_EQ(Join(result.log), Join(kRichLog));
   EXPECT_EQ(result.log, kRichLog);
-  EXPECT_TRUE(result.error.empty());
+  EXPECT_TRUE(result.error().empty());
 }
 
 TEST(StageReader, LoadedStageHoldsBankBytesRawAndSlideSpeedSigned) {
@@ -183,7 +183,7 @@ TEST_P(ReaderLayouts, AnyLayoutReadsToTheSameRecords) {
   GetParam().change(layout);
   const BuiltStage built = fixture::LayOutStage(stage, layout);
   const LoadResult result = ReadStage(built.bytes);
-  ASSERT_EQ(result.status, LoadStatus::kLoaded) << result.error;
+  ASSERT_EQ(result.status(), LoadStatus::kLoaded) << result.error();
   EXPECT_EQ(fixture::FirstDifference(*result.stage, built.loaded), "");
 }
 
@@ -259,7 +259,7 @@ TEST(StageReader, BankWithoutEntriesMayPointItsDataAnywhere) {
   std::vector<uint8_t> bytes = built.bytes;
   fixture::PatchU32(bytes, built.OffsetOf(PartKind::kBankHeader, 5) + 20, 0xFFFFFFFF);
   const LoadResult result = ReadStage(bytes);
-  ASSERT_TRUE(result.stage) << result.error;
+  ASSERT_TRUE(result.stage) << result.error();
   EXPECT_EQ(result.stage->banks[5].data_offset, 0xFFFFFFFFu);
   EXPECT_TRUE(result.stage->bank_data[5] && result.stage->bank_data[5]->empty());
 }
@@ -267,7 +267,7 @@ TEST(StageReader, BankWithoutEntriesMayPointItsDataAnywhere) {
 TEST(StageReader, EmptyMapAndEmptyNameLoadWithPresentArrays) {
   const Stage stage = fixture::MakeBlankStage(0, 0);
   const LoadResult result = ReadStage(fixture::BuildStageFile(stage));
-  ASSERT_EQ(result.status, LoadStatus::kLoaded) << result.error;
+  ASSERT_EQ(result.status(), LoadStatus::kLoaded) << result.error();
   const Stage& s = *result.stage;
   EXPECT_TRUE(s.map_cells && s.map_cells->empty());
   EXPECT_TRUE(s.epmap_cells && s.epmap_cells->empty());
@@ -302,8 +302,8 @@ TEST(StageReader, NotAStageFileIsRefusedWithoutALog) {
       {}, {'X', 'B', 'I'}, wrong_magic, {'x', 'b', 'i', 'n', 0, 0, 0, 0}};
   for (const auto& file : files) {
     const LoadResult result = ReadStage(file);
-    EXPECT_EQ(result.status, LoadStatus::kBadMagic);
-    EXPECT_EQ(result.error, kBadMagicMessage);
+    EXPECT_EQ(result.status(), LoadStatus::kBadMagic);
+    EXPECT_EQ(result.error(), kBadMagicMessage);
     EXPECT_TRUE(result.log.empty());
     EXPECT_FALSE(result.stage);
   }
@@ -592,17 +592,17 @@ TEST_P(ReaderRefusals, BrokenFileIsRefusedNamingSectionAndOffset) {
   std::vector<uint8_t> bytes = built.bytes;
   const std::string expected = GetParam().brk(built, bytes);
   const LoadResult result = ReadStage(bytes);
-  EXPECT_EQ(result.status, LoadStatus::kBroken);
+  EXPECT_EQ(result.status(), LoadStatus::kBroken);
   EXPECT_FALSE(result.stage);
-  EXPECT_EQ(result.error, expected);
+  EXPECT_EQ(result.error(), expected);
   // The window's Japanese form names the same section and offset.
   const std::size_t at = expected.find(" at 0x");
   ASSERT_NE(at, std::string::npos);
   const std::string japanese_start =
       expected.substr(0, at) + " (" + expected.substr(at + 4, 10) + "): ";
-  EXPECT_EQ(result.error_japanese.substr(0, japanese_start.size()), japanese_start)
-      << result.error_japanese;
-  EXPECT_NE(result.error_japanese.find("ファイル"), std::string::npos) << result.error_japanese;
+  EXPECT_EQ(result.error_japanese().substr(0, japanese_start.size()), japanese_start)
+      << result.error_japanese();
+  EXPECT_NE(result.error_japanese().find("ファイル"), std::string::npos) << result.error_japanese();
   ASSERT_FALSE(result.log.empty());
   EXPECT_EQ(result.log.back(), expected + "\n");
   if (GetParam().line_before) {
@@ -624,7 +624,7 @@ TEST(StageReader, EveryTruncationBeforeTheNameTrailerIsRefused) {
     const LoadStatus expected = length < 4                  ? LoadStatus::kBadMagic
                                 : length < bytes.size() - 4 ? LoadStatus::kBroken
                                                             : LoadStatus::kLoaded;
-    ASSERT_EQ(result.status, expected) << length;
+    ASSERT_EQ(result.status(), expected) << length;
     ASSERT_EQ(result.stage.has_value(), expected == LoadStatus::kLoaded) << length;
   }
 }

@@ -18,7 +18,7 @@ using fixture::StageLayout;
 TEST(StageWriter, CanonicalFileRoundTripsByteForByte) {
   const std::vector<uint8_t> file = fixture::BuildStageFile(fixture::MakeRichStage());
   const LoadResult loaded = ReadStage(file);
-  ASSERT_TRUE(loaded.stage) << loaded.error;
+  ASSERT_TRUE(loaded.stage) << loaded.error();
   EXPECT_EQ(WriteStage(*loaded.stage), file);
 }
 
@@ -38,11 +38,11 @@ TEST(StageWriter, OtherLayoutsAreWrittenCanonicallyWithTheSameRecords) {
   layouts[3].bgm_name_trailer = 0;
   for (const StageLayout& layout : layouts) {
     const LoadResult first = ReadStage(fixture::BuildStageFile(rich, layout));
-    ASSERT_TRUE(first.stage) << first.error;
+    ASSERT_TRUE(first.stage) << first.error();
     const std::vector<uint8_t> written = WriteStage(*first.stage);
     EXPECT_EQ(written, fixture::BuildStageFile(rich));
     const LoadResult again = ReadStage(written);
-    ASSERT_TRUE(again.stage) << again.error;
+    ASSERT_TRUE(again.stage) << again.error();
     EXPECT_EQ(fixture::FirstDifference(*again.stage, rich), "");
   }
 }
@@ -63,7 +63,7 @@ TEST_P(WriterEdits, EditedStageIsWrittenWithEveryOffsetRecomputed) {
   const std::vector<uint8_t> written = WriteStage(stage);
   EXPECT_EQ(written, fixture::BuildStageFile(stage));
   const LoadResult back = ReadStage(written);
-  ASSERT_TRUE(back.stage) << back.error;
+  ASSERT_TRUE(back.stage) << back.error();
   EXPECT_EQ(fixture::FirstDifference(*back.stage, fixture::Canonicalised(stage)), "");
   EXPECT_EQ(fixture::PeekU32(written, fixture::kHeaderFileSize), written.size());
 }
@@ -102,9 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         EditCase{"CellsEditedInPlace",
                  [](Stage& s) {
-                   WriteCell(s, Grid::kMap, 4, 2, 0x01020304);
-                   WriteCell(s, Grid::kEpMap, 0, 0, kNoBox);
-                   WriteCell(s, Grid::kSubMap2, 1, 1, 0);
+                   EXPECT_TRUE(WriteCell(s, Grid::kMap, 4, 2, 0x01020304));
+                   EXPECT_TRUE(WriteCell(s, Grid::kEpMap, 0, 0, kNoBox));
+                   EXPECT_TRUE(WriteCell(s, Grid::kSubMap2, 1, 1, 0));
                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -134,7 +134,7 @@ TEST(StageWriter, NeverLoadedStageWritesEmptySectionsThatReadBack) {
   const std::vector<uint8_t> written = WriteStage(stage);
   EXPECT_EQ(written, fixture::BuildStageFile(stage));
   const LoadResult back = ReadStage(written);
-  ASSERT_TRUE(back.stage) << back.error;
+  ASSERT_TRUE(back.stage) << back.error();
   EXPECT_TRUE(back.stage->map_cells && back.stage->map_cells->empty());
 }
 

@@ -27,7 +27,7 @@ using fixture::StageLayout;
 // the same Stage, and the same bytes written.
 void ExpectLossless(const std::vector<uint8_t>& file) {
   const LoadResult loaded = ReadStage(file);
-  ASSERT_EQ(loaded.status, LoadStatus::kLoaded) << loaded.error;
+  ASSERT_EQ(loaded.status(), LoadStatus::kLoaded) << loaded.error();
   const std::string json = StageToJson(*loaded.stage);
   const StageFromJson back = ReadStageJson(json);
   ASSERT_TRUE(back.stage) << back.error;
@@ -118,7 +118,7 @@ TEST(StageJson, EveryTruncationIsEitherRefusedByTheReaderOrLossless) {
   const std::vector<uint8_t> bytes = fixture::BuildStageFile(fixture::MakeRichStage());
   for (std::size_t length = bytes.size() - 8; length <= bytes.size(); ++length) {
     const std::vector<uint8_t> cut = fixture::Truncated(bytes, length);
-    if (ReadStage(cut).status == LoadStatus::kLoaded) ExpectLossless(cut);
+    if (ReadStage(cut).status() == LoadStatus::kLoaded) ExpectLossless(cut);
   }
 }
 

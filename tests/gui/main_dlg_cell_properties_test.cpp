@@ -115,7 +115,7 @@ TEST_P(CellApply, StoresTheTextAndShowsItAgain) {
   EXPECT_EQ(ReadCell(map.w().stage(), c.grid, kColumn, kRow), std::optional<uint32_t>(c.stored));
   // Nothing but that one cell word changed.
   Stage expected = before;
-  WriteCell(expected, c.grid, kColumn, kRow, c.stored);
+  EXPECT_TRUE(WriteCell(expected, c.grid, kColumn, kRow, c.stored));
   EXPECT_EQ(fixture::FirstDifference(map.w().stage(), expected), "");
   if (c.shown != nullptr) {
     EXPECT_EQ(InspectorText(map.w(), c.id != 0 ? c.id : kIdCellBox), Utf8(c.shown));
@@ -171,7 +171,7 @@ TEST(CellInspector, ShowsAndStoresNothingForACellOutsideASmallerGrid) {
   SetInspectorText(map.w(), kIdCellSlideSpeed, "1");
   map.Click(kIdApplyCell);
   Stage expected = before;
-  WriteCell(expected, Grid::kMap, kColumn, kRow, 0x1);
+  EXPECT_TRUE(WriteCell(expected, Grid::kMap, kColumn, kRow, 0x1));
   EXPECT_EQ(fixture::FirstDifference(map.w().stage(), expected), "");
 }
 

@@ -77,7 +77,7 @@ TEST(Shortcuts, CtrlSStoresThePendingCellEditAndWritesTheOpenedFileWithoutADialo
   EXPECT_TRUE(map.services.file_errors.empty());
   EXPECT_EQ(ReadCell(map.w().stage(), Grid::kMap, 3, 10), std::optional<uint32_t>(5));
   Stage expected = LoadedThreeFoes();
-  WriteCell(expected, Grid::kMap, 3, 10, 5);
+  EXPECT_TRUE(WriteCell(expected, Grid::kMap, 3, 10, 5));
   const std::optional<std::vector<uint8_t>> written = SlurpFile(path);
   ASSERT_TRUE(written);
   EXPECT_EQ(*written, WriteStage(expected));

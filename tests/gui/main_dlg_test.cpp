@@ -2,6 +2,7 @@
 #include "catalogue/catalogues.h"
 #include "document/stage_reader.h"
 #include "resources/resources.h"
+#include "support/error_of.h"
 #include "view/bmp_writer.h"
 #include "view/map_renderer.h"
 #include "window_harness.h"
@@ -234,15 +235,15 @@ TEST_P(OpenRefusal, ShowsItsMessageAndKeepsThePreviousStage) {
       other = fixture::Truncated(other, other.size() - 10);
       harness.Open("other.dat", other);
       const LoadResult result = ReadStage(other);
-      ASSERT_EQ(result.status, LoadStatus::kBroken);
+      ASSERT_EQ(result.status(), LoadStatus::kBroken);
       // The refusal in Japanese, as a log line of its own, then the line that says the first
       // stage is still open; the English form is the command-line tool's.
-      expected_message = QString::fromStdString("*" + result.error_japanese);
+      expected_message = QString::fromStdString("*" + result.error_japanese());
       EXPECT_TRUE(expected_message.contains(QStringLiteral("ファイルの終わりを越えています")))
           << expected_message.toStdString();
-      EXPECT_TRUE(QString::fromStdString(result.error).contains("past the end of the file"));
+      EXPECT_TRUE(QString::fromStdString(result.error()).contains("past the end of the file"));
       std::vector<std::string> lines = result.log;
-      ASSERT_EQ(lines.back(), result.error + "\n");
+      ASSERT_EQ(lines.back(), result.error() + "\n");
       lines.pop_back();
       expected_log.clear();
       for (const std::string& line : lines) expected_log += QString::fromStdString(line);
@@ -274,7 +275,7 @@ TEST(MainWindow, APictureAboveOneGibibyteIsRefused) {
   harness.Open("first.dat", BuildStageFile(MakeRichStage()));
   // 2048 x 513 cells: 32768 x 8208 pixels of 4 bytes, just above 1 GiB.
   const Stage huge = MakeBlankStage(2048, 513);
-  ASSERT_TRUE(CheckBackBufferSize(huge, 466, 240).has_value());
+  ASSERT_TRUE(fixture::ErrorOf(CheckBackBufferSize(huge, 466, 240)).has_value());
   harness.Open("huge.dat", BuildStageFile(huge));
   ASSERT_EQ(harness.services.messages.size(), 1u);
   EXPECT_EQ(harness.window->stage(), MakeRichStage());

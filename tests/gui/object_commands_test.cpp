@@ -424,7 +424,7 @@ TEST(ObjectCommands, ASavedFileHoldsTheObjectsAsTheCommandsLeftThem) {
       fixture::SlurpFile(harness.dir.File("edited.dat"));
   ASSERT_TRUE(bytes.has_value());
   const LoadResult reread = ReadStage(*bytes);
-  ASSERT_EQ(reread.status, LoadStatus::kLoaded);
+  ASSERT_EQ(reread.status(), LoadStatus::kLoaded);
   EXPECT_EQ(*reread.stage->foes, *expected.foes);
   EXPECT_EQ(*reread.stage->eps, *expected.eps);
   EXPECT_EQ(*reread.stage->supplies, *expected.supplies);

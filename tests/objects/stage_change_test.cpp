@@ -59,7 +59,7 @@ TEST(StageChange, ARectangleFillHoldsOnlyTheWordsThatChanged) {
   Stage original = fixture::MakeBlankStage(30, 20);
   // One cell of the rectangle already holds what the texts say.
   const CellTexts texts = TextsOf("3", "0", "0xFFFF00FF", "無");
-  WriteCell(original, Grid::kMap, 5, 5, 0x03000000);
+  EXPECT_TRUE(WriteCell(original, Grid::kMap, 5, 5, 0x03000000));
   CellsChange change;
   ExpectUndoAndRedo(original, [&](Stage& stage) -> StageChange {
     FillCellTexts(stage, 7, 8, 4, 3, texts, change);  // corners in any order
@@ -106,7 +106,7 @@ TEST(StageChange, ObjectEditsAreUndoneAndRedone) {
     ObjectRecord before = *GetObject(stage, kTabBoss, 1);
     ObjectRecord after = before;
     std::get<BossRecord>(after).x += 16;
-    SetObject(stage, 1, after);
+    EXPECT_TRUE(SetObject(stage, 1, after));
     return ObjectReplaced{1, before, after};
   });
   ExpectUndoAndRedo(original, [](Stage& stage) -> StageChange {
@@ -116,11 +116,11 @@ TEST(StageChange, ObjectEditsAreUndoneAndRedone) {
   });
   ExpectUndoAndRedo(original, [](Stage& stage) -> StageChange {
     const ObjectRecord removed = *GetObject(stage, kTabFoe, 1);
-    DeleteObject(stage, kTabFoe, 1);
+    EXPECT_TRUE(DeleteObject(stage, kTabFoe, 1));
     return ObjectRemoved{1, removed};
   });
   ExpectUndoAndRedo(original, [](Stage& stage) -> StageChange {
-    SwapObjects(stage, kTabFoe, 1, 2);
+    EXPECT_TRUE(SwapObjects(stage, kTabFoe, 1, 2));
     return ObjectsSwapped{kTabFoe, 1, true};
   });
   ExpectUndoAndRedo(original, [](Stage& stage) -> StageChange {

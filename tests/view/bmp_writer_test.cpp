@@ -101,7 +101,7 @@ TEST(BitmapBits, FollowTheDisplayDepth) {
 
 TEST(EncodeBitmap, HeaderOfASixteenHundredPixelSquare) {
   const Surface s(1600, 1600);
-  const std::vector<uint8_t> file = EncodeBitmap(s, 24);
+  const std::vector<uint8_t> file = *EncodeBitmap(s, 24);
   ASSERT_EQ(file.size(), 7680054u);
   EXPECT_EQ(file[0], 'B');
   EXPECT_EQ(file[1], 'M');
@@ -122,7 +122,7 @@ TEST(EncodeBitmap, HeaderOfASixteenHundredPixelSquare) {
 TEST(EncodeBitmap, RowsOfAViewWideBufferArePaddedWithZeros) {
   Surface s(466, 3, MakeRgb(1, 2, 3));
   s.SetPixel(465, 0, MakeRgb(200, 100, 50));  // top-right: last pixel of the last stored row
-  const std::vector<uint8_t> file = EncodeBitmap(s, 24);
+  const std::vector<uint8_t> file = *EncodeBitmap(s, 24);
   ASSERT_EQ(file.size(), 54u + 1400u * 3u);
   for (int row = 0; row < 3; ++row) {
     const std::size_t start = 54 + 1400 * static_cast<std::size_t>(row);
@@ -145,7 +145,7 @@ TEST_P(EncodeBitmapDepth, ReadsBackAsTheNearestColours) {
   for (const auto& [w, h] :
        {std::pair{13, 5}, std::pair{1, 1}, std::pair{32, 2}, std::pair{7, 9}}) {
     const Surface picture = TestPicture(w, h);
-    const std::optional<Decoded> d = Decode(EncodeBitmap(picture, bits));
+    const std::optional<Decoded> d = Decode(*EncodeBitmap(picture, bits));
     ASSERT_TRUE(d) << bits << " bits, " << w << " x " << h;
     ASSERT_EQ(d->width, w);
     ASSERT_EQ(d->height, h);
@@ -170,11 +170,11 @@ INSTANTIATE_TEST_SUITE_P(AllDepths, EncodeBitmapDepth, ::testing::Values(24, 8, 
 
 TEST(EncodeBitmap, PalettesHoldTheStandardColours) {
   const Surface s(1, 1);
-  const std::optional<Decoded> mono = Decode(EncodeBitmap(s, 1));
+  const std::optional<Decoded> mono = Decode(*EncodeBitmap(s, 1));
   ASSERT_TRUE(mono);
   EXPECT_EQ(mono->palette, (std::vector<Rgb>{MakeRgb(0, 0, 0), MakeRgb(255, 255, 255)}));
   for (int bits : {4, 8}) {
-    const std::optional<Decoded> d = Decode(EncodeBitmap(s, bits));
+    const std::optional<Decoded> d = Decode(*EncodeBitmap(s, bits));
     ASSERT_TRUE(d);
     // The sixteen standard colours map to themselves, so the atlases survive unchanged.
     for (const Rgb c : {MakeRgb(128, 0, 0), MakeRgb(0, 128, 128), MakeRgb(192, 192, 192),
@@ -185,9 +185,9 @@ TEST(EncodeBitmap, PalettesHoldTheStandardColours) {
 }
 
 TEST(EncodeBitmap, RefusesOtherDepthsAndKeepsEmptyPicturesValid) {
-  EXPECT_TRUE(EncodeBitmap(Surface(2, 2), 16).empty());
-  EXPECT_TRUE(EncodeBitmap(Surface(2, 2), 32).empty());
-  const std::vector<uint8_t> empty = EncodeBitmap(Surface(), 24);
+  EXPECT_FALSE(EncodeBitmap(Surface(2, 2), 16));
+  EXPECT_FALSE(EncodeBitmap(Surface(2, 2), 32));
+  const std::vector<uint8_t> empty = *EncodeBitmap(Surface(), 24);
   ASSERT_EQ(empty.size(), 54u);
   EXPECT_EQ(U32(empty, 18), 0u);
 }
@@ -216,9 +216,9 @@ TEST_F(SaveBitmapFileTest, WritesTheEncodingForTheDisplayDepthOverAnOldFile) {
   const std::filesystem::path path = dir_ / "shot.bmp";
   std::ofstream(path) << "old content";
   ASSERT_TRUE(SaveBitmapFile(picture, path.string(), 32));
-  EXPECT_EQ(ReadAll(path), EncodeBitmap(picture, 24));
+  EXPECT_EQ(ReadAll(path), *EncodeBitmap(picture, 24));
   ASSERT_TRUE(SaveBitmapFile(picture, path.string(), 4));
-  EXPECT_EQ(ReadAll(path), EncodeBitmap(picture, 4));
+  EXPECT_EQ(ReadAll(path), *EncodeBitmap(picture, 4));
   // Nothing but the picture is left in the folder.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
 }

@@ -3,6 +3,7 @@
 #include "view/map_renderer.h"
 
 #include "resources/resources.h"
+#include "support/error_of.h"
 #include "view/appearance_colour.h"
 
 #include <gtest/gtest.h>
@@ -126,10 +127,10 @@ TEST(RenderMap, EmptyMapDrawsNothing) {
 
 TEST(RenderMap, CellTilesFollowTheAtlasWithRowZeroAtTheBottom) {
   Stage stage = MakeStage(3, 2);
-  WriteCell(stage, Grid::kMap, 0, 0, 0x01000000);  // wall, bottom-left
-  WriteCell(stage, Grid::kMap, 2, 1, 0x05060000);  // unknown terrain kind, top-right
-  WriteCell(stage, Grid::kMap, 1, 1, 0x34000000);  // shape 52
-  WriteCell(stage, Grid::kMap, 1, 0, 0x0E400000);  // lava, inverted rising slope
+  EXPECT_TRUE(WriteCell(stage, Grid::kMap, 0, 0, 0x01000000));  // wall, bottom-left
+  EXPECT_TRUE(WriteCell(stage, Grid::kMap, 2, 1, 0x05060000));  // unknown terrain kind, top-right
+  EXPECT_TRUE(WriteCell(stage, Grid::kMap, 1, 1, 0x34000000));  // shape 52
+  EXPECT_TRUE(WriteCell(stage, Grid::kMap, 1, 0, 0x0E400000));  // lava, inverted rising slope
   const Rendered r = Render(stage);
   const Surface& atlas = SharedResources().shape_atlas;
   ExpectTile(r.picture, 0, 16, atlas, 1, 0, "wall");
@@ -142,8 +143,8 @@ TEST(RenderMap, CellTilesFollowTheAtlasWithRowZeroAtTheBottom) {
 
 TEST(RenderMap, LowBitsShowAsDotsInTwoStrips) {
   Stage stage = MakeStage(2, 1);
-  WriteCell(stage, Grid::kMap, 0, 0, 0x0000FFFF);
-  WriteCell(stage, Grid::kMap, 1, 0, 0x00000080);  // only bit 7, in the last column
+  EXPECT_TRUE(WriteCell(stage, Grid::kMap, 0, 0, 0x0000FFFF));
+  EXPECT_TRUE(WriteCell(stage, Grid::kMap, 1, 0, 0x00000080));  // only bit 7, in the last column
   const Rendered r = Render(stage, {}, {}, 4);
   const Rgb colours[8] = {MakeRgb(255, 0, 0),   MakeRgb(255, 128, 0), MakeRgb(255, 255, 0),
                           MakeRgb(0, 255, 0),   MakeRgb(0, 255, 255), MakeRgb(0, 0, 255),
@@ -170,11 +171,11 @@ TEST(RenderMap, LowBitsShowAsDotsInTwoStrips) {
 
 TEST(RenderMap, AppearanceLayersWithTheirInsets) {
   Stage stage = MakeStage(2, 1);
-  WriteCell(stage, Grid::kSubMap2, 0, 0, 0);
-  WriteCell(stage, Grid::kSubMap1, 0, 0, 0x100);
-  WriteCell(stage, Grid::kSubMap0, 0, 0, 0x10000);
-  WriteCell(stage, Grid::kMap, 0, 0, 0x01000000);  // not drawn in the appearance view
-  WriteCell(stage, Grid::kMap, 1, 0, 0x0000FFFF);
+  EXPECT_TRUE(WriteCell(stage, Grid::kSubMap2, 0, 0, 0));
+  EXPECT_TRUE(WriteCell(stage, Grid::kSubMap1, 0, 0, 0x100));
+  EXPECT_TRUE(WriteCell(stage, Grid::kSubMap0, 0, 0, 0x10000));
+  EXPECT_TRUE(WriteCell(stage, Grid::kMap, 0, 0, 0x01000000));  // not drawn in the appearance view
+  EXPECT_TRUE(WriteCell(stage, Grid::kMap, 1, 0, 0x0000FFFF));
   DisplayOptions options;
   options.appearance = true;
   const Rendered r = Render(stage, options);
@@ -274,8 +275,8 @@ TEST(RenderMap, FarAwayBanksAndObjectsAreDrawnNowhere) {
 
 TEST(RenderMap, BoxSpritesWithTheirDrop) {
   Stage stage = MakeStage(5, 4);
-  WriteCell(stage, Grid::kEpMap, 0, 3, 0);   // star box, top-left cell
-  WriteCell(stage, Grid::kEpMap, 1, 2, 25);  // T shape held at screen row 1, column 1
+  EXPECT_TRUE(WriteCell(stage, Grid::kEpMap, 0, 3, 0));   // star box, top-left cell
+  EXPECT_TRUE(WriteCell(stage, Grid::kEpMap, 1, 2, 25));  // T shape held at screen row 1, column 1
   const Rendered r = Render(stage);
   const Surface& boxes = SharedResources().box_atlas;
   for (int y = 0; y < 16; ++y) {
@@ -298,7 +299,7 @@ TEST(RenderMap, BoxSpritesWithTheirDrop) {
 
 TEST(RenderMap, FourByFourBoxInTheTopRowIsCutAtTheTop) {
   Stage stage = MakeStage(5, 2);
-  WriteCell(stage, Grid::kEpMap, 1, 1, 22);
+  EXPECT_TRUE(WriteCell(stage, Grid::kEpMap, 1, 1, 22));
   const Rendered r = Render(stage);
   const Surface& boxes = SharedResources().box_atlas;
   // Only the sprite's bottom row of cells lands in the buffer, at screen row 0, columns 1 to 4.
@@ -313,9 +314,11 @@ TEST(RenderMap, FourByFourBoxInTheTopRowIsCutAtTheTop) {
 
 TEST(RenderMap, LaterSpriteCoversEarlierOneColumnByColumn) {
   Stage stage = MakeStage(3, 2);
-  WriteCell(stage, Grid::kEpMap, 0, 0, 2);  // 2*2 hard box from column 0 covering column 1
-  WriteCell(stage, Grid::kEpMap, 1, 1, 0);  // star box in column 1, drawn after
-  WriteCell(stage, Grid::kEpMap, 0, 1, 4);  // hard box in column 0's top cell, drawn before the 2*2
+  EXPECT_TRUE(
+      WriteCell(stage, Grid::kEpMap, 0, 0, 2));  // 2*2 hard box from column 0 covering column 1
+  EXPECT_TRUE(WriteCell(stage, Grid::kEpMap, 1, 1, 0));  // star box in column 1, drawn after
+  EXPECT_TRUE(WriteCell(stage, Grid::kEpMap, 0, 1,
+                        4));  // hard box in column 0's top cell, drawn before the 2*2
   const Rendered r = Render(stage);
   const Surface& boxes = SharedResources().box_atlas;
   EXPECT_EQ(r.picture.pixel(16 + 8, 8), boxes.pixel(8, 8));  // star over the 2*2
@@ -326,8 +329,8 @@ TEST(RenderMap, LaterSpriteCoversEarlierOneColumnByColumn) {
 
 TEST(RenderMap, KindsWithoutSpriteShowTheirHexTextAndRaiseTheWarning) {
   Stage stage = MakeStage(4, 2);
-  WriteCell(stage, Grid::kEpMap, 0, 1, 1);
-  WriteCell(stage, Grid::kEpMap, 2, 0, 0x123);
+  EXPECT_TRUE(WriteCell(stage, Grid::kEpMap, 0, 1, 1));
+  EXPECT_TRUE(WriteCell(stage, Grid::kEpMap, 2, 0, 0x123));
   Rendered r = Render(stage);
   EXPECT_TRUE(r.unknown_box);
   Surface expected(64, 32, kWhite);
@@ -346,8 +349,8 @@ TEST(RenderMap, KindsWithoutSpriteShowTheirHexTextAndRaiseTheWarning) {
   EXPECT_FALSE(r.unknown_box);
   EXPECT_EQ(r.picture.pixel(3, 3), kWhite);
   // The next render of a stage without such kinds resets the warning.
-  WriteCell(stage, Grid::kEpMap, 0, 1, kNoBox);
-  WriteCell(stage, Grid::kEpMap, 2, 0, 0);
+  EXPECT_TRUE(WriteCell(stage, Grid::kEpMap, 0, 1, kNoBox));
+  EXPECT_TRUE(WriteCell(stage, Grid::kEpMap, 2, 0, 0));
   r = Render(stage);
   EXPECT_FALSE(r.unknown_box);
 }
@@ -479,7 +482,8 @@ TEST(BackBuffer, CheckRefusesPicturesOverOneGibibyte) {
     Stage stage;
     stage.map_width = c.w;
     stage.map_height = c.h;
-    const std::optional<std::string> message = CheckBackBufferSize(stage, c.view_w, c.view_h);
+    const std::optional<std::string> message =
+        fixture::ErrorOf(CheckBackBufferSize(stage, c.view_w, c.view_h));
     if (!c.message) {
       EXPECT_FALSE(message) << c.w << " x " << c.h << ": " << message.value_or("");
     } else {

@@ -3,6 +3,7 @@
 #include "view/picture_export.h"
 
 #include "resources/resources.h"
+#include "support/error_of.h"
 #include "support/stage_builder.h"
 #include "view/bmp_writer.h"
 
@@ -55,7 +56,7 @@ std::vector<uint8_t> DrawnWhole(const PictureSource& source, int bits) {
   Surface whole(static_cast<int>(source.size.width), static_cast<int>(source.size.height),
                 kBackBufferGround);
   RenderMap(source.stage, source.options, source.selection, source.atlases, whole);
-  return EncodeBitmap(whole, bits);
+  return *EncodeBitmap(whole, bits);
 }
 
 TEST(PictureExport, BandsGiveTheBytesOfThePictureDrawnWhole) {
@@ -109,13 +110,13 @@ TEST(PictureExport, ACancelLeavesTheOldFileAndNoPartialOne) {
   const std::set<std::string> before = Entries(dir.path());
   int bands = 0;
   const std::optional<std::string> error =
-      SaveBitmapPicture(source, 24, path, [&](double) { return ++bands < 2; });
+      fixture::ErrorOf(SaveBitmapPicture(source, 24, path, [&](double) { return ++bands < 2; }));
   EXPECT_EQ(error, "Cannot save " + path + ": cancelled");
   EXPECT_EQ(bands, 2);
   EXPECT_EQ(fixture::SlurpFile(path), old);
   EXPECT_EQ(Entries(dir.path()), before);
 
-  ASSERT_EQ(SaveBitmapPicture(source, 24, path), std::nullopt);
+  ASSERT_EQ(fixture::ErrorOf(SaveBitmapPicture(source, 24, path)), std::nullopt);
   EXPECT_TRUE(fixture::SlurpFile(path) == DrawnWhole(source, 24));
 }
 
@@ -134,7 +135,7 @@ TEST(PictureExport, OnlyTheFormatsOwnLimitsRefuseAPicture) {
   const PictureSource source{stage, {}, {}, resources, BackBufferSize(stage, 466, 240)};
   fixture::TempDir dir;
   const std::string path = dir.File("wide.bmp");
-  const std::optional<std::string> error = SaveBitmapPicture(source, 24, path);
+  const std::optional<std::string> error = fixture::ErrorOf(SaveBitmapPicture(source, 24, path));
   ASSERT_TRUE(error.has_value());
   EXPECT_NE(error->find("6400000 x 240 pixels"), std::string::npos) << *error;
   EXPECT_FALSE(fs::exists(path));
