@@ -315,6 +315,8 @@ void CMainDlg::OpenStageFile(const QString& path) {
   current_file_ = path;
   // A new stage starts a new history.
   undo_stack_->clear();
+  paint_.reset();
+  drag_.reset();
   ShowLog(result.log);
 
   ResetScrollBars();
@@ -389,8 +391,15 @@ void CMainDlg::mousePressEvent(QMouseEvent* event) {
   // A press that a control under the pointer did not take is passed on to the window by Qt; it
   // is still a click on that control, not on the window surface. Labels and the group box are
   // transparent to the mouse, so presses on them do count.
+  // A release that never came (the pointer grabbed elsewhere) still ends the last gesture.
+  FinishGesture();
   if (event->button() == Qt::LeftButton && childAt(point) == nullptr) {
-    OnMapClick(event->modifiers(), point);
+    // Shift with a cell selected paints; otherwise the press is the click it always was, and a
+    // press that picked an object may go on to drag it.
+    if (!BeginPaint(event->modifiers(), point)) {
+      OnMapClick(event->modifiers(), point);
+      BeginObjectDrag(point);
+    }
   }
   QDialog::mousePressEvent(event);
 }

@@ -6,11 +6,14 @@
 //                         about box, the log
 //   main_dlg_map.cpp      scrolling, clicks on the map, the cell inspector (ConnectMapEvents)
 //   main_dlg_objects.cpp  the object list and its commands (ConnectObjectEvents)
-//   main_dlg_editing.cpp  keyboard shortcuts, files dropped on the window (ConnectEditingEvents)
+//   main_dlg_editing.cpp  keyboard shortcuts, files dropped on the window, undo and redo
+//                         (ConnectEditingEvents)
+//   main_dlg_gestures.cpp painting cells and moving objects with the mouse on the map
 #pragma once
 
 #include "document/selection.h"
 #include "document/stage.h"
+#include "objects/map_gestures.h"
 #include "objects/stage_change.h"
 #include "platform/dialog_builder.h"
 #include "platform/scroll_bar.h"
@@ -136,6 +139,9 @@ class CMainDlg : public QDialog {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  // A drag that began on the map: painting cells or moving an object (main_dlg_gestures.cpp).
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   // Enter stores the cell inspector's texts when the focus is in one of its fields, clicks a
   // focused push button, and does nothing elsewhere; Esc and the close box end the program.
   void keyPressEvent(QKeyEvent* event) override;
@@ -185,6 +191,20 @@ class CMainDlg : public QDialog {
   void SelectObjectOnMap(ObjectTab kind, std::size_t index);
   // Scrolls the map so that a map point lies in the view, centring it when it did not.
   void BringIntoView(int64_t x, int64_t y);
+  // Shift+press on the map with a cell selected: begins a painting stroke with the inspector's
+  // texts, after storing them into the selected cell (as every press on the surface does). False
+  // (nothing done) when the press is no painting (main_dlg_gestures.cpp).
+  bool BeginPaint(Qt::KeyboardModifiers modifiers, QPoint point);
+  // Ends a painting stroke or an object's move as the release of the button does: what it changed
+  // becomes one undo step. Nothing when no gesture is going on.
+  void FinishGesture();
+  // After a press that picked an object: a drag from point moves it.
+  void BeginObjectDrag(QPoint point);
+  // The cell under a client point, the point first brought into the view; std::nullopt when it
+  // lies beyond the map's cells.
+  std::optional<CellAt> CellUnder(QPoint point) const;
+  // The map point under a client point (anywhere, not only in the view).
+  MapPoint MapPointAt(QPoint point) const;
   // The object tab shown; its index (a tab past the editable kinds, or -1 for none) as it is.
   ObjectTab CurrentTab() const;
   // Whether the widget is one of the inspector's controls 1016 to 1024 (or a part of one).
@@ -199,6 +219,28 @@ class CMainDlg : public QDialog {
   platform::Services& services_;
   QString current_file_;  // opened from or last saved to
   QUndoStack* undo_stack_ = nullptr;
+  // A Shift+drag over the map: the texts it stores, the cell selected at its start, the cell
+  // pressed, the last cell passed and what it changed so far.
+  struct PaintStroke {
+    CellTexts texts;
+    CellAt anchor;
+    CellAt pressed;
+    CellAt last;
+    bool dragged = false;  // the pointer has left the pressed cell
+    CellsChange change;
+  };
+  std::optional<PaintStroke> paint_;
+  // An object pressed on the map: the record as it was and the map point pressed; moved while
+  // the pointer moves by whole cells.
+  struct ObjectDrag {
+    ObjectTab kind = kTabFoe;
+    std::size_t index = 0;
+    ObjectRecord before;
+    MapPoint pressed;
+    int64_t columns = 0;  // the move shown, in cells
+    int64_t rows = 0;
+  };
+  std::optional<ObjectDrag> drag_;
 
   // The loaded stage; empty (every array absent) until the first load.
   Stage stage_;

@@ -173,9 +173,14 @@ void CMainDlg::ConnectEditingEvents() {
   // As deep as memory allows; opening a stage empties it.
   undo_stack_ = new QUndoStack(this);
   undo_stack_->setUndoLimit(0);
-  add_key({QKeySequence(Qt::CTRL | Qt::Key_Z)}, [this] { undo_stack_->undo(); });
+  // Not while the mouse is painting or moving an object: that step is not made yet.
+  add_key({QKeySequence(Qt::CTRL | Qt::Key_Z)}, [this] {
+    if (!paint_ && !drag_) undo_stack_->undo();
+  });
   add_key({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
-          [this] { undo_stack_->redo(); });
+          [this] {
+            if (!paint_ && !drag_) undo_stack_->redo();
+          });
 
   // Delete removes the selected object only while the list has the focus: elsewhere the key
   // belongs to the field being typed in.
