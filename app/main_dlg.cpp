@@ -13,9 +13,12 @@
 #include "objects/qt/object_list_model.h"
 #include "platform/surface_image.h"
 #include "view/bmp_writer.h"
+#include "view/map_passes.h"
+#include "view/picture_export.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +26,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -30,6 +34,7 @@
 #include <QTextCursor>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -41,6 +46,8 @@ using platform::Utf8;
 constexpr const char* kOpenFilter = "All Files(*.*)|*.*||";
 constexpr const char* kStageFilter = "MAP FILE(*.dat)|*.dat|All Files(*.*)|*.*||";
 constexpr const char* kBitmapFilter = "Bitmap File(*.bmp)|*.bmp||";
+// The screenshot's progress dialog counts in thousandths.
+constexpr int kProgressSteps = 1000;
 
 // The six object tabs; the last has no dot.
 constexpr const char* kTabTexts[6] = {"敵キャラ", "オブジェ",     "アイテム",
@@ -108,7 +115,9 @@ void CMainDlg::OnInitDialog() {
   list_selection_by_program_ = false;
   selection_ = Selection{};
 
-  back_buffer_ = Surface(1, 1, kBackBufferGround);
+  view_picture_ = Surface();
+  picture_size_ = BufferSize{1, 1};
+  view_current_ = false;
   resources_.emplace();
 
   object_list_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -186,50 +195,79 @@ void CMainDlg::AppendLog(const QString& text) {
 }
 
 void CMainDlg::RenderMap(QPainter* target) {
-  DrawBackBuffer();
+  DrawView();
   if (target != nullptr) CopyViewTo(*target);
 }
 
-void CMainDlg::DrawBackBuffer() {
-  if (resources_) {
-    renderer_warning_ =
-        quillmere::RenderMap(stage_, display_options(), selection_, *resources_, back_buffer_);
+const MarkerIndex& CMainDlg::Markers() {
+  if (!markers_ || !markers_->MadeFrom(stage_)) {
+    markers_.emplace(stage_, picture_size_.width, picture_size_.height);
   }
-  // A scroll step may show this picture again while nothing it depends on changed.
-  drawn_picture_key_ = PictureKey::Of(stage_, display_options(), selection_);
+  return *markers_;
+}
+
+void CMainDlg::ObjectsChanged() { markers_.reset(); }
+
+void CMainDlg::CellsChanged() { boxes_without_sprite_ = CountBoxesWithoutSprite(stage_); }
+
+void CMainDlg::DrawView() {
+  const ViewRect view = view_rect();
+  const int hpos = h_bar_->Position();
+  const int vpos = v_bar_->Position();
+  // Before the first load, and wherever the view would reach beyond the picture, the view keeps
+  // the window's plain background.
+  if (!stage_.loaded() || view.width() <= 0 || view.height() <= 0 || hpos < 0 || vpos < 0 ||
+      int64_t{hpos} + view.width() > picture_size_.width ||
+      int64_t{vpos} + view.height() > picture_size_.height) {
+    view_picture_ = Surface();
+    view_current_ = false;
+  } else {
+    if (view_picture_.width() != view.width() || view_picture_.height() != view.height()) {
+      view_picture_ = Surface(view.width(), view.height(), kBackBufferGround);
+    }
+    view_picture_.SetOrigin(hpos, vpos);
+    DrawViewPart(hpos, vpos, int64_t{hpos} + view.width(), int64_t{vpos} + view.height());
+    view_current_ = true;
+  }
+  // Static 1013 shows whether the whole map, not only the view, holds a box without a sprite.
+  renderer_warning_ = display_options().boxes && boxes_without_sprite_ > 0;
   if (renderer_warning_label_->isHidden() == renderer_warning_) {
     renderer_warning_label_->setVisible(renderer_warning_);
   }
 }
 
-void CMainDlg::CopyViewTo(QPainter& target) const {
-  const ViewRect view = view_rect();
-  const int hpos = h_bar_->Position();
-  const int vpos = v_bar_->Position();
-  // Before the first load the back buffer is a placeholder smaller than the view, and the view
-  // keeps the window's plain background.
-  if (view.width() <= 0 || view.height() <= 0 || hpos < 0 || vpos < 0 ||
-      int64_t{hpos} + view.width() > back_buffer_.width() ||
-      int64_t{vpos} + view.height() > back_buffer_.height()) {
+void CMainDlg::DrawViewPart(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+  if (!resources_ || left >= right || top >= bottom) return;
+  if (left == view_picture_.origin_x() && top == view_picture_.origin_y() &&
+      right - left == view_picture_.width() && bottom - top == view_picture_.height()) {
+    // The whole view: drawn in place.
+    std::fill(view_picture_.pixels().begin(), view_picture_.pixels().end(), kBackBufferGround);
+    RenderMapPart(stage_, display_options(), selection_, *resources_, &Markers(), view_picture_);
     return;
   }
-  // Only the region the view shows is wrapped, so no QImage limit applies to a large map.
-  const std::size_t first =
-      static_cast<std::size_t>(vpos) * static_cast<std::size_t>(back_buffer_.width()) +
-      static_cast<std::size_t>(hpos);
-  const QImage region(reinterpret_cast<const uchar*>(back_buffer_.pixels().data() + first),
-                      view.width(), view.height(), qsizetype{back_buffer_.width()} * 4,
-                      QImage::Format_RGB32);
+  // Drawn into a surface of its own at its place in the picture, over the picture's ground, then
+  // copied into the view's picture.
+  Surface part(static_cast<int>(right - left), static_cast<int>(bottom - top), kBackBufferGround);
+  part.SetOrigin(left, top);
+  RenderMapPart(stage_, display_options(), selection_, *resources_, &Markers(), part);
+  view_picture_.CopyRect(part, 0, 0, part.width(), part.height(), left, top);
+}
+
+void CMainDlg::CopyViewTo(QPainter& target) const {
+  if (view_picture_.width() == 0) return;
+  const ViewRect view = view_rect();
+  const QImage region(reinterpret_cast<const uchar*>(view_picture_.pixels().data()),
+                      view_picture_.width(), view_picture_.height(),
+                      qsizetype{view_picture_.width()} * 4, QImage::Format_RGB32);
   target.drawImage(QPoint(view.left, view.top), region);
 }
 
 void CMainDlg::RedrawMap() {
-  DrawBackBuffer();
+  DrawView();
   RepaintView();
 }
 
 void CMainDlg::RepaintView() {
-  drawn_for_paint_ = true;
   const ViewRect view = view_rect();
   update(QRect(view.left, view.top, view.width(), view.height()));
 }
@@ -238,9 +276,10 @@ void CMainDlg::paintEvent(QPaintEvent* event) {
   const ViewRect view = view_rect();
   if (!event->region().intersects(QRect(view.left, view.top, view.width(), view.height()))) return;
   QPainter painter(this);
-  if (drawn_for_paint_) {
-    // The paint that RedrawMap asked for: the picture was just drawn from the current state.
-    drawn_for_paint_ = false;
+  // The view's picture is drawn again only when it no longer shows the current state or place.
+  if (view_current_ && view_picture_.width() == view.width() &&
+      view_picture_.height() == view.height() && view_picture_.origin_x() == h_bar_->Position() &&
+      view_picture_.origin_y() == v_bar_->Position()) {
     CopyViewTo(painter);
     return;
   }
@@ -248,9 +287,11 @@ void CMainDlg::paintEvent(QPaintEvent* event) {
 }
 
 void CMainDlg::RecreateBackBuffer(int view_width, int view_height) {
-  const BufferSize size = BackBufferSize(stage_, view_width, view_height);
-  back_buffer_ =
-      Surface(static_cast<int>(size.width), static_cast<int>(size.height), kBackBufferGround);
+  picture_size_ = BackBufferSize(stage_, view_width, view_height);
+  view_picture_ = Surface();
+  view_current_ = false;
+  markers_.reset();
+  CellsChanged();
 }
 
 void CMainDlg::ResetScrollBars() {
@@ -363,9 +404,33 @@ void CMainDlg::OnScreenshot() {
   const QString path = platform::GetSaveFileName(
       services_, this, {Utf8(kBitmapFilter), QStringLiteral("bmp"), true});
   if (path.isNull()) return;
-  // Silent either way, as the command always was: the result is not shown.
-  static_cast<void>(
-      SaveBitmapFile(back_buffer_, platform::LocalPath(path), services_.DisplayDepth(this)));
+  const int bits = BitmapBitsForDepth(services_.DisplayDepth(this));
+  // The picture of the last redraw: every change that shows in it redraws, except moving a row,
+  // whose new order the picture then shows.
+  const PictureSource source{stage_, display_options(), selection_, *resources_, picture_size_};
+  if (!LayoutBitmap(picture_size_.width, picture_size_.height, bits)) {
+    services_.ShowMessage(this,
+                          Utf8(BitmapRefusal(picture_size_.width, picture_size_.height, bits)));
+    return;
+  }
+  // Drawn and written band by band; a long export shows its progress, keeps the window painted
+  // and can be cancelled, which leaves no file behind.
+  QProgressDialog progress(Utf8("スクリーンショットを保存しています…"), Utf8("キャンセル"), 0,
+                           kProgressSteps, this);
+  progress.setWindowTitle(Utf8(platform::kApplicationName));
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(screenshot_progress_delay_ms_);
+  progress.setAutoClose(false);
+  progress.setAutoReset(false);
+  progress.setValue(0);
+  const Status saved =
+      SaveBitmapPicture(source, bits, platform::LocalPath(path), [&progress](double done) {
+        progress.setValue(static_cast<int>(done * kProgressSteps));
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+      });
+  // Otherwise silent either way, as the command always was: the result is not shown.
+  static_cast<void>(saved);
 }
 
 void CMainDlg::OnAbout() {

@@ -20,7 +20,7 @@
 #include "platform/services.h"
 #include "resources/resources.h"
 #include "view/map_renderer.h"
-#include "view/picture_key.h"
+#include "view/marker_index.h"
 #include "view/surface.h"
 #include "view/viewport.h"
 
@@ -62,8 +62,11 @@ class CMainDlg : public QDialog {
   // For tests and the other dialogs.
   const Stage& stage() const { return stage_; }
   const Selection& selection() const { return selection_; }
-  // The picture as the last redraw left it: a 1 x 1 placeholder before the first load.
-  const Surface& back_buffer() const { return back_buffer_; }
+  // What the view shows, as the last redraw left it: the part of the map picture at the scroll
+  // positions (the surface's origin), of the view's size; empty before the first load.
+  const Surface& view_picture() const { return view_picture_; }
+  // The size of the whole map picture (what the screenshot saves): 1 x 1 before the first load.
+  BufferSize picture_size() const { return picture_size_; }
   // A control of the window by id, as a T (nullptr when there is none or it is not a T).
   template <typename T>
   T* control(int id) const {
@@ -77,13 +80,23 @@ class CMainDlg : public QDialog {
   // Operations several handlers share.
   // Appends text to the load log: caret to the end, scrolled into view, inserted without undo.
   void AppendLog(const QString& text);
-  // Draws the whole map into the back buffer and schedules the view's repaint.
+  // Draws the view's part of the map picture and schedules the view's repaint.
   void RedrawMap();
-  // Draws the whole map into the back buffer (static 1013 follows the result); when target is
-  // given, copies the view's part of it into the view rectangle of target (no scaling).
+  // Draws the view's part of the map picture (static 1013 follows it); when target is given,
+  // copies it into the view rectangle of target (no scaling).
   void RenderMap(QPainter* target);
-  // A new back buffer of BackBufferSize(stage, view width, view height).
+  // The map picture becomes BackBufferSize(stage, view width, view height); what the window keeps
+  // for drawing the stage (the markers' index, the count of boxes without a sprite) is made anew.
   void RecreateBackBuffer(int view_width, int view_height);
+  // For tests: how long a screenshot runs before its progress dialog shows.
+  void set_screenshot_progress_delay(int ms) { screenshot_progress_delay_ms_ = ms; }
+  // Tell the window that records of the object arrays changed in place (edited, moved, swapped):
+  // the markers' index is made anew before the next drawing. Arrays that change their length or
+  // are replaced are noticed without this.
+  void ObjectsChanged();
+  // Tell the window that cells of the box grid may have changed other than through ApplyCell:
+  // the boxes without a sprite (static 1013) are counted anew.
+  void CellsChanged();
   // Scroll ranges from the map size and the view (ScrollMaximum), both positions 0.
   void ResetScrollBars();
   // The cell inspector shows the selected cell, or empties itself (main_dlg_map.cpp).
@@ -167,11 +180,16 @@ class CMainDlg : public QDialog {
   bool TakeFileDrag(QEvent* event);
   // Writes the stage to path; a failure shows the file error box. True when written.
   bool WriteStageTo(const QString& path);
-  // RenderMap's two halves: the picture into the back buffer (and static 1013), and the view's
-  // part of it onto a target.
-  void DrawBackBuffer();
+  // RenderMap's two halves: the view's part of the picture into view_picture_ (and static 1013),
+  // and view_picture_ onto a target.
+  void DrawView();
   void CopyViewTo(QPainter& target) const;
-  // Schedules the view's repaint from the back buffer as it stands, without drawing it again.
+  // Draws the part [left, right) x [top, bottom) of the picture into view_picture_, which lies at
+  // its origin.
+  void DrawViewPart(int64_t left, int64_t top, int64_t right, int64_t bottom);
+  // The markers' index for the stage as it stands, made when needed.
+  const MarkerIndex& Markers();
+  // Schedules the view's repaint from view_picture_ as it stands, without drawing it again.
   void RepaintView();
   // Replaces the load log's text with the lines (hidden meanwhile, so it is painted once).
   void ShowLog(const std::vector<std::string>& lines);
@@ -185,6 +203,9 @@ class CMainDlg : public QDialog {
   // The texts the inspector's controls hold, typed or picked (main_dlg_map.cpp).
   CellTexts InspectorTexts() const;
   // After an undo or redo: the selection and the view follow the change (main_dlg_editing.cpp).
+  // Keeps what the window holds for drawing (the markers' index, the count of boxes without a
+  // sprite) in step with a change just made, undone or redone.
+  void NoteChange(const StageChange& change, bool undone);
   void ShowChange(const StageChange& change, bool undone);
   // Selects an object the program's way (its tab shown, its row selected without the list's
   // handler) and scrolls the map to it when it lies outside the view.
@@ -212,8 +233,9 @@ class CMainDlg : public QDialog {
   // One row of OnObjectListItemChanged: the selection and the scroll positions the row sets;
   // false when the row chooses nothing (main_dlg_objects.cpp).
   bool ChooseObjectRow(int row);
-  // The view shown again after its scroll position changed (main_dlg_map.cpp): copied from the
-  // back buffer while drawn_picture_key_ still matches, redrawn otherwise.
+  // The view shown again after its scroll position changed (main_dlg_map.cpp): what stays in view
+  // is moved and only the uncovered strips are drawn, while view_picture_ shows the current state;
+  // otherwise the whole view is drawn.
   void ShowScrolledView();
 
   platform::Services& services_;
@@ -246,12 +268,18 @@ class CMainDlg : public QDialog {
   Stage stage_;
   QIcon app_icon_;
   // The back buffer and the drawing resources (the two atlases).
-  Surface back_buffer_{1, 1};
+  Surface view_picture_;
+  BufferSize picture_size_{1, 1};
+  // view_picture_ shows the stage, options and selection as they are (a change without a redraw,
+  // such as moving a row, clears it).
+  bool view_current_ = false;
+  std::optional<MarkerIndex> markers_;
+  // How long a screenshot runs before it shows its progress.
+  int screenshot_progress_delay_ms_ = 400;
+  std::size_t boxes_without_sprite_ = 0;
   std::optional<Resources> resources_;
   bool renderer_warning_ = false;
-  bool drawn_for_paint_ = false;  // RedrawMap drew the picture the next paint shows
-  PictureKey drawn_picture_key_;  // what the last drawing was made from
-  QPoint wheel_remainder_;        // wheel turns short of a whole notch
+  QPoint wheel_remainder_;  // wheel turns short of a whole notch
 
   QPlainTextEdit* load_log_ = nullptr;             // 1001
   platform::ScrollBar* h_bar_ = nullptr;           // 1002

@@ -3,6 +3,7 @@
 #include "app/main_dlg.h"
 #include "objects/object_table.h"
 #include "objects/qt/object_list_model.h"
+#include "view/map_passes.h"
 #include "view/viewport.h"
 
 #include <QAction>
@@ -74,17 +75,40 @@ class StageCommand : public QUndoCommand {
 
 void CMainDlg::PushChange(StageChange change) {
   if (!HasEffect(change)) return;
+  NoteChange(change, false);
   undo_stack_->push(new StageCommand(*this, std::move(change)));
 }
 
 void CMainDlg::UndoChange(const StageChange& change) {
   Undo(stage_, change);
+  NoteChange(change, true);
   ShowChange(change, true);
 }
 
 void CMainDlg::RedoChange(const StageChange& change) {
   Redo(stage_, change);
+  NoteChange(change, false);
   ShowChange(change, false);
+}
+
+void CMainDlg::NoteChange(const StageChange& change, bool undone) {
+  std::visit(
+      [this, undone](const auto& c) {
+        using C = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<C, CellsChange>) {
+          // Only the box grid's words change what static 1013 shows.
+          for (const CellWord& word : c.words[static_cast<std::size_t>(Grid::kEpMap)]) {
+            const uint32_t was = undone ? word.after : word.before;
+            const uint32_t now = undone ? word.before : word.after;
+            if (word.column >= stage_.map_width || word.row >= stage_.map_height) continue;
+            boxes_without_sprite_ -= IsBoxWithoutSprite(was) ? 1 : 0;
+            boxes_without_sprite_ += IsBoxWithoutSprite(now) ? 1 : 0;
+          }
+        } else if constexpr (!std::is_same_v<C, SettingsChanged>) {
+          ObjectsChanged();
+        }
+      },
+      change);
 }
 
 void CMainDlg::ShowChange(const StageChange& change, bool undone) {

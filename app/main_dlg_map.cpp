@@ -78,14 +78,30 @@ void CMainDlg::wheelEvent(QWheelEvent* event) {
 }
 
 void CMainDlg::ShowScrolledView() {
-  // The back buffer holds the whole map and the scroll positions only choose which part of it the
-  // view shows, so while nothing the picture depends on has changed since it was drawn, the view
-  // is only copied again. The cells change only together with a redraw; moving an object in the
-  // list reorders the markers without one, so that case (and any other) redraws here.
-  if (!drawn_picture_key_.Matches(stage_, display_options(), selection_)) {
+  const ViewRect view = view_rect();
+  const int64_t hpos = h_bar_->Position();
+  const int64_t vpos = v_bar_->Position();
+  const int64_t w = view_picture_.width();
+  const int64_t h = view_picture_.height();
+  // The view's picture moves with the view and only what the step uncovers is drawn, while the
+  // picture shows the current state; after a change without a redraw (moving a row) the whole
+  // view is drawn, so every scroll shows a picture equal to a full redraw's.
+  if (!view_current_ || w != view.width() || h != view.height() || hpos + w > picture_size_.width ||
+      vpos + h > picture_size_.height) {
     RedrawMap();
     return;
   }
+  const int64_t dx = hpos - view_picture_.origin_x();
+  const int64_t dy = vpos - view_picture_.origin_y();
+  if (dx <= -w || dx >= w || dy <= -h || dy >= h) {
+    RedrawMap();
+    return;
+  }
+  view_picture_.MoveOrigin(hpos, vpos);
+  if (dx > 0) DrawViewPart(hpos + w - dx, vpos, hpos + w, vpos + h);
+  if (dx < 0) DrawViewPart(hpos, vpos, hpos - dx, vpos + h);
+  if (dy > 0) DrawViewPart(hpos, vpos + h - dy, hpos + w, vpos + h);
+  if (dy < 0) DrawViewPart(hpos, vpos, hpos + w, vpos - dy);
   RepaintView();
 }
 

@@ -184,7 +184,9 @@ void CMainDlg::OnMoveObjectUp() {
   }
   object_model_->RowsChanged(i - 1, i);
   PushChange(ObjectsSwapped{tab, static_cast<std::size_t>(i - 1), true});
-  // The selection state stays, and the map is not redrawn.
+  // The selection state stays, and the map is not redrawn; the view's picture no longer shows
+  // the markers' order, so the next scroll or paint draws it whole.
+  view_current_ = false;
   SelectObjectRow(i - 1);
 }
 
@@ -199,6 +201,7 @@ void CMainDlg::OnMoveObjectDown() {
   }
   object_model_->RowsChanged(i, i + 1);
   PushChange(ObjectsSwapped{tab, static_cast<std::size_t>(i), false});
+  view_current_ = false;
   SelectObjectRow(i + 1);
 }
 

@@ -1,4 +1,4 @@
-// The size of the back buffer the map is drawn into, and the largest one the program draws.
+// The size of the picture the map is drawn into, and the largest one the window can show.
 #pragma once
 
 #include "document/result.h"
@@ -21,10 +21,10 @@ BufferSize BackBufferSize(const Stage& stage, int view_width, int view_height);
 // rectangle, so the rest of that part keeps this colour.
 inline constexpr Rgb kBackBufferGround = MakeRgb(0xF0, 0xF0, 0xF0);
 
-// The largest back buffer the program draws (4 bytes a pixel): 1 GiB.
-inline constexpr int64_t kMaxBackBufferBytes = int64_t{1} << 30;
-// Success when a back buffer for this stage and view fits kMaxBackBufferBytes; else the error says
-// how large the picture would be.
+// The window draws only what its view shows, so a picture of any area can be shown; its sides are
+// scroll positions, which count in an int. Success when both sides of the picture for this stage
+// and view are below 2^31 pixels (maps below 2^27 cells a side); else the error names the map's
+// size.
 Status CheckBackBufferSize(const Stage& stage, int view_width, int view_height);
 // The same check with its message in Japanese, as the window shows it.
 Status CheckBackBufferSizeJapanese(const Stage& stage, int view_width, int view_height);

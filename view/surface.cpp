@@ -58,6 +58,27 @@ Surface::Surface(int width, int height, Rgb fill)
   pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill);
 }
 
+void Surface::MoveOrigin(int64_t x, int64_t y) {
+  const int64_t dx = x - origin_x_;
+  const int64_t dy = y - origin_y_;
+  origin_x_ = x;
+  origin_y_ = y;
+  if (dx <= -width_ || dx >= width_ || dy <= -height_ || dy >= height_) return;
+  // The new pixel (px, py) is the old pixel (px + dx, py + dy); rows are moved in the order that
+  // never overwrites a row before it is read.
+  const int64_t rows = height_ - (dy < 0 ? -dy : dy);
+  const std::size_t count = static_cast<std::size_t>(width_ - (dx < 0 ? -dx : dx));
+  const int64_t to_x = dx < 0 ? -dx : 0;
+  const int64_t from_x = dx < 0 ? 0 : dx;
+  for (int64_t i = 0; i < rows; ++i) {
+    const int64_t to_y = dy < 0 ? height_ - 1 - i : i;
+    const int64_t from_y = to_y + dy;
+    std::memmove(pixels_.data() + static_cast<std::size_t>(to_y) * width_ + to_x,
+                 pixels_.data() + static_cast<std::size_t>(from_y) * width_ + from_x,
+                 count * sizeof(Rgb));
+  }
+}
+
 Rgb Surface::pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
   return pixels_[static_cast<std::size_t>(y) * width_ + x];

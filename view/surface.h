@@ -33,6 +33,10 @@ class Surface {
     origin_x_ = x;
     origin_y_ = y;
   }
+  // Moves the surface to a new place in the picture, keeping the pixels of the part both places
+  // share where they are in the picture; the rest of the surface keeps stale pixels, for the caller
+  // to draw.
+  void MoveOrigin(int64_t x, int64_t y);
   int64_t origin_x() const { return origin_x_; }
   int64_t origin_y() const { return origin_y_; }
   // Row after row from the top, width() pixels each.

@@ -194,7 +194,7 @@ TEST(MapScrolling, ScreenAndScreenshotStayThoseOfAFullRedraw) {
   ASSERT_EQ(map.w().selection().selection_mode, 2);
   const auto check = [&map](const std::string& step) {
     EXPECT_EQ(FirstPixelDifference(map.ScreenView(), map.FullRedrawView()), "") << step;
-    EXPECT_TRUE(map.w().back_buffer().pixels() == map.FullRedraw().pixels()) << step;
+    EXPECT_TRUE(ViewIsFullRedraw(map.w())) << step;
   };
   map.v_bar()->Request(kLineDown);
   check("line down");
@@ -241,7 +241,7 @@ TEST(MapScrolling, AfterMovingAnObjectAScrollShowsTheRecordNowAtTheSelectedIndex
   ASSERT_EQ((*map.w().stage().foes)[1].x, 100u);
   map.v_bar()->Request(kLineDown);
   EXPECT_EQ(FirstPixelDifference(map.ScreenView(), map.FullRedrawView()), "");
-  EXPECT_TRUE(map.w().back_buffer().pixels() == map.FullRedraw().pixels());
+  EXPECT_TRUE(ViewIsFullRedraw(map.w()));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/dialog_templates.h"
 #include "catalogue/catalogues.h"
 #include "document/stage_reader.h"
+#include "real_input.h"
 #include "resources/resources.h"
 #include "support/error_of.h"
 #include "view/bmp_writer.h"
@@ -16,10 +17,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -171,8 +174,8 @@ TEST(MainWindow, OpeningShowsTheReadersLogAndSizesTheView) {
   // A 5 x 3 map is smaller than the view: empty ranges, a back buffer of the view's size.
   EXPECT_EQ(window.control<platform::ScrollBar>(kIdHorizontalBar)->Maximum(), 0);
   EXPECT_EQ(window.control<platform::ScrollBar>(kIdVerticalBar)->Maximum(), 0);
-  EXPECT_EQ(window.back_buffer().width(), 466);
-  EXPECT_EQ(window.back_buffer().height(), 240);
+  EXPECT_EQ(window.picture_size().width, 466);
+  EXPECT_EQ(window.picture_size().height, 240);
 }
 
 TEST(MainWindow, ScrollRangesFollowTheMapSize) {
@@ -186,8 +189,8 @@ TEST(MainWindow, ScrollRangesFollowTheMapSize) {
   EXPECT_EQ(h->PageSize(), 1);
   EXPECT_EQ(h->Position(), 0);
   EXPECT_EQ(v->Position(), 0);
-  EXPECT_EQ(window.back_buffer().width(), 640);
-  EXPECT_EQ(window.back_buffer().height(), 320);
+  EXPECT_EQ(window.picture_size().width, 640);
+  EXPECT_EQ(window.picture_size().height, 320);
   EXPECT_EQ(window.selection().selection_mode, 0);
 }
 
@@ -216,7 +219,7 @@ TEST_P(OpenRefusal, ShowsItsMessageAndKeepsThePreviousStage) {
   const std::vector<uint8_t> canonical = BuildStageFile(MakeRichStage());
   harness.Open("first.dat", canonical);
   const QString first_log = Log(*harness.window);
-  const std::vector<Rgb> first_picture = harness.window->back_buffer().pixels();
+  const std::vector<Rgb> first_picture = harness.window->view_picture().pixels();
 
   std::vector<uint8_t> other = BuildStageFile(LargeStage());
   QString expected_message;
@@ -258,7 +261,7 @@ TEST_P(OpenRefusal, ShowsItsMessageAndKeepsThePreviousStage) {
   EXPECT_EQ(Log(*harness.window), expected_log);
   EXPECT_FALSE(harness.window->control<QPlainTextEdit>(kIdLoadLog)->isHidden());
   EXPECT_EQ(harness.window->stage(), MakeRichStage());
-  EXPECT_EQ(harness.window->back_buffer().pixels(), first_picture);
+  EXPECT_EQ(harness.window->view_picture().pixels(), first_picture);
   // Still savable, byte for byte.
   harness.SaveAs(harness.Path("again.dat"));
   EXPECT_EQ(fixture::SlurpFile(harness.dir.File("again.dat")), canonical);
@@ -270,25 +273,28 @@ INSTANTIATE_TEST_SUITE_P(Refusals, OpenRefusal,
                                            RefusalCase{"Broken", Refusal::kBroken}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MainWindow, APictureAboveOneGibibyteIsRefused) {
+TEST(MainWindow, APictureAboveOneGibibyteOpensAndShowsItsView) {
   WindowHarness harness;
   harness.Open("first.dat", BuildStageFile(MakeRichStage()));
-  // 2048 x 513 cells: 32768 x 8208 pixels of 4 bytes, just above 1 GiB.
-  const Stage huge = MakeBlankStage(2048, 513);
-  ASSERT_TRUE(fixture::ErrorOf(CheckBackBufferSize(huge, 466, 240)).has_value());
+  // 2048 x 513 cells: 32768 x 8208 pixels of 4 bytes, above the 1 GiB once refused. Only the
+  // view's part of it is drawn.
+  Stage huge = MakeBlankStage(2048, 513);
+  huge.foes->push_back(FoeRecord{.group = -1, .x = 32000, .y = 10});
   harness.Open("huge.dat", BuildStageFile(huge));
-  ASSERT_EQ(harness.services.messages.size(), 1u);
-  EXPECT_EQ(harness.window->stage(), MakeRichStage());
-  EXPECT_EQ(harness.window->back_buffer().width(), 466);
-  EXPECT_TRUE(
-      Log(*harness.window)
-          .endsWith(harness.services.messages[0] + "\n" +
-                    QStringLiteral("*読み込みを中止しました。前に開いたステージがそのまま開いて"
-                                   "います\n")));
-  EXPECT_EQ(
-      harness.services.messages[0],
-      QStringLiteral("*2048 x 513 セルのマップの絵は 1026 MiB になり、エディターが描ける 1024 MiB "
-                     "を超えています"));
+  EXPECT_TRUE(harness.services.messages.empty());
+  EXPECT_EQ(harness.window->stage().map_width, 2048u);
+  EXPECT_EQ(harness.window->stage().foe_count(), 1u);
+  EXPECT_EQ(harness.window->picture_size().width, 32768);
+  EXPECT_EQ(harness.window->picture_size().height, 8208);
+  EXPECT_EQ(harness.window->view_picture().width(), 466);
+  EXPECT_EQ(harness.window->view_picture().height(), 240);
+  EXPECT_TRUE(ViewIsFullRedraw(*harness.window));
+  // Far corners of the picture are drawn as the whole picture has them.
+  harness.window->control<platform::ScrollBar>(kIdHorizontalBar)->SetPosition(32768);
+  harness.window->control<platform::ScrollBar>(kIdVerticalBar)->SetPosition(8208);
+  harness.window->RedrawMap();
+  EXPECT_EQ(harness.window->view_picture().origin_x(), 32768 - 466 - 1);
+  EXPECT_TRUE(ViewIsFullRedraw(*harness.window));
 }
 
 TEST(MainWindow, ARefusalBeforeAnyStageSaysNoStageIsOpen) {
@@ -373,12 +379,53 @@ TEST(MainWindow, ScreenshotWritesTheBackBufferAtTheDisplayDepth) {
               QStringLiteral("Bitmap File(*.bmp)|*.bmp||"));
     EXPECT_EQ(harness.services.save_requests[0].default_extension, QStringLiteral("bmp"));
     ASSERT_TRUE(
-        SaveBitmapFile(harness.window->back_buffer(), harness.dir.File("expected.bmp"), depth));
+        SaveBitmapFile(WholePicture(*harness.window), harness.dir.File("expected.bmp"), depth));
     const auto written = fixture::SlurpFile(harness.dir.File("shot.bmp"));
     ASSERT_TRUE(written.has_value()) << depth;
     EXPECT_EQ(written, fixture::SlurpFile(harness.dir.File("expected.bmp"))) << depth;
     EXPECT_TRUE(harness.services.messages.empty());
   }
+}
+
+TEST(MainWindow, ALongScreenshotShowsItsProgressAndItsCancelKeepsTheOldFile) {
+  WindowHarness harness;
+  harness.Show();
+  // 6400 x 6400 pixels: the picture is drawn and written in many bands.
+  harness.Open("big.dat", BuildStageFile(MakeBlankStage(400, 400)));
+  harness.window->set_screenshot_progress_delay(0);
+  const std::vector<uint8_t> old = {1, 2, 3};
+  const std::string path = harness.dir.Write("shot.bmp", old);
+  const auto entries = [&harness] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(harness.dir.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = entries();
+
+  // While the picture is written, the user clicks the progress dialog's cancel button.
+  bool cancelled = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* progress = harness.window->findChild<QProgressDialog*>();
+    if (cancelled || progress == nullptr || !progress->isVisible()) return;
+    auto* cancel = progress->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    cancelled = true;
+    Click(cancel);
+  });
+  poll.start(5);
+  harness.services.save_answers.push_back(QString::fromStdString(path));
+  harness.Click(kIdScreenshot);
+  poll.stop();
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(fixture::SlurpFile(path), old);
+  EXPECT_EQ(entries(), before);
+  EXPECT_TRUE(harness.services.messages.empty());
+  // The dialog is gone with the command.
+  EXPECT_EQ(harness.window->findChild<QProgressDialog*>(), nullptr);
 }
 
 Surface RenderedAlone(const Stage& stage, const DisplayOptions& options, int width, int height) {
@@ -395,14 +442,18 @@ TEST(MainWindow, DisplayOptionsRedrawThePicture) {
   (*stage.submaps[2].cells)[0] = 0;
   harness.Open("stage.dat", BuildStageFile(stage));
   CMainDlg& window = *harness.window;
-  const int w = window.back_buffer().width(), h = window.back_buffer().height();
-  EXPECT_EQ(window.back_buffer().pixels(), RenderedAlone(stage, {}, w, h).pixels());
+  // The view drawn at the bottom of the map, where the box, the bank and the foe are.
+  window.control<platform::ScrollBar>(kIdVerticalBar)->SetPosition(79);
+  window.RedrawMap();
+  const int w = static_cast<int>(window.picture_size().width);
+  const int h = static_cast<int>(window.picture_size().height);
+  const Surface& shown = window.view_picture();
+  EXPECT_EQ(shown.pixels(), PartOf(RenderedAlone(stage, {}, w, h), shown));
 
   auto* mode = window.control<QComboBox>(kIdDisplayMode);
   mode->setCurrentIndex(1);
   emit mode->activated(1);
-  EXPECT_EQ(window.back_buffer().pixels(),
-            RenderedAlone(stage, {.appearance = true}, w, h).pixels());
+  EXPECT_EQ(shown.pixels(), PartOf(RenderedAlone(stage, {.appearance = true}, w, h), shown));
   mode->setCurrentIndex(0);
   emit mode->activated(0);
 
@@ -411,14 +462,14 @@ TEST(MainWindow, DisplayOptionsRedrawThePicture) {
       {kIdShowSprites, {.markers = false}},
       {kIdShowMovingTerrain, {.moving_terrain = false}},
   };
-  const std::vector<Rgb> all_on = window.back_buffer().pixels();
+  const std::vector<Rgb> all_on = shown.pixels();
   for (const auto& [id, options] : boxes) {
     harness.Click(id);
-    const std::vector<Rgb> off = window.back_buffer().pixels();
+    const std::vector<Rgb> off = shown.pixels();
     EXPECT_NE(off, all_on) << id;
-    EXPECT_EQ(off, RenderedAlone(stage, options, w, h).pixels()) << id;
+    EXPECT_EQ(off, PartOf(RenderedAlone(stage, options, w, h), shown)) << id;
     harness.Click(id);
-    EXPECT_EQ(window.back_buffer().pixels(), all_on) << id;
+    EXPECT_EQ(shown.pixels(), all_on) << id;
   }
 }
 
@@ -443,7 +494,7 @@ TEST(MainWindow, TheViewShowsTheBackBufferWithoutScaling) {
   const QRgb background = before.pixel(view.left + 10, view.top + 10);
   harness.Open("large.dat", BuildStageFile(LargeStage()));
   const QImage after = window.grab().toImage();
-  const Surface& picture = window.back_buffer();
+  const Surface& picture = window.view_picture();
   for (int y = 0; y < view.height(); y += 7) {
     for (int x = 0; x < view.width(); x += 5) {
       ASSERT_EQ(after.pixel(view.left + x, view.top + y) | 0xFF000000u, picture.pixel(x, y))

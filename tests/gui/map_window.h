@@ -78,16 +78,7 @@ struct MapWindow : WindowHarness {
   }
 
   // The whole picture drawn afresh from the window's stage, options and selection.
-  Surface FullRedraw() const {
-    // Where the view is larger than the map, the picture keeps the ground it was made with; the
-    // bottom-right pixel is such a place then.
-    const Surface& back_buffer = window->back_buffer();
-    Surface picture(back_buffer.width(), back_buffer.height(),
-                    back_buffer.pixel(back_buffer.width() - 1, back_buffer.height() - 1));
-    quillmere::RenderMap(window->stage(), window->display_options(), window->selection(),
-                         Resources{}, picture);
-    return picture;
-  }
+  Surface FullRedraw() const { return WholePicture(*window); }
   // The part of a full redraw the view shows at the current scroll positions.
   QImage FullRedrawView() const {
     const Surface picture = FullRedraw();

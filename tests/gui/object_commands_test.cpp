@@ -77,7 +77,7 @@ TEST(ObjectCommands, MovingUpAndDownExchangesRecordsAndRowTextsWithoutARedraw) {
   harness.Show();
   ClickRow(harness, 1);
   const Scroll centred = ScrollOf(harness);
-  const std::vector<uint32_t> picture = harness.window->back_buffer().pixels();
+  const std::vector<uint32_t> picture = harness.window->view_picture().pixels();
 
   harness.Click(kIdMoveObjectUp);
   const Stage& stage = harness.window->stage();
@@ -91,7 +91,7 @@ TEST(ObjectCommands, MovingUpAndDownExchangesRecordsAndRowTextsWithoutARedraw) {
   EXPECT_EQ(harness.window->selection().selection_mode, 2);
   EXPECT_EQ(harness.window->selection().selected_object_index, 1);
   EXPECT_EQ(ScrollOf(harness), centred);
-  EXPECT_EQ(harness.window->back_buffer().pixels(), picture);
+  EXPECT_EQ(harness.window->view_picture().pixels(), picture);
 
   harness.Click(kIdMoveObjectDown);
   EXPECT_EQ(*stage.foes, (std::vector<FoeRecord>{a, b, c}));
@@ -153,7 +153,7 @@ TEST(ObjectCommands, DeletingTheOnlyRecordLeavesColumnsAndAddingCreatesIndexZero
   harness.OpenStage(stage);
   harness.Show();
   ClickRow(harness, 0);
-  const std::vector<uint32_t> picture = harness.window->back_buffer().pixels();
+  const std::vector<uint32_t> picture = harness.window->view_picture().pixels();
 
   harness.Click(kIdDeleteObject);
   ASSERT_TRUE(harness.window->stage().foes.has_value());
@@ -161,7 +161,7 @@ TEST(ObjectCommands, DeletingTheOnlyRecordLeavesColumnsAndAddingCreatesIndexZero
   EXPECT_EQ(harness.object_list()->model()->columnCount(), 10);
   EXPECT_EQ(RowCount(harness.object_list()), 0);
   EXPECT_EQ(harness.window->selection().selection_mode, 0);
-  EXPECT_NE(harness.window->back_buffer().pixels(), picture);  // redrawn without the marker
+  EXPECT_NE(harness.window->view_picture().pixels(), picture);  // redrawn without the marker
 
   ScriptEditor(harness.services);
   harness.Click(kIdAddObject);

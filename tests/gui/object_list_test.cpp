@@ -154,13 +154,13 @@ TEST(ObjectList, ChoosingARowRedrawsTheMapWithTheObjectMarkedAndEmptiesTheInspec
   QApplication::sendEvent(harness.window.get(), &press);
   ASSERT_EQ(harness.window->selection().selection_mode, 1);
   ASSERT_FALSE(harness.window->control<QLineEdit>(kIdCellPosition)->text().isEmpty());
-  const std::vector<uint32_t> before = harness.window->back_buffer().pixels();
+  const std::vector<uint32_t> before = harness.window->view_picture().pixels();
 
   ClickRow(harness, 0);
   EXPECT_EQ(harness.window->selection().selection_mode, 2);
   EXPECT_TRUE(harness.window->control<QLineEdit>(kIdCellPosition)->text().isEmpty());
   EXPECT_FALSE(harness.window->control<QPushButton>(kIdApplyCell)->isEnabled());
-  EXPECT_NE(harness.window->back_buffer().pixels(), before);
+  EXPECT_NE(harness.window->view_picture().pixels(), before);
 }
 
 TEST(ObjectList, ARowOfSection4DClearsTheSelectionAndLeavesTheView) {

@@ -6,7 +6,9 @@
 #include "app/main_dlg.h"
 #include "platform/scripted_services.h"
 #include "real_input.h"
+#include "resources/resources.h"
 #include "support/stage_builder.h"
+#include "view/map_renderer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -73,6 +75,34 @@ struct WindowHarness {
   QTableView* object_list() const { return window->control<QTableView>(kIdObjectList); }
   QTabWidget* object_tabs() const { return window->control<QTabWidget>(kIdObjectTabs); }
 };
+
+// The whole map picture drawn afresh from the window's stage, options and selection, at the size
+// the window gives it, over the ground it is made with.
+inline Surface WholePicture(const CMainDlg& window) {
+  const BufferSize size = window.picture_size();
+  Surface picture(static_cast<int>(size.width), static_cast<int>(size.height), kBackBufferGround);
+  RenderMap(window.stage(), window.display_options(), window.selection(), Resources{}, picture);
+  return picture;
+}
+
+// The pixels of whole that the part covers (the part's size, at its origin).
+inline std::vector<Rgb> PartOf(const Surface& whole, const Surface& part) {
+  std::vector<Rgb> pixels;
+  pixels.reserve(part.pixels().size());
+  for (int y = 0; y < part.height(); ++y) {
+    for (int x = 0; x < part.width(); ++x) {
+      pixels.push_back(whole.pixel(static_cast<int>(part.origin_x() + x),
+                                   static_cast<int>(part.origin_y() + y)));
+    }
+  }
+  return pixels;
+}
+
+// True when the view's picture is the part of a full redraw that the view shows.
+inline bool ViewIsFullRedraw(const CMainDlg& window) {
+  return !window.view_picture().pixels().empty() &&
+         window.view_picture().pixels() == PartOf(WholePicture(window), window.view_picture());
+}
 
 // The texts of a combo box's list, in order.
 inline QStringList ComboItems(const QComboBox* combo) {

@@ -455,28 +455,24 @@ TEST(BackBuffer, SizeIsTheLargerOfMapAndView) {
   EXPECT_EQ(size.width, int64_t{0xFFFFFFFF} * 16);
 }
 
-TEST(BackBuffer, CheckRefusesPicturesOverOneGibibyte) {
+TEST(BackBuffer, OnlyPicturesTheViewCannotScrollAreRefused) {
   struct Case {
     uint32_t w, h;
     int view_w, view_h;
     const char* message;  // nullptr: accepted
   };
   const Case cases[] = {
-      {1024, 1024, 466, 240, nullptr},  // 16384 x 16384 pixels: exactly 1 GiB
+      {1025, 1024, 466, 240, nullptr},  // more than the 1 GiB that was once the limit
+      {4096, 1024, 466, 240, nullptr},
       {0, 0, 466, 240, nullptr},
-      {1025, 1024, 466, 240,
-       "The map of 1025 x 1024 cells needs a picture of 1025 MiB, more than the 1024 MiB the "
-       "editor "
-       "draws"},
-      {65536, 1024, 466, 240,
-       "The map of 65536 x 1024 cells needs a picture of 65536 MiB, more than the 1024 MiB the "
-       "editor draws"},
-      {0xFFFFFFFF, 0xFFFFFFFF, 466, 240,
-       "The map of 4294967295 x 4294967295 cells needs a picture of 18014398501093377 MiB, more "
-       "than the 1024 MiB the editor draws"},
-      {1, 1, 20000, 20000,
-       "The map of 1 x 1 cells needs a picture of 1526 MiB, more than the 1024 MiB the editor "
-       "draws"},
+      {1, 1, 20000, 20000, nullptr},
+      {134217727, 1, 466, 240, nullptr},  // 2^31 - 16 pixels wide
+      {134217728, 1, 466, 240,
+       "The map of 134217728 x 1 cells is larger than the view can scroll: its picture may be at "
+       "most 2147483647 pixels a side"},
+      {1, 0xFFFFFFFF, 466, 240,
+       "The map of 1 x 4294967295 cells is larger than the view can scroll: its picture may be at "
+       "most 2147483647 pixels a side"},
   };
   for (const Case& c : cases) {
     Stage stage;
