@@ -17,12 +17,12 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QStyleOptionFrame>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVariant>
+#include <qdrawutil.h>
 
 #include <algorithm>
 #include <vector>
@@ -71,13 +71,8 @@ class TemplateGroupBox : public QGroupBox {
     QPainter painter(this);
     const QFontMetrics metrics(font());
     const int line = metrics.height() / 2;
-    QStyleOptionFrame frame;
-    frame.initFrom(this);
-    frame.rect = rect().adjusted(0, line, 0, 0);
-    frame.lineWidth = 1;
-    frame.features = QStyleOptionFrame::None;
-    frame.frameShape = QFrame::Box;
-    style()->drawPrimitive(QStyle::PE_FrameGroupBox, &frame, &painter, this);
+    // An etched line drawn here rather than by the style, which would put it below the title.
+    qDrawShadeRect(&painter, rect().adjusted(0, line, 0, 0), palette(), true, 1);
     const QRect title(kTitleIndent, 0, metrics.horizontalAdvance(title_text()) + 4,
                       metrics.height());
     painter.fillRect(title, palette().window());
@@ -343,8 +338,11 @@ void FitListRows(QTableView* list) {
   }
   const QSize size =
       list->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), list);
+  // Chinese characters the UI font lacks come from the fallback font, whose glyphs reach higher:
+  // the rows leave them room too.
+  const int fallback = list->fontMetrics().boundingRect(QStringLiteral("苍单构")).height() + 1;
   list->verticalHeader()->setMinimumSectionSize(1);
-  list->verticalHeader()->setDefaultSectionSize(std::max(size.height(), 1));
+  list->verticalHeader()->setDefaultSectionSize(std::max({size.height(), fallback, 1}));
 }
 
 }  // namespace quillmere::platform

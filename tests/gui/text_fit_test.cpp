@@ -25,6 +25,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,27 @@ TEST(TextsFit, MainWindow) {
                 {kIdCellSubMap1, hex},
                 {kIdCellSubMap2, hex}});
   EXPECT_TRUE(fit.misfits.empty()) << fit.Report();
+
+  // The object list's rows, on every tab: each text's inked height (Chinese characters the UI font
+  // lacks come from the fallback font and reach higher) within its row.
+  QTableView* list = harness.object_list();
+  const QFontMetrics metrics(list->font());
+  std::vector<std::string> clipped;
+  for (int tab = 0; tab < 6; ++tab) {
+    harness.object_tabs()->setCurrentIndex(tab);
+    QApplication::processEvents();
+    const QAbstractItemModel* model = list->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+      for (int column = 0; column < model->columnCount(); ++column) {
+        const QString text = model->index(row, column).data().toString();
+        if (metrics.boundingRect(text).height() > list->rowHeight(row)) {
+          clipped.push_back(text.toStdString());
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(clipped.empty()) << clipped.size() << " list texts are higher than their rows, the "
+                               << "first \"" << (clipped.empty() ? "" : clipped[0]) << "\"";
 }
 
 // The frame of group box 1015 runs above its first row (1016 and 1032), through its title.
@@ -201,8 +223,11 @@ TEST(TextsFit, PropertyFrameLiesAboveItsFirstRow) {
   WindowHarness harness;
   harness.Show();
   auto* group = harness.window->control<QWidget>(kIdPropertyGroup);
-  const QImage picture = group->grab().toImage();
-  const QRgb ground = picture.pixel(picture.width() / 2, picture.height() / 2);
+  // The group box alone, without the controls inside it.
+  QImage picture(group->size(), QImage::Format_RGB32);
+  group->render(&picture, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+  // The window's ground, right of the title above the frame.
+  const QRgb ground = picture.pixel(picture.width() - 1, 0);
   // The frame's top line: the first row of the picture that differs from the ground across most
   // of its width.
   int line = -1;
@@ -213,7 +238,7 @@ TEST(TextsFit, PropertyFrameLiesAboveItsFirstRow) {
   }
   ASSERT_GE(line, 0);
   const int first_row = harness.window->control<QWidget>(kIdCellPosition)->geometry().top();
-  EXPECT_LT(group->geometry().top() + line, first_row);
+  EXPECT_LT(group->geometry().top() + line, first_row) << "line " << line;
   // The title sits on the line, not below it.
   const QFontMetrics metrics(group->font());
   EXPECT_LT(line, metrics.height());
