@@ -2,6 +2,8 @@
 // settings dialog (143). A control's object name is its id in decimal.
 #pragma once
 
+#include "platform/template_dialog.h"
+
 namespace quillmere {
 
 // Dialog templates.
@@ -10,8 +12,8 @@ inline constexpr int kAboutDialogTemplate = 138;
 inline constexpr int kStageSettingsTemplate = 143;
 
 // Buttons every dialog may have.
-inline constexpr int kIdOk = 1;
-inline constexpr int kIdCancel = 2;
+using platform::kIdCancel;
+using platform::kIdOk;
 
 // The main window.
 inline constexpr int kIdOpenStage = 1000;         // push button "ステージを開く"

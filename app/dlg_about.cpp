@@ -9,7 +9,7 @@
 
 namespace quillmere {
 
-CDlgAbout::CDlgAbout(const QIcon& app_icon, QWidget* parent) : QDialog(parent) {
+CDlgAbout::CDlgAbout(const QIcon& app_icon, QWidget* parent) : TemplateDialog(parent) {
   platform::BuildDialog(this, AboutDialogTemplate());
   DoDataExchange();
   if (auto* icon = platform::Control<QLabel>(this, kIdAboutIcon)) {
@@ -20,14 +20,6 @@ CDlgAbout::CDlgAbout(const QIcon& app_icon, QWidget* parent) : QDialog(parent) {
 }
 
 void CDlgAbout::DoDataExchange() { credit_ = platform::Control<QLabel>(this, kIdAboutCredit); }
-
-void CDlgAbout::showEvent(QShowEvent* event) {
-  if (!initialised_) {
-    initialised_ = true;
-    OnInitDialog();
-  }
-  QDialog::showEvent(event);
-}
 
 void CDlgAbout::OnInitDialog() {
   // Seven characters kept as their codes: "Credits".

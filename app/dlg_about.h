@@ -1,28 +1,25 @@
 // The about box (template 138): the program's name and version and the credit lines.
 #pragma once
 
-#include <QDialog>
+#include "platform/template_dialog.h"
+
 #include <QIcon>
 
 class QLabel;
 
 namespace quillmere {
 
-class CDlgAbout : public QDialog {
+class CDlgAbout : public platform::TemplateDialog {
   Q_OBJECT
 
  public:
   CDlgAbout(const QIcon& app_icon, QWidget* parent);
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
   void DoDataExchange();
   // Replaces the text of 1011 with the credit text built from its character codes.
-  void OnInitDialog();
+  void OnInitDialog() override;
 
-  bool initialised_ = false;
   QLabel* credit_ = nullptr;  // 1011
 };
 

@@ -2,7 +2,7 @@
 
 #include "app/control_ids.h"
 #include "app/dialog_templates.h"
-#include "app/stage_settings.h"
+#include "objects/stage_settings.h"
 #include "platform/dialog_builder.h"
 
 #include <QComboBox>
@@ -16,7 +16,7 @@ namespace quillmere {
 using platform::Utf8;
 
 CDlgMappro::CDlgMappro(platform::Services& services, QWidget* parent)
-    : QDialog(parent), services_(services) {
+    : TemplateDialog(parent), services_(services) {
   platform::BuildDialog(this, StageSettingsTemplate());
   DoDataExchange();
   connect(platform::Control<QPushButton>(this, kIdOk), &QPushButton::clicked, this,
@@ -32,14 +32,6 @@ void CDlgMappro::DoDataExchange() {
   // An edit field keeps 32767 characters unless told otherwise, and would cut a longer name
   // loaded from a file even on an OK without edits.
   bgm_combo_->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
-}
-
-void CDlgMappro::showEvent(QShowEvent* event) {
-  if (!initialised_) {
-    initialised_ = true;
-    OnInitDialog();
-  }
-  QDialog::showEvent(event);
 }
 
 void CDlgMappro::OnInitDialog() {

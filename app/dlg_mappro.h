@@ -2,8 +2,7 @@
 #pragma once
 
 #include "platform/services.h"
-
-#include <QDialog>
+#include "platform/template_dialog.h"
 
 #include <cstdint>
 #include <string>
@@ -13,7 +12,7 @@ class QLineEdit;
 
 namespace quillmere {
 
-class CDlgMappro : public QDialog {
+class CDlgMappro : public platform::TemplateDialog {
   Q_OBJECT
 
  public:
@@ -25,19 +24,15 @@ class CDlgMappro : public QDialog {
   int32_t graphic_set = 0;
   std::u16string bgm_name;
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
   void DoDataExchange();
   // Fills the controls from the three members; runs when the dialog is first shown.
-  void OnInitDialog();
+  void OnInitDialog() override;
   // The OK button: the checks in order; the first failure shows its message and focuses its
   // field, leaving the dialog open; nothing is stored until all pass.
   void OnOK();
 
   platform::Services& services_;
-  bool initialised_ = false;
   QLineEdit* background_edit_ = nullptr;   // 1043
   QLineEdit* graphic_set_edit_ = nullptr;  // 1044
   QComboBox* bgm_combo_ = nullptr;         // 1045

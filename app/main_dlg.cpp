@@ -4,13 +4,13 @@
 #include "app/dialog_templates.h"
 #include "app/dlg_about.h"
 #include "app/dlg_mappro.h"
-#include "app/stage_settings.h"
 #include "app/window_messages.h"
 #include "catalogue/catalogues.h"
 #include "document/file_io.h"
 #include "document/stage_reader.h"
 #include "document/stage_writer.h"
 #include "objects/qt/object_list_model.h"
+#include "objects/stage_settings.h"
 #include "platform/surface_image.h"
 #include "view/bmp_writer.h"
 #include "view/map_passes.h"
@@ -56,15 +56,16 @@ constexpr const char* kTabTexts[6] = {"敵キャラ", "オブジェ",     "ア�
 }  // namespace
 
 CMainDlg::CMainDlg(platform::Services& services, QWidget* parent)
-    : QDialog(parent, Qt::Window), services_(services) {
+    : TemplateDialog(parent, Qt::Window), services_(services) {
   app_icon_ = platform::IconFromSizes(MakeAppIcon, {16, 24, 32, 48, 64, 128});
   platform::BuildDialog(this, MainDialogTemplate());
   DoDataExchange();
   ConnectEvents();
-  OnInitDialog();
+  // The window is used before it is first shown (a file named on the command line opens first).
+  InitDialog();
 }
 
-CMainDlg::~CMainDlg() { FreeStage(stage_); }
+CMainDlg::~CMainDlg() = default;
 
 void CMainDlg::DoDataExchange() {
   load_log_ = control<QPlainTextEdit>(kIdLoadLog);

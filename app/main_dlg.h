@@ -18,6 +18,7 @@
 #include "platform/dialog_builder.h"
 #include "platform/scroll_bar.h"
 #include "platform/services.h"
+#include "platform/template_dialog.h"
 #include "resources/resources.h"
 #include "view/map_renderer.h"
 #include "view/marker_index.h"
@@ -50,7 +51,7 @@ namespace quillmere {
 
 class ObjectListModel;
 
-class CMainDlg : public QDialog {
+class CMainDlg : public platform::TemplateDialog {
   Q_OBJECT
 
  public:
@@ -168,7 +169,7 @@ class CMainDlg : public QDialog {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
-  void OnInitDialog();
+  void OnInitDialog() override;
   void DoDataExchange();
   void ConnectEvents();
   // Each of these files connects the events it handles.

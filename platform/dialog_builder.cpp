@@ -30,8 +30,7 @@
 namespace quillmere::platform {
 namespace {
 
-// Tabs with the narrower padding of the original's tab control, so a row of six tabs fits the width
-// the templates give it.
+// Tabs with a narrow padding, so a row of six tabs fits the width the templates give it.
 class CompactTabStyle : public QProxyStyle {
  public:
   int pixelMetric(PixelMetric metric, const QStyleOption* option,
@@ -111,7 +110,7 @@ QWidget* MakeCombo(const ControlTemplate& control, QWidget* parent) {
   auto* combo = new QComboBox(parent);
   if (control.kind == ControlKind::kDropDownCombo) {
     combo->setEditable(true);
-    // The original's combo boxes neither complete typed text nor add it to their list.
+    // A combo box neither completes typed text nor adds it to its list.
     combo->setCompleter(nullptr);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setEditText(Utf8(control.text));
@@ -297,8 +296,8 @@ int AddComboItem(QComboBox* combo, const QString& text) {
     const QSignalBlocker blocker(combo);
     combo->insertItem(index, text);
     WidenListFor(combo, index);
-    // Inserting into an empty combo box selects the item in Qt; the original selects nothing and
-    // leaves the text alone.
+    // Inserting into an empty combo box selects the item in Qt; here it selects nothing and leaves
+    // the text alone.
     if (old_index < 0) combo->setCurrentIndex(-1);
     if (combo->isEditable()) combo->setEditText(edit_text);
   }

@@ -3,7 +3,7 @@
 // px_y = MulDiv(dlu_y, base_y, 8), every coordinate and every size mapped on its own.
 //
 // The fonts the templates name ("MS UI GOTHIC", "MS GOTHIC") are not on Linux. Their base units are
-// pinned to the values those fonts have on the original platform, so that a template keeps its
+// pinned to the values those fonts have where the templates were made, so that a template keeps its
 // pixel size: with "MS UI GOTHIC" at 9 points a control 312 dialog units wide is 466 pixels wide
 // and one 160 units high is 240 pixels high. The widgets themselves draw with a CJK UI font of the
 // same pixel size (IPA P Gothic, with Noto Sans CJK JP for the Chinese characters it lacks), so
@@ -33,9 +33,9 @@ struct BaseUnits {
 // gives 0).
 int64_t MulDiv(int64_t a, int64_t b, int64_t c);
 
-// The base units of a template font: pinned for the fonts of the original templates (compared
-// without regard to case), otherwise measured from TemplateWidgetFont the way the original platform
-// measures a dialog font (the average width of the 52 Latin letters, rounded, and the line height).
+// The base units of a template font: pinned for the fonts the templates name (compared without
+// regard to case), otherwise measured from TemplateWidgetFont as dialog units are defined: the
+// average width of the 52 Latin letters, rounded, and the line height.
 BaseUnits TemplateBaseUnits(const std::string& font_name, int points);
 BaseUnits TemplateBaseUnits(const DialogTemplate& dialog);
 

@@ -37,13 +37,9 @@ void ScrollBar::SetPosition(int64_t position) {
   Sync();
 }
 
-void ScrollBar::Request(int request, int thumb_position) {
-  emit scrollRequest(request, thumb_position);
-}
-
 void ScrollBar::Sync() {
-  // Qt's own range is [minimum, limit] with the page as its page step, which gives the thumb the
-  // original's proportions.
+  // Qt's own range is [minimum, limit] with the page as its page step, which makes the thumb's
+  // share of the trough the page's share of the range.
   syncing_ = true;
   const QSignalBlocker blocker(this);
   setRange(state_.minimum, state_.limit());

@@ -1,4 +1,4 @@
-// A scroll bar control with the range, page size and position rules of the original platform:
+// A scroll bar control with these range, page size and position rules:
 //  - the range is [minimum, maximum] (both ends are positions);
 //  - a page size larger than the number of positions (maximum - minimum + 1) is reduced to that
 //    number when it is set, and a later change of the range never enlarges it again (a smaller
@@ -7,7 +7,9 @@
 //  - a position set outside [minimum, limit] is brought to the nearer end.
 // The bar itself never moves on user input: every user action becomes a request
 // (view/viewport.h ScrollRequest codes 0..8) passed to scrollRequest, and the handler decides the
-// new position with NewScrollPosition and sets it with SetPosition.
+// new position with NewScrollPosition and sets it with SetPosition. The state is set and read
+// through this class only: Qt's own range, page step and value mirror it (Qt's range ends at the
+// limit), and Qt's setters and getters of them are hidden here.
 #pragma once
 
 #include "view/viewport.h"
@@ -41,9 +43,6 @@ class ScrollBar : public QScrollBar {
   // Range, page and position, as NewScrollPosition takes them.
   const ScrollBarState& State() const { return state_; }
 
-  // Sends a request as the user's action would: scrollRequest(request, thumb_position).
-  void Request(int request, int thumb_position = 0);
-
   // How far one notch of the mouse wheel over the bar moves it, in positions (1 unless set).
   void SetWheelStep(int positions) { wheel_step_ = std::max(1, positions); }
 
@@ -61,6 +60,18 @@ class ScrollBar : public QScrollBar {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
+  using QAbstractSlider::maximum;
+  using QAbstractSlider::minimum;
+  using QAbstractSlider::pageStep;
+  using QAbstractSlider::setMaximum;
+  using QAbstractSlider::setMinimum;
+  using QAbstractSlider::setPageStep;
+  using QAbstractSlider::setRange;
+  using QAbstractSlider::setSliderPosition;
+  using QAbstractSlider::setValue;
+  using QAbstractSlider::sliderPosition;
+  using QAbstractSlider::value;
+
   void OnActionTriggered(int action);
   void Sync();
 

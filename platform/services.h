@@ -19,7 +19,7 @@ inline constexpr const char* kApplicationName = "Quillmere";
 
 // A file dialog as a command asks for it.
 struct FileDialogRequest {
-  // The filter as the original writes it: pairs of description and pattern list, separated and
+  // The filter as the program writes it: pairs of description and pattern list, separated and
   // ended by "|", for example "MAP FILE(*.dat)|*.dat|All Files(*.*)|*.*||". Several patterns of one
   // entry are separated by ";".
   QString filter;
@@ -39,7 +39,7 @@ struct FileFilter {
 std::vector<FileFilter> ParseFileFilter(const QString& filter);
 
 // The filter as Qt's name filters, one per entry: the description followed by the patterns in
-// parentheses, "*.*" becoming "*" (which matches names without a dot too, as on the original). A
+// parentheses, "*.*" becoming "*" (so that it matches names without a dot too, as "*.*" must). A
 // description that ends with its patterns in parentheses shows them once: "MAP FILE(*.dat)",
 // "All Files(*)"; "Pictures|*.bmp;*.png" becomes "Pictures (*.bmp *.png)".
 QStringList QtNameFilters(const QString& filter);

@@ -28,11 +28,13 @@ constexpr int kPanelHeight = 200;
 
 }  // namespace
 
-CDlgOO::CDlgOO(QWidget* parent) : QDialog(parent) {
+CDlgOO::CDlgOO(QWidget* parent) : TemplateDialog(parent) {
   platform::BuildDialog(this, ObjectEditorTemplate());
   DoDataExchange();
-  connect(platform::Control<QPushButton>(this, 1), &QPushButton::clicked, this, [this] { OnOK(); });
-  connect(platform::Control<QPushButton>(this, 2), &QPushButton::clicked, this, &QDialog::reject);
+  connect(platform::Control<QPushButton>(this, platform::kIdOk), &QPushButton::clicked, this,
+          [this] { OnOK(); });
+  connect(platform::Control<QPushButton>(this, platform::kIdCancel), &QPushButton::clicked, this,
+          &QDialog::reject);
   for (int id : {kEditorKindList, kEditorXPixel, kEditorYPixel, kEditorGroupList}) {
     auto* list = platform::Control<QComboBox>(this, id);
     connect(list, &QComboBox::activated, this,
@@ -51,14 +53,6 @@ void CDlgOO::DoDataExchange() {
   y_cell_ = platform::Control<QLineEdit>(this, kEditorYCell);
   y_pixel_ = platform::Control<QComboBox>(this, kEditorYPixel);
   group_list_ = platform::Control<QComboBox>(this, kEditorGroupList);
-}
-
-void CDlgOO::showEvent(QShowEvent* event) {
-  if (!initialised_) {
-    initialised_ = true;
-    OnInitDialog();
-  }
-  QDialog::showEvent(event);
 }
 
 void CDlgOO::OnInitDialog() {
@@ -84,7 +78,7 @@ void CDlgOO::OnInitDialog() {
   ShowAllControls();
   group_list_->setEnabled(state_.group_enabled);
   setWindowTitle(Utf8(state_.caption));
-  platform::Control<QPushButton>(this, 1)->setFocus();
+  platform::Control<QPushButton>(this, platform::kIdOk)->setFocus();
 }
 
 void CDlgOO::ShowAllControls() {
@@ -138,7 +132,7 @@ void CDlgOO::OnKindChanged() {
 }
 
 void CDlgOO::OnOK() {
-  if (!initialised_) return;
+  if (!initialised()) return;
   // A drop-down list's text changes only when an entry is picked (OnListEntryPicked); edits and
   // editable combo boxes hold what was typed.
   for (auto& [id, text] : state_.texts) {

@@ -6,8 +6,7 @@
 #include "document/stage.h"
 #include "objects/object_editor.h"
 #include "objects/object_edits.h"
-
-#include <QDialog>
+#include "platform/template_dialog.h"
 
 #include <optional>
 #include <vector>
@@ -17,7 +16,7 @@ class QLineEdit;
 
 namespace quillmere {
 
-class CDlgOO : public QDialog {
+class CDlgOO : public platform::TemplateDialog {
   Q_OBJECT
 
  public:
@@ -34,14 +33,11 @@ class CDlgOO : public QDialog {
   // The kind's panel (ids 103, 146, 147, 148, 149); nullptr until the dialog is shown.
   QWidget* panel() const { return panel_; }
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
   // Binds the six controls of the upper part.
   void DoDataExchange();
   // Makes the state from the working record, builds the panel and shows every control.
-  void OnInitDialog();
+  void OnInitDialog() override;
   // The user picked an entry of one of the drop-down lists of the upper part.
   void OnListEntryPicked(int id, int entry);
   // The kind list changed: the state refills the kind's panel lists.
@@ -53,7 +49,6 @@ class CDlgOO : public QDialog {
   void ShowControls(const std::vector<int>& ids);
   void ShowAllControls();
 
-  bool initialised_ = false;
   ObjectEditorState state_;
   QWidget* panel_ = nullptr;
   QComboBox* kind_list_ = nullptr;   // 1057

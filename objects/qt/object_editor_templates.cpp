@@ -1,6 +1,7 @@
 #include "objects/qt/object_editor_templates.h"
 
 #include "objects/object_editor.h"
+#include "platform/template_dialog.h"
 
 #include <array>
 #include <cstddef>
@@ -58,8 +59,8 @@ const DialogTemplate& ObjectEditorTemplate() {
       183,
       s::kDialogFixedFrame,
       {
-          {1, K::kDefPushButton, "OK", s::kTabStop, {114, 162, 50, 14}},
-          {2, K::kPushButton, "キャンセル", s::kTabStop, {168, 162, 50, 14}},
+          {s::kIdOk, K::kDefPushButton, "OK", s::kTabStop, {114, 162, 50, 14}},
+          {s::kIdCancel, K::kPushButton, "キャンセル", s::kTabStop, {168, 162, 50, 14}},
           {1058, K::kStatic, "種類", s::kStyleNone, {6, 6, 24, 12}},
           {kEditorKindList, K::kDropDownList, "", kComboStyle, {30, 6, 180, 12}},
           {1059, K::kStatic, "X座標", s::kStyleNone, {12, 24, 30, 12}},

@@ -95,7 +95,7 @@ TEST_P(ScrollRequest, MovesTheBarAndRepaintsTheView) {
   const int other_before = other->Position();
   ViewPaints paints(map.window.get(), ToQRect(map.view()));
 
-  bar->Request(c.request, c.thumb);
+  emit bar->scrollRequest(c.request, c.thumb);
 
   EXPECT_EQ(bar->Position(), c.expected);
   EXPECT_EQ(other->Position(), other_before);
@@ -196,11 +196,11 @@ TEST(MapScrolling, ScreenAndScreenshotStayThoseOfAFullRedraw) {
     EXPECT_EQ(FirstPixelDifference(map.ScreenView(), map.FullRedrawView()), "") << step;
     EXPECT_TRUE(ViewIsFullRedraw(map.w())) << step;
   };
-  map.v_bar()->Request(kLineDown);
+  emit map.v_bar()->scrollRequest(kLineDown, 0);
   check("line down");
-  map.h_bar()->Request(kThumbTrack, 120);
-  map.h_bar()->Request(kThumbPosition, 120);
-  map.h_bar()->Request(kEndScroll);
+  emit map.h_bar()->scrollRequest(kThumbTrack, 120);
+  emit map.h_bar()->scrollRequest(kThumbPosition, 120);
+  emit map.h_bar()->scrollRequest(kEndScroll, 0);
   check("thumb");
   map.ClickMap(200, 250);
   ASSERT_EQ(map.w().selection().selection_mode, 1);
@@ -209,13 +209,13 @@ TEST(MapScrolling, ScreenAndScreenshotStayThoseOfAFullRedraw) {
   check("wheel");
   map.Wheel(map.ViewCentre(), {0, -120}, Qt::ShiftModifier);
   check("shift wheel");
-  for (int i = 0; i < 5; ++i) map.v_bar()->Request(kPageDown);
+  for (int i = 0; i < 5; ++i) emit map.v_bar()->scrollRequest(kPageDown, 0);
   check("pages");
-  map.v_bar()->Request(kToBottom);
-  map.h_bar()->Request(kToBottom);
+  emit map.v_bar()->scrollRequest(kToBottom, 0);
+  emit map.h_bar()->scrollRequest(kToBottom, 0);
   check("ends");
   map.Click(kIdShowSprites);
-  map.h_bar()->Request(kLineUp);
+  emit map.h_bar()->scrollRequest(kLineUp, 0);
   check("markers off");
 
   map.services.save_answers.push_back(map.Path("shot.bmp"));
@@ -239,7 +239,7 @@ TEST(MapScrolling, AfterMovingAnObjectAScrollShowsTheRecordNowAtTheSelectedIndex
   // selection keeps index 1, which now names the other foe.
   map.Click(kIdMoveObjectUp);
   ASSERT_EQ((*map.w().stage().foes)[1].x, 100u);
-  map.v_bar()->Request(kLineDown);
+  emit map.v_bar()->scrollRequest(kLineDown, 0);
   EXPECT_EQ(FirstPixelDifference(map.ScreenView(), map.FullRedrawView()), "");
   EXPECT_TRUE(ViewIsFullRedraw(map.w()));
 }

@@ -164,6 +164,9 @@ TEST(DialogBuilder, UnsortedListSelectsNothingWhenItemsAreAdded) {
 
 // A bar with range [0, 99] and the page size 1, as after loading a map 100 pixels wider than
 // the view.
+// The Qt slider under a ScrollBar: what Qt draws and where a drag of the thumb arrives.
+QScrollBar& AsQt(ScrollBar& bar) { return bar; }
+
 TEST(ScrollBar, PageSizeIsReducedToThePositionsAndNotEnlargedLater) {
   ScrollBar bar(Qt::Horizontal);
   bar.SetPageSize(466);  // range still 0..0: one position
@@ -191,7 +194,7 @@ TEST(ScrollBar, PositionsOutsideAreBroughtToTheNearerEnd) {
   for (const auto& [asked, held] : cases) {
     bar.SetPosition(asked);
     EXPECT_EQ(bar.Position(), held) << asked;
-    EXPECT_EQ(bar.value(), held) << asked;
+    EXPECT_EQ(AsQt(bar).value(), held) << asked;
   }
   bar.SetPosition(80);
   bar.SetRange(0, 50);  // limit 41
@@ -219,13 +222,13 @@ TEST(ScrollBar, UserActionsBecomeRequestsAndDoNotMoveTheBar) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].first, request);
     EXPECT_EQ(bar.Position(), 50);
-    EXPECT_EQ(bar.value(), 50);
+    EXPECT_EQ(AsQt(bar).value(), 50);
   }
   requests.clear();
-  bar.setSliderPosition(70);  // a drag of the thumb
+  AsQt(bar).setSliderPosition(70);  // a drag of the thumb
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0], std::make_pair(int{kThumbTrack}, 70));
-  EXPECT_EQ(bar.value(), 50);
+  EXPECT_EQ(AsQt(bar).value(), 50);
 }
 
 TEST(ScrollBar, AHandlerThatSetsThePositionMovesTheBar) {
@@ -237,11 +240,11 @@ TEST(ScrollBar, AHandlerThatSetsThePositionMovesTheBar) {
   });
   bar.triggerAction(QAbstractSlider::SliderPageStepAdd);
   EXPECT_EQ(bar.Position(), 51);  // page size 1
-  EXPECT_EQ(bar.value(), 51);
-  bar.setSliderPosition(80);
+  EXPECT_EQ(AsQt(bar).value(), 51);
+  AsQt(bar).setSliderPosition(80);
   EXPECT_EQ(bar.Position(), 80);
   bar.triggerAction(QAbstractSlider::SliderToMaximum);
-  EXPECT_EQ(bar.value(), 99);
+  EXPECT_EQ(AsQt(bar).value(), 99);
 }
 
 TEST(FileFilter, PipeSeparatedFiltersBecomeQtFilters) {
@@ -335,7 +338,7 @@ TEST(Services, ScriptedModalRunEndsADialogTheScriptLeavesOpen) {
 namespace quillmere::platform {
 namespace {
 
-// A newly set text shows from its start, as the edit controls of the original dialogs did, so a
+// A newly set text shows from its start, so a
 // long word such as "0x80000000" in a narrow field keeps its "0x" in view.
 TEST(SetFieldText, PutsTheCaretAtTheStartOfEditsAndEditableCombos) {
   QLineEdit edit;

@@ -1,4 +1,4 @@
-#include "app/stage_settings.h"
+#include "objects/stage_settings.h"
 
 #include "catalogue/number_text.h"
 
