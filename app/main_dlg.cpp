@@ -59,6 +59,7 @@ CMainDlg::CMainDlg(platform::Services& services, QWidget* parent)
     : TemplateDialog(parent, Qt::Window), services_(services) {
   app_icon_ = platform::IconFromSizes(MakeAppIcon, {16, 24, 32, 48, 64, 128});
   platform::BuildDialog(this, MainDialogTemplate());
+  MakeResizable();
   DoDataExchange();
   ConnectEvents();
   // The window is used before it is first shown (a file named on the command line opens first).

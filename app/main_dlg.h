@@ -9,6 +9,7 @@
 //   main_dlg_editing.cpp  keyboard shortcuts, files dropped on the window, undo and redo
 //                         (ConnectEditingEvents)
 //   main_dlg_gestures.cpp painting cells and moving objects with the mouse on the map
+//   main_dlg_layout.cpp   the window at any size (MakeResizable)
 #pragma once
 
 #include "document/selection.h"
@@ -27,6 +28,8 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QRect>
+#include <QSize>
 
 #include <array>
 #include <optional>
@@ -40,6 +43,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPainter;
+class QResizeEvent;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -153,6 +157,9 @@ class CMainDlg : public platform::TemplateDialog {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  // The controls follow the window's size; the scroll ranges and the picture follow the view's
+  // (main_dlg_layout.cpp).
+  void resizeEvent(QResizeEvent* event) override;
   // A drag that began on the map: painting cells or moving an object (main_dlg_gestures.cpp).
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -176,6 +183,12 @@ class CMainDlg : public platform::TemplateDialog {
   void ConnectMapEvents();      // main_dlg_map.cpp
   void ConnectObjectEvents();   // main_dlg_objects.cpp
   void ConnectEditingEvents();  // main_dlg_editing.cpp
+  // Lets the window be resized and maximised, no smaller than the template, remembering where the
+  // template puts every control (main_dlg_layout.cpp).
+  void MakeResizable();
+  // After the view changed its size: the scroll ranges by the load's formulas, the positions kept
+  // as far as they allow, the back buffer at least the view's size, the map redrawn.
+  void FollowViewSize();
   // A drag or drop of a local file: accepted, and the drop opens the file. False for any other
   // event.
   bool TakeFileDrag(QEvent* event);
@@ -242,6 +255,14 @@ class CMainDlg : public platform::TemplateDialog {
   platform::Services& services_;
   QString current_file_;  // opened from or last saved to
   QUndoStack* undo_stack_ = nullptr;
+  // Every control's place at the template's size, and that size.
+  struct ControlPlace {
+    QWidget* widget = nullptr;
+    int id = 0;
+    QRect rect;
+  };
+  std::vector<ControlPlace> template_geometry_;
+  QSize template_size_;
   // A Shift+drag over the map: the texts it stores, the cell selected at its start, the cell
   // pressed, the last cell passed and what it changed so far.
   struct PaintStroke {

@@ -60,7 +60,8 @@ TEST(MainWindow, StartsWithTheControlsOfTheTemplate) {
   WindowHarness harness;
   CMainDlg& window = *harness.window;
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Quillmere - ステージエディタ"));
-  EXPECT_EQ(window.minimumSize(), window.maximumSize());
+  // The template's size is the smallest; the window may grow from there.
+  EXPECT_EQ(window.minimumSize(), window.size());
   EXPECT_FALSE(window.windowIcon().isNull());
   for (const platform::ControlTemplate& control : MainDialogTemplate().controls) {
     QWidget* widget = window.control<QWidget>(control.id);
