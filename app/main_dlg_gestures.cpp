@@ -95,6 +95,7 @@ void CMainDlg::mouseMoveEvent(QMouseEvent* event) {
           },
           moved);
       SetObject(stage_, drag_->index, moved);
+      ObjectsChanged();
       RedrawMap();
     }
     event->accept();

@@ -113,10 +113,12 @@ void CMainDlg::FollowViewSize() {
   h_bar_->SetPosition(hpos);
   v_bar_->SetPosition(vpos);
   if (!stage_.loaded()) return;
+  // The picture is at least the view's size; the markers' index is made for the picture's size.
   const BufferSize size = BackBufferSize(stage_, view.width(), view.height());
-  if (size.width != back_buffer_.width() || size.height != back_buffer_.height()) {
+  if (size.width != picture_size_.width || size.height != picture_size_.height) {
     if (!CheckBackBufferSize(stage_, view.width(), view.height())) return;
-    RecreateBackBuffer(view.width(), view.height());
+    picture_size_ = size;
+    ObjectsChanged();
   }
   RedrawMap();
 }
