@@ -392,7 +392,8 @@ void CMainDlg::SaveToCurrentFile() {
 bool CMainDlg::WriteStageTo(const QString& path) {
   const std::vector<uint8_t> bytes = WriteStage(stage_);
   if (const Status saved = SaveFileSafely(platform::LocalPath(path), bytes); !saved) {
-    services_.ShowFileError(this, path, Utf8(saved.message()));
+    services_.ShowFileError(this, path,
+                            Utf8(SaveErrorInJapanese(saved.message(), platform::LocalPath(path))));
     return false;
   }
   current_file_ = path;

@@ -1,4 +1,5 @@
 #include "app/dialog_templates.h"
+#include "app/window_messages.h"
 #include "catalogue/catalogues.h"
 #include "document/stage_reader.h"
 #include "real_input.h"
@@ -357,13 +358,37 @@ TEST(MainWindow, AFailedSaveShowsTheFileErrorAndKeepsTheOldFile) {
   harness.SaveAs(missing_folder);
   ASSERT_EQ(harness.services.file_errors.size(), 1u);
   EXPECT_EQ(harness.services.file_errors[0].path, missing_folder);
-  EXPECT_FALSE(harness.services.file_errors[0].cause.isEmpty());
+  EXPECT_EQ(
+      harness.services.file_errors[0].cause,
+      missing_folder + QStringLiteral(" を保存できません: ファイルまたはフォルダーがありません"));
   // A folder where the file should go: replacing it fails and leaves it as it was.
   std::filesystem::create_directory(harness.dir.File("folder.dat"));
   harness.SaveAs(harness.Path("folder.dat"));
   ASSERT_EQ(harness.services.file_errors.size(), 2u);
+  EXPECT_EQ(harness.services.file_errors[1].cause,
+            harness.Path("folder.dat") +
+                QStringLiteral(" を保存できません: フォルダーで、通常のファイルではありません"));
   EXPECT_TRUE(std::filesystem::is_directory(harness.dir.File("folder.dat")));
   EXPECT_EQ(harness.window->stage(), MakeRichStage());
+}
+
+TEST(SaveErrorInJapanese, TranslatesTheSaveLayersCauses) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Cannot save /a/b.dat: Permission denied",
+       "/a/b.dat を保存できません: アクセスが許可されていません"},
+      {"Cannot save /a/b.dat: the symbolic links form a loop",
+       "/a/b.dat を保存できません: シンボリックリンクが循環しています"},
+      {"Cannot save /a/b.dat: the symbolic link leads to a FIFO (named pipe), not a regular file",
+       "/a/b.dat を保存できません: シンボリックリンクの先がFIFO "
+       "(名前付きパイプ)で、通常のファイルではありません"},
+      {"Cannot save /a/b.dat: a socket, not a regular file",
+       "/a/b.dat を保存できません: ソケットで、通常のファイルではありません"},
+      {"Cannot save /a/b.dat: Broken pipe", "/a/b.dat を保存できません: Broken pipe"},
+      {"something else", "something else"},
+  };
+  for (const auto& [english, japanese] : cases) {
+    EXPECT_EQ(SaveErrorInJapanese(english, "/a/b.dat"), japanese) << english;
+  }
 }
 
 TEST(MainWindow, ScreenshotWritesTheBackBufferAtTheDisplayDepth) {
