@@ -114,7 +114,7 @@ void CMainDlg::OnMapClick(Qt::KeyboardModifiers /*modifiers*/, QPoint point) {
     const MapPoint map_point = ClickToMapPoint(view, point.x(), point.y(), h_bar_->Position(),
                                                v_bar_->Position(), stage_.map_height);
     // A point in the view beyond the map's cells that hits no object selects nothing.
-    selection_ = PickAtMapPoint(stage_, map_point.x, map_point.y);
+    selection_ = PickAtMapPoint(stage_, map_point.x, map_point.y, &Markers());
     if (selection_.selection_mode == kObjectSelected) {
       const ObjectTab kind = selection_.selected_object_kind;
       if (object_tabs_->currentIndex() != kind) {

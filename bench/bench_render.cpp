@@ -1,14 +1,23 @@
 // The full redraw of a large stage against a plain fill of the same back buffer. The counter
 // "render/fill" is the ratio of the two, both measured in the same run.
+#include "document/file_io.h"
 #include "document/stage.h"
 #include "resources/resources.h"
+#include "view/bmp_writer.h"
 #include "view/map_renderer.h"
+#include "view/picture_export.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <random>
+#include <span>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
 
 namespace quillmere {
 namespace {
@@ -113,6 +122,70 @@ void RenderAgainstFill(benchmark::State& state, bool appearance) {
 void BM_RenderCollision(benchmark::State& state) { RenderAgainstFill(state, false); }
 void BM_RenderAppearance(benchmark::State& state) { RenderAgainstFill(state, true); }
 
+// The whole picture drawn band by band and written to a file, against writing the same number of
+// bytes to a file in the same way (a temporary file renamed into place); "render/write" is the
+// ratio, "peak_MiB" the process's largest resident size so far.
+void RenderToFile(benchmark::State& state, const Stage& stage) {
+  const Resources resources;
+  const PictureSource source{stage, {}, {}, resources, BackBufferSize(stage, 466, 240)};
+  const std::optional<BitmapLayout> layout =
+      LayoutBitmap(source.size.width, source.size.height, 24);
+  const std::string path = "/tmp/quillmere_bench_render.bmp";
+  const std::vector<uint8_t> chunk(std::size_t{1} << 20, 0x5A);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration write_time{}, render_time{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    const Status written = SaveFileStreamed(path, [&](FileSink& sink) {
+      for (uint64_t left = layout->file_size; left > 0;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(left, chunk.size()));
+        if (!sink.Write(std::span<const uint8_t>(chunk.data(), n))) return false;
+        left -= n;
+      }
+      return true;
+    });
+    const auto t1 = Clock::now();
+    const Status rendered = SaveBitmapPicture(source, 24, path);
+    const auto t2 = Clock::now();
+    if (!written || !rendered) state.SkipWithError("the file could not be written");
+    write_time += t1 - t0;
+    render_time += t2 - t1;
+    state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+  }
+  std::remove(path.c_str());
+  const double write = std::chrono::duration<double>(write_time).count();
+  const double render = std::chrono::duration<double>(render_time).count();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["file_MiB"] = static_cast<double>(layout->file_size) / (1 << 20);
+  state.counters["write_ms"] = write * 1000 / static_cast<double>(state.iterations());
+  state.counters["render_ms"] = render * 1000 / static_cast<double>(state.iterations());
+  state.counters["render/write"] = write > 0 ? render / write : 0;
+  state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_RenderToFile(benchmark::State& state) { RenderToFile(state, MakeBigStage()); }
+
+// 4096 x 512 cells: a picture of 65536 x 8192 pixels, a 1.5 GiB file, with 100 000 objects.
+void BM_RenderLargeToFile(benchmark::State& state) {
+  Stage stage;
+  stage.map_width = 4096;
+  stage.map_height = 512;
+  const std::size_t cells = std::size_t{4096} * 512;
+  stage.map_cells.emplace(cells, 0x01000000u);
+  for (std::size_t i = 0; i < cells; i += 7) (*stage.map_cells)[i] = 0x05001234u;
+  stage.epmap_cells.emplace(cells, kNoBox);
+  stage.foes.emplace();
+  std::mt19937 random(5);
+  for (int i = 0; i < 100000; ++i) {
+    stage.foes->push_back(FoeRecord{.x = static_cast<uint32_t>(random() % 65536),
+                                    .y = static_cast<uint32_t>(random() % 8192)});
+  }
+  RenderToFile(state, stage);
+}
+
+BENCHMARK(BM_RenderToFile)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RenderLargeToFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RenderCollision)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RenderAppearance)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -1,9 +1,9 @@
 // Scrolling the main window offscreen on a 1200 x 200 stage, each against a baseline measured in
 // the same run:
 //  - a scroll step (one line down through the window's handler, then the paint of the view) against
-//    a plain painter copy of a view-sized region of the back buffer; counter "step/copy". The
-//    second variant paints whatever the event loop would, which adds the scroll bar's own paint;
-//  - a full redraw (RedrawMap and its paint) against a plain fill of the back buffer; counter
+//    a plain painter copy of a view-sized picture; counter "step/copy". The second variant paints
+//    whatever the event loop would, which adds the scroll bar's own paint;
+//  - a redraw (RedrawMap and its paint) against a plain fill of the view's pixels; counter
 //    "redraw/fill".
 #include "gui/window_harness.h"
 
@@ -83,7 +83,7 @@ void ScrollStep(benchmark::State& state, CMainDlg& window, StepPaint paint) {
   const ViewRect view = window.view_rect();
   const QRect view_rect(view.left, view.top, view.width(), view.height());
   ViewPaints paints(&window, view_rect);
-  const Surface& back_buffer = window.back_buffer();
+  const Surface source(view.width(), view.height() + 64, MakeRgb(1, 2, 3));
   QImage target(view.width(), view.height(), QImage::Format_RGB32);
   int source_y = 0;
 
@@ -94,14 +94,14 @@ void ScrollStep(benchmark::State& state, CMainDlg& window, StepPaint paint) {
       bar->SetPosition(0);
       state.ResumeTiming();
     }
-    // The baseline: a view-sized region of the back buffer painted into an image.
+    // The baseline: a view-sized region of a picture painted into an image.
     const auto t0 = Clock::now();
     {
-      source_y = (source_y + 1) % (back_buffer.height() - view.height());
+      source_y = (source_y + 1) % (source.height() - view.height());
       const QImage region(
-          reinterpret_cast<const uchar*>(back_buffer.pixels().data() +
-                                         std::size_t(source_y) * std::size_t(back_buffer.width())),
-          view.width(), view.height(), qsizetype{back_buffer.width()} * 4, QImage::Format_RGB32);
+          reinterpret_cast<const uchar*>(source.pixels().data() +
+                                         std::size_t(source_y) * std::size_t(source.width())),
+          view.width(), view.height(), qsizetype{source.width()} * 4, QImage::Format_RGB32);
       QPainter painter(&target);
       painter.drawImage(0, 0, region);
     }
@@ -134,10 +134,11 @@ void FullRedraw(benchmark::State& state, CMainDlg& window) {
     state.SkipWithError("the stage did not load");
     return;
   }
-  Surface buffer(window.back_buffer().width(), window.back_buffer().height());
+  const ViewRect view = window.view_rect();
+  Surface buffer(view.width(), view.height());
   Clock::duration fill_time{}, redraw_time{};
   for (auto _ : state) {
-    // The baseline: one plain fill of a surface of the back buffer's size.
+    // The baseline: one plain fill of a surface of the view's size.
     const auto t0 = Clock::now();
     buffer.FillRect(0, 0, buffer.width(), buffer.height(), MakeRgb(255, 255, 255));
     benchmark::DoNotOptimize(buffer.pixels().data());

@@ -44,17 +44,19 @@ MarkerIndex::MarkerIndex(const Stage& stage, int64_t picture_width, int64_t pict
   // more tiles than there are objects.
   const int64_t most_tiles = std::max<int64_t>(static_cast<int64_t>(count), int64_t{1} << 16);
   for (;;) {
-    columns_ = TileOf(picture_width + 3) + 1;
-    rows_ = TileOf(picture_height + 3) + 1;
+    columns_ = TileOf(picture_width + 6) + 1;
+    rows_ = TileOf(picture_height + 6) + 1;
     if (columns_ <= most_tiles / rows_) break;
     tile_ *= 2;
   }
   const int64_t map_bottom = int64_t{stage.map_height} * kCellPixels;
-  // The tile of a marker, or -1 when its square [x - 4, x + 4) x [y - 4, y + 4) misses the picture.
+  // The tile of a marker, or -1 when it lies too far from the picture to be seen or picked: its
+  // square [x - 4, x + 4) x [y - 4, y + 4) misses the picture, and so do the 5 pixels around its
+  // centre within which a click picks it.
   auto tile_of = [&](uint32_t px, uint32_t py) -> int64_t {
     const int64_t x = px;
     const int64_t y = map_bottom - int64_t{py};
-    if (x + 4 <= 0 || x - 4 >= picture_width || y + 4 <= 0 || y - 4 >= picture_height) return -1;
+    if (x + 6 <= 0 || x - 6 >= picture_width || y + 6 <= 0 || y - 6 >= picture_height) return -1;
     return TileOf(y) * columns_ + TileOf(x);
   };
   // Counted first, then placed: each tile keeps the drawing order.

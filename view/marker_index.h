@@ -30,8 +30,9 @@ class MarkerIndex {
   // An index that holds no marker.
   MarkerIndex() = default;
 
-  // The markers of every object of the stage whose 8 x 8 square meets a picture of the given size
-  // (the map's pixels, or more where the view is larger). The records of one kind must number fewer
+  // The markers of every object of the stage whose 8 x 8 square, or the point 5 pixels around its
+  // centre within which a click picks it, meets a picture of the given size (the map's pixels, or
+  // more where the view is larger). The records of one kind must number fewer
   // than 2^29, which any stage the reader accepts does.
   MarkerIndex(const Stage& stage, int64_t picture_width, int64_t picture_height);
 

@@ -1,6 +1,7 @@
 #include "view/viewport.h"
 
 #include "document/map_cell.h"
+#include "view/marker_index.h"
 
 #include <algorithm>
 #include <array>
@@ -102,14 +103,37 @@ MapPoint ClickToMapPoint(const ViewRect& view, int px, int py, int hpos, int vpo
 }
 
 Selection PickAtMapPoint(const Stage& stage, int64_t x, int64_t y) {
+  return PickAtMapPoint(stage, x, y, nullptr);
+}
+
+Selection PickAtMapPoint(const Stage& stage, int64_t x, int64_t y, const MarkerIndex* markers) {
   const int64_t px = std::clamp(x, -kPointBound, kPointBound);
   const int64_t py = std::clamp(y, -kPointBound, kPointBound);
 
   Selection selection;
+  // With the index, only the markers near the point are tested: those whose squares meet the
+  // square of 11 pixels around it, which holds every point within 5 pixels.
+  std::vector<MarkerKey> near;
+  if (markers != nullptr) {
+    const int64_t picture_y = int64_t{stage.map_height} * kCellPixels - py;
+    markers->Find(px - 5, picture_y - 5, px + 6, picture_y + 6, near);
+  }
   for (const ObjectTab kind : kPickOrder) {
-    const std::optional<std::size_t> hit =
-        VisitObjectKind(kind, std::optional<std::size_t>(),
-                        [&](auto k) { return FirstHit(k.ArrayOf(stage), px, py); });
+    std::optional<std::size_t> hit;
+    if (markers == nullptr) {
+      hit = VisitObjectKind(kind, std::optional<std::size_t>(),
+                            [&](auto k) { return FirstHit(k.ArrayOf(stage), px, py); });
+    } else {
+      // The keys are in kind and index order, so the first hit of the kind is the lowest index.
+      for (const MarkerKey key : near) {
+        if (MarkerKind(key) != kind) continue;
+        const std::optional<ObjectPoint> p = ObjectPositionOf(stage, kind, MarkerIndexOf(key));
+        if (p && Hits(p->x, p->y, px, py)) {
+          hit = MarkerIndexOf(key);
+          break;
+        }
+      }
+    }
     if (!hit) continue;
     selection.selection_mode = kObjectSelected;
     selection.selected_object_kind = kind;

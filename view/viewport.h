@@ -81,6 +81,10 @@ MapPoint ClickToMapPoint(const ViewRect& view, int px, int py, int hpos, int vpo
 // a hit, the cell (X / 16, Y / 16) (mode 1), unless the point lies beyond the map's cells (X < 0,
 // Y < 0, X / 16 >= map_width or Y / 16 >= map_height): then nothing is selected (mode 0).
 Selection PickAtMapPoint(const Stage& stage, int64_t x, int64_t y);
+// The same, testing only the objects near the point; markers must have been made from the stage
+// as it stands (MarkerIndex::MadeFrom, and no record moved since).
+class MarkerIndex;
+Selection PickAtMapPoint(const Stage& stage, int64_t x, int64_t y, const MarkerIndex* markers);
 
 // The position (x, y) of an object.
 struct ObjectPoint {

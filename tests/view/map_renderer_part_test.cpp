@@ -157,5 +157,39 @@ TEST(MarkerIndex, FindsTheMarkersMeetingAPartInDrawingOrder) {
   EXPECT_FALSE(index.MadeFrom(stage));
 }
 
+TEST(MarkerIndex, PickingNearThePointGivesThePickOfEveryObject) {
+  std::mt19937 random(99);
+  for (int i = 0; i < 300; ++i) {
+    PartCase pc = MakePartCase(random);
+    // Crowds of objects, also just outside the picture, so that picks compete.
+    auto crowd = [&](auto& records) {
+      if (!records) return;
+      for (auto& r : *records) {
+        r.x = static_cast<uint32_t>(random() % 60) - 8u;
+        r.y = static_cast<uint32_t>(random() % 60) - 8u;
+      }
+    };
+    if (i % 2 == 0) {
+      crowd(pc.stage.foes);
+      crowd(pc.stage.bosses);
+      crowd(pc.stage.supplies);
+    }
+    const MarkerIndex index(pc.stage, pc.width, pc.height);
+    for (int k = 0; k < 40; ++k) {
+      // Points of the picture, in object coordinates (y up from the map's bottom edge).
+      const int64_t x = static_cast<int64_t>(random() % static_cast<uint32_t>(pc.width));
+      const int64_t picture_y = static_cast<int64_t>(random() % static_cast<uint32_t>(pc.height));
+      const int64_t y = int64_t{pc.stage.map_height} * 16 - 1 - picture_y;
+      const Selection all = PickAtMapPoint(pc.stage, x, y);
+      const Selection near = PickAtMapPoint(pc.stage, x, y, &index);
+      ASSERT_EQ(near.selection_mode, all.selection_mode) << i << " at " << x << "," << y;
+      ASSERT_EQ(near.selected_object_kind, all.selected_object_kind) << i;
+      ASSERT_EQ(near.selected_object_index, all.selected_object_index) << i;
+      ASSERT_EQ(near.selected_cell_x, all.selected_cell_x) << i;
+      ASSERT_EQ(near.selected_cell_y, all.selected_cell_y) << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillmere

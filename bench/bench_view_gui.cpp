@@ -1,0 +1,227 @@
+// What a command costs in the window at two map sizes, each against a baseline of the same run:
+//  - a click on a cell, then the view's repaint, against a plain fill of the view's pixels, on a
+//    64 x 32 and a 4096 x 1024 stage; counter "click/fill" (goal: 3 at most, the sizes within 20
+//    %);
+//  - a list row chosen by the user, then the view's repaint, against the same fill; "select/fill";
+//  - open to first paint of a stage file of about 1 MB against reading the file alone;
+//    "open/read" (goal 1.5 at most);
+//  - the object list showing its first rows after a refill, on a stage of 1 000 000 foes against
+//    one of 10; "rows/rows10" (goal 2 at most).
+#include "document/file_io.h"
+#include "gui/window_harness.h"
+#include "objects/qt/object_list_model.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTableView>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+
+namespace quillmere {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double PeakMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Varied cells and boxes, and objects spread over the map.
+Stage MakeStage(uint32_t width, uint32_t height, std::size_t objects) {
+  std::mt19937 random(width * 7 + height);
+  auto below = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+  Stage stage = fixture::MakeBlankStage(width, height);
+  for (uint32_t& cell : *stage.map_cells) {
+    cell = below(53) << 24 | (below(4) == 0 ? below(0x10000) : 0);
+  }
+  for (uint16_t& box : *stage.epmap_cells) {
+    if (below(8) == 0) box = static_cast<uint16_t>(below(56));
+  }
+  for (std::size_t i = 0; i < objects; ++i) {
+    stage.foes->push_back(FoeRecord{.group = -1, .x = below(width * 16), .y = below(height * 16)});
+  }
+  return stage;
+}
+
+struct Window {
+  testing::WindowHarness harness;
+  std::string path;
+  explicit Window(const Stage& stage) {
+    path = harness.dir.Write("stage.dat", fixture::BuildStageFile(stage));
+    harness.OpenPath(path);
+    harness.window->show();
+    QApplication::processEvents();
+  }
+  CMainDlg& w() { return *harness.window; }
+};
+
+// A fill of the view's pixels: the baseline of every redraw.
+Clock::duration FillView(Surface& buffer) {
+  const auto t0 = Clock::now();
+  buffer.FillRect(0, 0, buffer.width(), buffer.height(), MakeRgb(255, 255, 255));
+  benchmark::DoNotOptimize(buffer.pixels().data());
+  return Clock::now() - t0;
+}
+
+void Press(CMainDlg& window, QPoint point) {
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(point), window.mapToGlobal(QPointF(point)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(point),
+                      window.mapToGlobal(QPointF(point)), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(&window, &release);
+}
+
+void Report(benchmark::State& state, const char* name, Clock::duration base,
+            Clock::duration measured) {
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["base_us"] = Seconds(base) * 1e6 / n;
+  state.counters["us"] = Seconds(measured) * 1e6 / n;
+  state.counters[name] = base.count() > 0 ? Seconds(measured) / Seconds(base) : 0;
+  state.counters["peak_MiB"] = PeakMiB();
+}
+
+void ClickCell(benchmark::State& state, Window& window) {
+  CMainDlg& w = window.w();
+  const ViewRect view = w.view_rect();
+  Surface buffer(view.width(), view.height());
+  Clock::duration fill{}, click{};
+  int step = 0;
+  for (auto _ : state) {
+    fill += FillView(buffer);
+    // Cells in turn across the view, so every click selects another one.
+    const QPoint point(view.left + 8 + 16 * (step % 20), view.top + 8 + 16 * (step / 20 % 10));
+    ++step;
+    const auto t0 = Clock::now();
+    Press(w, point);
+    benchmark::DoNotOptimize(w.grab(QRect(view.left, view.top, view.width(), view.height())));
+    click += Clock::now() - t0;
+    state.SetIterationTime(Seconds(Clock::now() - t0));
+  }
+  Report(state, "click/fill", fill, click);
+}
+
+void SelectRow(benchmark::State& state, Window& window) {
+  CMainDlg& w = window.w();
+  const ViewRect view = w.view_rect();
+  auto* list = w.control<QTableView>(kIdObjectList);
+  Surface buffer(view.width(), view.height());
+  Clock::duration fill{}, select{};
+  int row = 0;
+  for (auto _ : state) {
+    fill += FillView(buffer);
+    row = (row + 1) % 8;
+    const auto t0 = Clock::now();
+    // The user's choice of a row: the selection model's change, as a click makes it.
+    list->selectionModel()->setCurrentIndex(
+        list->model()->index(row, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    benchmark::DoNotOptimize(w.grab(QRect(view.left, view.top, view.width(), view.height())));
+    select += Clock::now() - t0;
+    state.SetIterationTime(Seconds(Clock::now() - t0));
+  }
+  Report(state, "select/fill", fill, select);
+}
+
+void OpenToFirstPaint(benchmark::State& state, Window& window) {
+  CMainDlg& w = window.w();
+  const ViewRect view = w.view_rect();
+  Clock::duration read{}, open{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(ReadWholeFile(window.path).has_value());
+    const auto t1 = Clock::now();
+    window.harness.OpenPath(window.path);
+    benchmark::DoNotOptimize(w.grab(QRect(view.left, view.top, view.width(), view.height())));
+    const auto t2 = Clock::now();
+    read += t1 - t0;
+    open += t2 - t1;
+    state.SetIterationTime(Seconds(t2 - t1));
+  }
+  Report(state, "open/read", read, open);
+}
+
+// The list refilled (as the tab switch does) and its first rows painted.
+Clock::duration ShowFirstRows(CMainDlg& window) {
+  auto* list = window.control<QTableView>(kIdObjectList);
+  const auto t0 = Clock::now();
+  window.FillObjectList();
+  benchmark::DoNotOptimize(list->grab());
+  return Clock::now() - t0;
+}
+
+void ListFirstRows(benchmark::State& state, Window& few, Window& many) {
+  Clock::duration small{}, large{};
+  for (auto _ : state) {
+    small += ShowFirstRows(few.w());
+    const Clock::duration t = ShowFirstRows(many.w());
+    large += t;
+    state.SetIterationTime(Seconds(t));
+  }
+  Report(state, "rows/rows10", small, large);
+}
+
+}  // namespace
+}  // namespace quillmere
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  using quillmere::MakeStage;
+  using quillmere::Window;
+
+  std::map<std::string, std::unique_ptr<Window>> windows;
+  windows["64x32"] = std::make_unique<Window>(MakeStage(64, 32, 200));
+  windows["4096x1024"] = std::make_unique<Window>(MakeStage(4096, 1024, 100000));
+  // About 1 MB as a file.
+  windows["open"] = std::make_unique<Window>(MakeStage(256, 128, 2000));
+  windows["foes10"] = std::make_unique<Window>(MakeStage(64, 32, 10));
+  windows["foes1M"] = std::make_unique<Window>(MakeStage(256, 128, 1000000));
+
+  for (const char* size : {"64x32", "4096x1024"}) {
+    Window& window = *windows[size];
+    benchmark::RegisterBenchmark(
+        (std::string("BM_ClickCell/") + size).c_str(),
+        [&window](benchmark::State& state) { quillmere::ClickCell(state, window); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond)
+        ->MinTime(1.0);
+    benchmark::RegisterBenchmark(
+        (std::string("BM_SelectRow/") + size).c_str(),
+        [&window](benchmark::State& state) { quillmere::SelectRow(state, window); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond)
+        ->MinTime(1.0);
+  }
+  benchmark::RegisterBenchmark(
+      "BM_OpenToFirstPaint/1MB",
+      [&windows](benchmark::State& state) { quillmere::OpenToFirstPaint(state, *windows["open"]); })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(1.0);
+  benchmark::RegisterBenchmark("BM_ListFirstRows/1000000",
+                               [&windows](benchmark::State& state) {
+                                 quillmere::ListFirstRows(state, *windows["foes10"],
+                                                          *windows["foes1M"]);
+                               })
+      ->UseManualTime()
+      ->Unit(benchmark::kMicrosecond)
+      ->MinTime(1.0);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
