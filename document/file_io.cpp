@@ -1,6 +1,7 @@
 // Whole-file reading and safe saving on a POSIX file system.
 #include "document/file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -406,19 +407,22 @@ static std::optional<std::vector<uint8_t>> ReadFileOrCause(const std::string& pa
     error = prefix + "the file is larger than 1 GiB";
     return std::nullopt;
   }
-  std::vector<uint8_t> bytes(static_cast<std::size_t>(info.st_size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+  // Read through a small buffer that stays in the cache and appended, so the file's memory is
+  // written once (no zero-fill before the read overwrites it).
+  const auto size = static_cast<std::size_t>(info.st_size);
+  std::vector<uint8_t> bytes;
+  bytes.reserve(size);
+  std::vector<uint8_t> chunk(std::min<std::size_t>(size, std::size_t{1} << 18));
+  while (bytes.size() < size) {
+    const ssize_t n = ::read(fd, chunk.data(), std::min(chunk.size(), size - bytes.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
       error = prefix + Cause(errno);
       return std::nullopt;
     }
     if (n == 0) break;  // the file shrank while being read
-    done += static_cast<std::size_t>(n);
+    bytes.insert(bytes.end(), chunk.data(), chunk.data() + n);
   }
-  bytes.resize(done);
   return bytes;
 }
 
