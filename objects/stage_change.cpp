@@ -124,6 +124,41 @@ void StoreCellTexts(Stage& stage, uint32_t column, uint32_t row, const CellTexts
   }
 }
 
+namespace {
+
+// What the texts store into a cell of each grid: a value, or std::nullopt where they keep the old
+// word (a SubMap text whose "0x" pattern matches nothing). Found once for a whole fill by applying
+// the texts to a one-cell stage twice, over two different old words.
+std::array<std::optional<uint32_t>, 5> ValuesOfTexts(const CellTexts& texts) {
+  const auto applied_over = [&texts](uint32_t old_word) {
+    Stage cell;
+    cell.map_width = 1;
+    cell.map_height = 1;
+    cell.map_cells = std::vector<uint32_t>{old_word};
+    for (SubMap& submap : cell.submaps) {
+      submap.width = 1;
+      submap.height = 1;
+      submap.cells = std::vector<uint32_t>{old_word};
+    }
+    cell.epmap_width = 1;
+    cell.epmap_height = 1;
+    cell.epmap_cells = std::vector<uint16_t>{static_cast<uint16_t>(old_word)};
+    ApplyCellTexts(cell, 0, 0, texts);
+    std::array<uint32_t, 5> words{};
+    for (std::size_t g = 0; g < kGrids.size(); ++g) words[g] = *ReadCell(cell, kGrids[g], 0, 0);
+    return words;
+  };
+  const std::array<uint32_t, 5> over_zero = applied_over(0);
+  const std::array<uint32_t, 5> over_ones = applied_over(0xFFFFFFFF);
+  std::array<std::optional<uint32_t>, 5> values;
+  for (std::size_t g = 0; g < kGrids.size(); ++g) {
+    if (over_zero[g] == over_ones[g]) values[g] = over_zero[g];
+  }
+  return values;
+}
+
+}  // namespace
+
 void FillCellTexts(Stage& stage, uint32_t column_a, uint32_t row_a, uint32_t column_b,
                    uint32_t row_b, const CellTexts& texts, CellsChange& change) {
   if (stage.map_width == 0 || stage.map_height == 0) return;
@@ -131,9 +166,16 @@ void FillCellTexts(Stage& stage, uint32_t column_a, uint32_t row_a, uint32_t col
   const uint32_t right = std::min(std::max(column_a, column_b), stage.map_width - 1);
   const uint32_t bottom = std::min(row_a, row_b);
   const uint32_t top = std::min(std::max(row_a, row_b), stage.map_height - 1);
-  for (uint32_t row = bottom; row <= top; ++row) {
-    for (uint32_t column = left; column <= right; ++column) {
-      StoreCellTexts(stage, column, row, texts, change);
+  const std::array<std::optional<uint32_t>, 5> values = ValuesOfTexts(texts);
+  for (std::size_t g = 0; g < kGrids.size(); ++g) {
+    if (!values[g]) continue;
+    for (uint32_t row = bottom; row <= top; ++row) {
+      for (uint32_t column = left; column <= right; ++column) {
+        const std::optional<uint32_t> before = ReadCell(stage, kGrids[g], column, row);
+        if (!before || *before == *values[g]) continue;
+        WriteCell(stage, kGrids[g], column, row, *values[g]);
+        change.words[g].push_back(CellWord{column, row, *before, *values[g]});
+      }
     }
   }
 }

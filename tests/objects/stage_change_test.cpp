@@ -76,6 +76,30 @@ TEST(StageChange, ARectangleFillHoldsOnlyTheWordsThatChanged) {
   EXPECT_EQ(ReadCell(stage, Grid::kMap, 4, 9), std::optional<uint32_t>(0));
 }
 
+TEST(StageChange, AFillStoresWhatTheTextsStoreIntoEachCell) {
+  // Every kind of text, a SubMap text whose "0x" pattern matches nothing (the cells keep their own
+  // words) among them: the fill gives what storing the texts cell by cell gives.
+  Stage original = MakeRichStage();
+  CellTexts texts = TextsOf("300", "-5", "0xZZ", "0 - [x]");
+  texts[2] = "32 - [x]";
+  texts[6] = "-1";
+  texts[7] = "ab";
+  Stage filled = original;
+  CellsChange fill;
+  FillCellTexts(filled, 0, 0, 4, 2, texts, fill);
+  Stage one_by_one = original;
+  CellsChange cells;
+  for (uint32_t row = 0; row < 3; ++row) {
+    for (uint32_t column = 0; column < 5; ++column) {
+      StoreCellTexts(one_by_one, column, row, texts, cells);
+    }
+  }
+  EXPECT_EQ(FirstDifference(filled, one_by_one), "");
+  EXPECT_EQ(fill.word_count(), cells.word_count());
+  Undo(filled, fill);
+  EXPECT_EQ(FirstDifference(filled, original), "");
+}
+
 TEST(StageChange, AFillIsClippedToTheMap) {
   Stage stage = fixture::MakeBlankStage(10, 5);
   CellsChange change;
