@@ -35,6 +35,8 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <exception>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -95,16 +97,18 @@ void CMainDlg::DoDataExchange() {
 
 void CMainDlg::ConnectEvents() {
   auto button = [this](int id) { return control<QPushButton>(id); };
-  connect(button(kIdOpenStage), &QPushButton::clicked, this, [this] { OpenStage(); });
-  connect(display_mode_, &QComboBox::activated, this, [this] { OnDisplayOptionChanged(); });
-  connect(button(kIdAbout), &QPushButton::clicked, this, [this] { OnAbout(); });
+  connect(button(kIdOpenStage), &QPushButton::clicked, this, Command([this] { OpenStage(); }));
+  connect(display_mode_, &QComboBox::activated, this,
+          Command([this] { OnDisplayOptionChanged(); }));
+  connect(button(kIdAbout), &QPushButton::clicked, this, Command([this] { OnAbout(); }));
   for (QCheckBox* box : {show_boxes_, show_sprites_, show_moving_terrain_}) {
-    connect(box, &QCheckBox::clicked, this, [this] { OnDisplayOptionChanged(); });
+    connect(box, &QCheckBox::clicked, this, Command([this] { OnDisplayOptionChanged(); }));
   }
-  connect(button(kIdSaveStage), &QPushButton::clicked, this, [this] { SaveStage(); });
-  connect(button(kIdScreenshot), &QPushButton::clicked, this, [this] { OnScreenshot(); });
-  connect(button(kIdStageSettings), &QPushButton::clicked, this, [this] { OnStageSettings(); });
-  connect(button(kIdTest), &QPushButton::clicked, this, [this] { OnTest(); });
+  connect(button(kIdSaveStage), &QPushButton::clicked, this, Command([this] { SaveStage(); }));
+  connect(button(kIdScreenshot), &QPushButton::clicked, this, Command([this] { OnScreenshot(); }));
+  connect(button(kIdStageSettings), &QPushButton::clicked, this,
+          Command([this] { OnStageSettings(); }));
+  connect(button(kIdTest), &QPushButton::clicked, this, Command([this] { OnTest(); }));
   ConnectMapEvents();
   ConnectObjectEvents();
   ConnectEditingEvents();
@@ -285,7 +289,7 @@ void CMainDlg::paintEvent(QPaintEvent* event) {
     CopyViewTo(painter);
     return;
   }
-  RenderMap(&painter);
+  RunCommand([&] { RenderMap(&painter); });
 }
 
 void CMainDlg::RecreateBackBuffer(int view_width, int view_height) {
@@ -328,10 +332,13 @@ void CMainDlg::OpenStage() {
 }
 
 void CMainDlg::OpenStageFile(const QString& path) {
-  const Result<std::vector<uint8_t>> bytes = ReadWholeFile(platform::LocalPath(path));
+  const Result<std::vector<uint8_t>, ReadError> bytes = ReadWholeFile(platform::LocalPath(path));
   if (!bytes) {
-    // The window shows the fixed message of a file that cannot be opened, not the cause.
-    services_.ShowMessage(this, Utf8(kOpenFailedMessage));
+    // A file that opens but is no stage file (a device, a FIFO, a file past the size limit) is
+    // not "in use by another program": the message gives the real cause.
+    services_.ShowMessage(this, bytes.error().failure == ReadFailure::kCannotOpen
+                                    ? Utf8(kOpenFailedMessage)
+                                    : Utf8(bytes.message()));
     return;
   }
   LoadResult result = ReadStage(*bytes);
@@ -390,6 +397,11 @@ void CMainDlg::SaveToCurrentFile() {
 }
 
 bool CMainDlg::WriteStageTo(const QString& path) {
+  if (const Status writable = CheckWritable(stage_); !writable) {
+    services_.ShowFileError(
+        this, path, Utf8("Cannot save " + platform::LocalPath(path) + ": " + writable.message()));
+    return false;
+  }
   const std::vector<uint8_t> bytes = WriteStage(stage_);
   if (const Status saved = SaveFileSafely(platform::LocalPath(path), bytes); !saved) {
     services_.ShowFileError(this, path,
@@ -401,6 +413,28 @@ bool CMainDlg::WriteStageTo(const QString& path) {
 }
 
 void CMainDlg::OnDisplayOptionChanged() { RedrawMap(); }
+
+void CMainDlg::RunCommand(const std::function<void()>& command) {
+  constexpr const char* kStageKept = " The stage that was loaded is still loaded and can be saved.";
+  QString message;
+  try {
+    command();
+    return;
+  } catch (const std::bad_alloc&) {
+    message = Utf8(std::string("Out of memory: the command was not completed.") + kStageKept);
+  } catch (const std::exception& failure) {
+    message = Utf8(std::string("The command failed: ") + failure.what() + "." + kStageKept);
+  } catch (...) {
+    message = Utf8(std::string("The command failed.") + kStageKept);
+  }
+  // The log is shown again, should the failure have come while it was hidden for a refill.
+  load_log_->show();
+  try {
+    services_.ShowMessage(this, message);
+  } catch (...) {
+    // Not even the message could be shown; the window goes on as it was.
+  }
+}
 
 void CMainDlg::OnScreenshot() {
   if (!stage_.loaded()) return;
@@ -460,14 +494,16 @@ void CMainDlg::mousePressEvent(QMouseEvent* event) {
   // is still a click on that control, not on the window surface. Labels and the group box are
   // transparent to the mouse, so presses on them do count.
   // A release that never came (the pointer grabbed elsewhere) still ends the last gesture.
-  FinishGesture();
+  RunCommand([this] { FinishGesture(); });
   if (event->button() == Qt::LeftButton && childAt(point) == nullptr) {
     // Shift with a cell selected paints; otherwise the press is the click it always was, and a
     // press that picked an object may go on to drag it.
-    if (!BeginPaint(event->modifiers(), point)) {
-      OnMapClick(event->modifiers(), point);
-      BeginObjectDrag(point);
-    }
+    RunCommand([&] {
+      if (!BeginPaint(event->modifiers(), point)) {
+        OnMapClick(event->modifiers(), point);
+        BeginObjectDrag(point);
+      }
+    });
   }
   QDialog::mousePressEvent(event);
 }

@@ -32,6 +32,7 @@
 #include <QSize>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -116,6 +117,15 @@ class CMainDlg : public platform::TemplateDialog {
   void SelectObjectRow(int row);
   // The display controls 1006, 1012, 1014 and 1040.
   DisplayOptions display_options() const;
+
+  // Runs one command of the window. A failure the command does not handle itself (running out of
+  // memory above all) ends the command with a message instead of ending the program; the stage
+  // that was loaded stays loaded and can be saved.
+  void RunCommand(const std::function<void()>& command);
+  // A slot that runs handler as one command.
+  std::function<void()> Command(std::function<void()> handler) {
+    return [this, handler = std::move(handler)] { RunCommand(handler); };
+  }
 
   // Handlers of the window's event map.
   void OpenStage();  // 1000

@@ -185,7 +185,7 @@ void CMainDlg::ConnectEditingEvents() {
     auto* action = new QAction(this);
     action->setShortcuts(QList<QKeySequence>(keys));
     action->setShortcutContext(Qt::WindowShortcut);
-    connect(action, &QAction::triggered, this, handler);
+    connect(action, &QAction::triggered, this, Command(handler));
     addAction(action);
     return action;
   };
@@ -210,7 +210,7 @@ void CMainDlg::ConnectEditingEvents() {
   // belongs to the field being typed in.
   auto* delete_key = new QShortcut(QKeySequence(Qt::Key_Delete), object_list_);
   delete_key->setContext(Qt::WidgetShortcut);
-  connect(delete_key, &QShortcut::activated, this, [this] { OnDeleteObject(); });
+  connect(delete_key, &QShortcut::activated, this, Command([this] { OnDeleteObject(); }));
 
   const auto name_key = [this](int id, const QKeySequence& key) {
     if (auto* button = control<QPushButton>(id)) {
@@ -258,7 +258,7 @@ bool CMainDlg::TakeFileDrag(QEvent* event) {
       drop->acceptProposedAction();
       // Opened once the drop has ended: the open may show a message box, which must not run
       // inside the drag source's loop.
-      QTimer::singleShot(0, this, [this, path] { OpenStageFile(path); });
+      QTimer::singleShot(0, this, Command([this, path] { OpenStageFile(path); }));
       return true;
     }
     default:

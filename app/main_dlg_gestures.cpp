@@ -68,12 +68,14 @@ void CMainDlg::mouseMoveEvent(QMouseEvent* event) {
       // The pressed cell is painted as soon as the pointer leaves it; the line from the last cell
       // fills what a fast stroke jumps over.
       const CellAt from = paint_->dragged ? paint_->last : paint_->pressed;
-      for (const CellAt& passed : CellsOnLine(from, *cell)) {
-        StoreCellTexts(stage_, passed.column, passed.row, paint_->texts, paint_->change);
-      }
-      paint_->dragged = true;
-      paint_->last = *cell;
-      RedrawMap();
+      RunCommand([&] {
+        for (const CellAt& passed : CellsOnLine(from, *cell)) {
+          StoreCellTexts(stage_, passed.column, passed.row, paint_->texts, paint_->change);
+        }
+        paint_->dragged = true;
+        paint_->last = *cell;
+        RedrawMap();
+      });
     }
     event->accept();
     return;
@@ -94,9 +96,11 @@ void CMainDlg::mouseMoveEvent(QMouseEvent* event) {
             record.y = MoveByCells(record.y, rows, stage_.map_height);
           },
           moved);
-      SetObject(stage_, drag_->index, moved);
-      ObjectsChanged();
-      RedrawMap();
+      RunCommand([&] {
+        SetObject(stage_, drag_->index, moved);
+        ObjectsChanged();
+        RedrawMap();
+      });
     }
     event->accept();
     return;
@@ -105,7 +109,7 @@ void CMainDlg::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CMainDlg::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) FinishGesture();
+  if (event->button() == Qt::LeftButton) RunCommand([this] { FinishGesture(); });
   QDialog::mouseReleaseEvent(event);
 }
 

@@ -32,10 +32,10 @@ void CMainDlg::ConnectMapEvents() {
     bar->SetWheelStep(kPixelsPerWheelNotch);
     connect(bar, &platform::ScrollBar::scrollRequest, this,
             [this, bar](int request, int thumb_position) {
-              OnMapScroll(request, thumb_position, bar);
+              RunCommand([&] { OnMapScroll(request, thumb_position, bar); });
             });
   }
-  connect(apply_cell_, &QPushButton::clicked, this, [this] { ApplyCell(); });
+  connect(apply_cell_, &QPushButton::clicked, this, Command([this] { ApplyCell(); }));
 }
 
 void CMainDlg::OnMapScroll(int request, int thumb_position, platform::ScrollBar* bar) {
@@ -74,7 +74,7 @@ void CMainDlg::wheelEvent(QWheelEvent* event) {
   };
   step(h_bar_, notches.x());
   step(v_bar_, notches.y());
-  if (moved) ShowScrolledView();
+  if (moved) RunCommand([this] { ShowScrolledView(); });
 }
 
 void CMainDlg::ShowScrolledView() {

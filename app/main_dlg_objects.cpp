@@ -85,7 +85,7 @@ void CMainDlg::ConnectObjectEvents() {
   object_list_->setSortingEnabled(false);
 
   connect(object_tabs_, &QTabWidget::currentChanged, this,
-          [this](int tab) { OnObjectTabChanged(tab); });
+          [this](int tab) { RunCommand([&] { OnObjectTabChanged(tab); }); });
   // Every row whose selection changes is reported, the row that lost it before the one that gained
   // it, so the newly selected row wins. The map is redrawn and the inspector refreshed once for the
   // whole change, not once for each row.
@@ -94,17 +94,21 @@ void CMainDlg::ConnectObjectEvents() {
             std::vector<int> rows;
             for (int row : RowsOf(deselected)) rows.push_back(row);
             for (int row : RowsOf(selected)) rows.push_back(row);
-            OnObjectListItemChanged(rows);
+            RunCommand([&] { OnObjectListItemChanged(rows); });
           });
   // A double-click on a row edits it.
-  connect(object_list_, &QAbstractItemView::doubleClicked, this, [this] { OnEditObject(); });
+  connect(object_list_, &QAbstractItemView::doubleClicked, this,
+          Command([this] { OnEditObject(); }));
 
   auto button = [this](int id) { return control<QPushButton>(id); };
-  connect(button(kIdMoveObjectUp), &QPushButton::clicked, this, [this] { OnMoveObjectUp(); });
-  connect(button(kIdMoveObjectDown), &QPushButton::clicked, this, [this] { OnMoveObjectDown(); });
-  connect(button(kIdEditObject), &QPushButton::clicked, this, [this] { OnEditObject(); });
-  connect(button(kIdAddObject), &QPushButton::clicked, this, [this] { OnAddObject(); });
-  connect(button(kIdDeleteObject), &QPushButton::clicked, this, [this] { OnDeleteObject(); });
+  connect(button(kIdMoveObjectUp), &QPushButton::clicked, this,
+          Command([this] { OnMoveObjectUp(); }));
+  connect(button(kIdMoveObjectDown), &QPushButton::clicked, this,
+          Command([this] { OnMoveObjectDown(); }));
+  connect(button(kIdEditObject), &QPushButton::clicked, this, Command([this] { OnEditObject(); }));
+  connect(button(kIdAddObject), &QPushButton::clicked, this, Command([this] { OnAddObject(); }));
+  connect(button(kIdDeleteObject), &QPushButton::clicked, this,
+          Command([this] { OnDeleteObject(); }));
 }
 
 void CMainDlg::FillObjectList() {

@@ -41,7 +41,9 @@ bool CQuillmereApp::InitInstance() {
   setWindowIcon(main_window.windowIcon());
   if (!file.isEmpty()) {
     // Opened once the window shows, so a refusal's message box has the window as its owner.
-    QTimer::singleShot(0, &main_window, [&main_window, file] { main_window.OpenStageFile(file); });
+    QTimer::singleShot(0, &main_window, main_window.Command([&main_window, file] {
+      main_window.OpenStageFile(file);
+    }));
   }
   main_window.exec();
   return false;

@@ -121,6 +121,10 @@ int RunRoundtrip(const RoundtripCommand& command) {
     const auto stage = LoadStageInput(file, report);
     if (!stage) return report;
     const std::string out = to_dir ? OutputPathIn(command.out_dir, file, "") : command.files[1];
+    if (const Status writable = CheckWritable(*stage); !writable) {
+      report.Fail(file, "Cannot save " + out + ": " + writable.message());
+      return report;
+    }
     WriteOutputFile(out, WriteStage(*stage), file, report);
     return report;
   });

@@ -1,6 +1,7 @@
 #include "cli/stage_input.h"
 
 #include "document/file_io.h"
+#include "document/stage_layout.h"
 #include "document/stage_reader.h"
 
 #include <cerrno>
@@ -11,16 +12,21 @@ namespace quillmere::cli {
 
 namespace {
 
-Result<std::vector<uint8_t>> ReadStdin() {
+Result<std::vector<uint8_t>, ReadError> ReadStdin() {
   std::vector<uint8_t> bytes;
   uint8_t chunk[65536];
   for (;;) {
     const std::size_t n = std::fread(chunk, 1, sizeof chunk, stdin);
     bytes.insert(bytes.end(), chunk, chunk + n);
+    // The same limit as for a file: a stream that never ends must not take all memory.
+    if (bytes.size() > kMaxStageBytes) {
+      return ReadError{std::string("Cannot read the standard input: it has more than the ") +
+                       kMaxStageBytesText + " a stage file may have"};
+    }
     if (n < sizeof chunk) break;
   }
   if (std::ferror(stdin)) {
-    return Error{std::string("Cannot read the standard input: ") + std::strerror(errno)};
+    return ReadError{std::string("Cannot read the standard input: ") + std::strerror(errno)};
   }
   return bytes;
 }
@@ -32,7 +38,7 @@ std::string InputName(const std::string& argument) {
 }
 
 std::optional<std::vector<uint8_t>> ReadInput(const std::string& argument, FileReport& report) {
-  Result<std::vector<uint8_t>> bytes =
+  Result<std::vector<uint8_t>, ReadError> bytes =
       argument == kStdinArgument ? ReadStdin() : ReadWholeFile(argument);
   if (!bytes) {
     const std::string name = InputName(argument);

@@ -1,6 +1,9 @@
 // Whole-file reading and safe saving on a POSIX file system.
 #include "document/file_io.h"
 
+#include "document/stage_layout.h"
+#include "document/text_format.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -20,8 +23,6 @@
 namespace quillmere {
 
 namespace {
-
-constexpr uint64_t kMaxFileSize = uint64_t{1} << 30;
 
 // The longest part of the target's name that a temporary name repeats; the rest of the temporary
 // name takes 42 bytes, so it stays well inside the 255 bytes a name may have.
@@ -153,8 +154,10 @@ std::string KindOf(mode_t mode) {
   if (S_ISBLK(mode)) return "a block device";
   if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
   if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
+  return "a file of an unknown kind";
 }
+
+std::string NotRegular(mode_t mode) { return "it is " + KindOf(mode) + ", not a regular file"; }
 
 uint64_t NameHash(std::string_view name) {
   uint64_t hash = 0xcbf29ce484222325ull;  // 64-bit FNV-1a
@@ -379,34 +382,26 @@ bool IsTemporaryFileOf(std::string_view name, std::string_view target_name) {
   return true;
 }
 
-// ReadWholeFile's steps; on failure std::nullopt with error set.
-static std::optional<std::vector<uint8_t>> ReadFileOrCause(const std::string& path,
-                                                           std::string& error) {
+Result<std::vector<uint8_t>, ReadError> ReadWholeFile(const std::string& path) {
   const std::string prefix = "Cannot read " + path + ": ";
-  const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = prefix + Cause(errno);
-    return std::nullopt;
-  }
-  Descriptor file(fd);
+  auto fail = [&](ReadFailure kind, const std::string& cause) {
+    return ReadError{prefix + cause, kind};
+  };
+  // What the path is, before it is opened: opening a FIFO waits for a writer, and opening a
+  // device can do anything.
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    error = prefix + Cause(errno);
-    return std::nullopt;
-  }
-  if (S_ISDIR(info.st_mode)) {
-    error = prefix + Cause(EISDIR);
-    return std::nullopt;
-  }
-  // Pipes and devices could block or never end; a stage file is a regular file.
-  if (!S_ISREG(info.st_mode)) {
-    error = prefix + "not a regular file";
-    return std::nullopt;
-  }
-  if (static_cast<uint64_t>(info.st_size) > kMaxFileSize) {
-    error = prefix + "the file is larger than 1 GiB";
-    return std::nullopt;
-  }
+  if (::stat(path.c_str(), &info) != 0) return fail(ReadFailure::kCannotOpen, Cause(errno));
+  if (!S_ISREG(info.st_mode)) return fail(ReadFailure::kRefused, NotRegular(info.st_mode));
+  // O_NONBLOCK: should the path have become a FIFO since, the open still returns at once.
+  const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return fail(ReadFailure::kCannotOpen, Cause(errno));
+  Descriptor file(fd);
+  if (::fstat(fd, &info) != 0) return fail(ReadFailure::kRefused, Cause(errno));
+  if (!S_ISREG(info.st_mode)) return fail(ReadFailure::kRefused, NotRegular(info.st_mode));
+  if (static_cast<uint64_t>(info.st_size) > kMaxStageBytes)
+    return fail(ReadFailure::kRefused, Format("the file has %llu bytes, more than the ",
+                                              static_cast<unsigned long long>(info.st_size)) +
+                                           kMaxStageBytesText + " a stage file may have");
   // Read through a small buffer that stays in the cache and appended, so the file's memory is
   // written once (no zero-fill before the read overwrites it).
   const auto size = static_cast<std::size_t>(info.st_size);
@@ -417,8 +412,7 @@ static std::optional<std::vector<uint8_t>> ReadFileOrCause(const std::string& pa
     const ssize_t n = ::read(fd, chunk.data(), std::min(chunk.size(), size - bytes.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
-      error = prefix + Cause(errno);
-      return std::nullopt;
+      return fail(ReadFailure::kRefused, Cause(errno));
     }
     if (n == 0) break;  // the file shrank while being read
     bytes.insert(bytes.end(), chunk.data(), chunk.data() + n);
@@ -447,8 +441,9 @@ std::optional<std::string> SaveTo(const std::string& path, const Producer& produ
     return prefix + Cause(errno);
   }
   if (!S_ISREG(info.st_mode))
-    return prefix + (link ? "the symbolic link leads to " : "it is ") + KindOf(info.st_mode) +
-           ", not a regular file";
+    return prefix +
+           (link ? "the symbolic link leads to " + KindOf(info.st_mode) + ", not a regular file"
+                 : NotRegular(info.st_mode));
 
   // Opening for writing (without truncating) asks the system whether this user may write the
   // file, with every reason it may have to say no. O_NONBLOCK: should the name now be a FIFO, the
@@ -457,7 +452,7 @@ std::optional<std::string> SaveTo(const std::string& path, const Producer& produ
   if (fd < 0) return prefix + Cause(errno);
   Descriptor file(fd);
   if (::fstat(fd, &info) != 0) return prefix + Cause(errno);
-  if (!S_ISREG(info.st_mode)) return prefix + KindOf(info.st_mode) + ", not a regular file";
+  if (!S_ISREG(info.st_mode)) return prefix + NotRegular(info.st_mode);
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
   // The entry to rename over: the file a chain of links ends at. A link into /proc may name no
@@ -509,13 +504,6 @@ Status SaveFileSafely(const std::string& path, std::span<const uint8_t> bytes) {
 
 Status SaveFileStreamed(const std::string& path, const Producer& produce) {
   return SaveStatus(SaveTo(path, produce, nullptr));
-}
-
-Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
-  std::string error;
-  std::optional<std::vector<uint8_t>> bytes = ReadFileOrCause(path, error);
-  if (!bytes) return Error{std::move(error)};
-  return std::move(*bytes);
 }
 
 }  // namespace quillmere

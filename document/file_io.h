@@ -13,8 +13,22 @@
 
 namespace quillmere {
 
-// Reads a whole file; the error names the file and the cause.
-Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
+// Why ReadWholeFile gave nothing.
+enum class ReadFailure {
+  kCannotOpen,  // the path names nothing, or nothing this user may open
+  kRefused,     // a file that is no stage file by its kind or size, or a failing read
+};
+
+// A file that could not be read: the message names the file and the cause.
+struct ReadError {
+  std::string message;
+  ReadFailure failure = ReadFailure::kRefused;
+};
+
+// Reads a whole stage file. A path that is not a regular file (a FIFO, a device such as /dev/zero,
+// a directory) is refused without being opened, so nothing can block; so is a file longer than
+// kMaxStageBytes (stage_layout.h).
+Result<std::vector<uint8_t>, ReadError> ReadWholeFile(const std::string& path);
 
 // Saves bytes as the file at path; on failure the error names the file and the cause ("Cannot save
 // PATH: ..."), and the file at path is as it was.

@@ -2,6 +2,7 @@
 #include "document/stage_reader.h"
 
 #include "document/byte_order.h"
+#include "document/stage_layout.h"
 #include "document/text_format.h"
 
 #include <cstring>
@@ -12,11 +13,20 @@ namespace quillmere {
 
 namespace {
 
+// Reads the file in one of two passes. The measuring pass checks everything and logs, but reserves
+// no array: it only notes each array's length in shape_, so the stage's size can be checked against
+// the budget before any memory is taken. The decoding pass then fills the arrays.
 class Reader {
  public:
-  explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  Reader(std::span<const uint8_t> bytes, bool decode) : bytes_(bytes), decode_(decode) {}
 
-  LoadResult Run();
+  // False with error() set when the file is refused.
+  bool ReadAll();
+  const StageShape& shape() const { return shape_; }
+  std::vector<std::string>& log() { return log_; }
+  std::string& error() { return error_; }
+  std::string& error_japanese() { return error_japanese_; }
+  Stage& stage() { return stage_; }
 
  private:
   void Log(std::string line) { log_.push_back(std::move(line)); }
@@ -91,21 +101,21 @@ class Reader {
     return records;
   }
 
-  // A section of a u32 count followed by that many records.
+  // A section of a u32 count followed by that many records; length receives the count.
   template <typename Record>
-  bool CountedSection(const char* section, uint32_t offset,
-                      std::optional<std::vector<Record>>& out) {
+  bool CountedSection(const char* section, uint32_t offset, std::optional<std::vector<Record>>& out,
+                      uint64_t& length) {
     if (!NeedBlock(section, offset, kCountBytes)) return false;
     const uint32_t count = Word(offset);
     const uint64_t records_at = uint64_t{offset} + kCountBytes;
     if (!NeedRecords(section, offset, records_at, count, kRecordBytes<Record>, "record", "records"))
       return false;
-    out = LoadRecords<Record>(records_at, count);
+    length = count;
+    if (decode_) out = LoadRecords<Record>(records_at, count);
     Log(Format("*数量:%u\n", count));
     return true;
   }
 
-  bool ReadAll();
   void ReadHeader();
   bool ReadMap();
   bool ReadSection3();
@@ -117,6 +127,8 @@ class Reader {
   bool ReadObj2();
 
   std::span<const uint8_t> bytes_;
+  bool decode_;
+  StageShape shape_;
   Stage stage_;
   std::vector<std::string> log_;
   std::string error_;
@@ -158,7 +170,8 @@ bool Reader::ReadMap() {
                 kMapCellBytes))
     return false;
   const std::size_t cells = static_cast<std::size_t>(stage_.map_width) * stage_.map_height;
-  AppendFromBig(stage_.map_cells.emplace(), bytes_.data() + cells_at, cells);
+  shape_.map_cells = cells;
+  if (decode_) AppendFromBig(stage_.map_cells.emplace(), bytes_.data() + cells_at, cells);
   Log(Format("*x0:0x%08X\n", stage_.map_x0));
   Log(Format("*x4:0x%08X\n", stage_.map_x4));
   Log(Format("*横幅:%u\n", stage_.map_width));
@@ -195,6 +208,8 @@ bool Reader::ReadSection3() {
     if (!NeedRecords(data_name.c_str(), bank.data_offset, bank.data_offset, bank.count,
                      kBankEntryBytes, "entry", "entries"))
       return false;
+    shape_.bank_entries[i] = bank.count;
+    if (!decode_) continue;
     std::vector<BankEntry>& data = stage_.bank_data[i].emplace(bank.count);
     // Bank entries keep their file bytes.
     if (bank.count)
@@ -232,7 +247,8 @@ bool Reader::ReadSubMap(int k) {
   if (!NeedGrid(name.c_str(), offset, cells_at, submap.width, submap.height, kMapCellBytes))
     return false;
   const std::size_t cells = static_cast<std::size_t>(submap.width) * submap.height;
-  AppendFromBig(submap.cells.emplace(), bytes_.data() + cells_at, cells);
+  shape_.submap_cells[k] = cells;
+  if (decode_) AppendFromBig(submap.cells.emplace(), bytes_.data() + cells_at, cells);
   Log(Format("*横幅:%u\n", submap.width));
   Log(Format("*縦幅:%u\n", submap.height));
   return true;
@@ -253,12 +269,14 @@ bool Reader::ReadBgm() {
                   Format("BGM name (0x%08X): %u バイトの名前がファイルの終わりを越えています ",
                          name_pos, length) +
                       FileLengthJapanese());
-  stage_.bgm_name.emplace(
+  const std::string_view name(
       reinterpret_cast<const char*>(bytes_.data()) + name_pos + kNameLengthBytes, length);
+  shape_.bgm_name_bytes = length;
+  if (decode_) stage_.bgm_name.emplace(name);
   const BgmBlock& b = stage_.bgm_block;
   Log(Format("*Name Offset:0x%08X\n", b.bgm_name_pos));
   Log(Format("*Name Length:0x%u\n", length));
-  Log("*BGM:\"" + NameToUtf8(*stage_.bgm_name) + "\"\n");
+  Log("*BGM:\"" + NameToUtf8(name) + "\"\n");
   const auto words = RecordToWords(b);
   for (int i = 1; i < 19; ++i) Log(Format("*x%X:0x%08X\n", 4 * i, words[i]));
   return true;
@@ -288,7 +306,8 @@ bool Reader::ReadEpMap() {
                 kEpMapCellBytes))
     return false;
   const std::size_t cells = static_cast<std::size_t>(stage_.epmap_width) * stage_.epmap_height;
-  AppendFromBig(stage_.epmap_cells.emplace(), bytes_.data() + cells_at, cells);
+  shape_.epmap_cells = cells;
+  if (decode_) AppendFromBig(stage_.epmap_cells.emplace(), bytes_.data() + cells_at, cells);
   Log(Format("*横幅:%u\n", stage_.epmap_width));
   Log(Format("*縦幅:%u\n", stage_.epmap_height));
   return true;
@@ -322,7 +341,8 @@ bool Reader::ReadObj2() {
       if (!NeedRecords(name.c_str(), group_at, items_at, count, kRecordBytes<Obj2Item>, "item",
                        "items"))
         return false;
-      stage_.obj2_items[i] = LoadRecords<Obj2Item>(items_at, count);
+      shape_.obj2_items[i] = count;
+      if (decode_) stage_.obj2_items[i] = LoadRecords<Obj2Item>(items_at, count);
     }
     Log(Format("*off[%d]:0x%08X\n", i, group_at));
     Log(Format("*data[%d](count=%d)(to %08X):0x%02X%02X%02X 0x%08X\n", i, static_cast<int>(count),
@@ -336,41 +356,60 @@ bool Reader::ReadAll() {
   ReadHeader();
   const StageHeader& h = stage_.header;
   Log("----Section Boss取得...\n");
-  if (!CountedSection("Section boss", h.boss_offset, stage_.bosses)) return false;
+  if (!CountedSection("Section boss", h.boss_offset, stage_.bosses, shape_.bosses)) return false;
   Log("----Section Spcobj取得...\n");
-  if (!CountedSection("Section spcobj", h.spcobj_offset, stage_.spcobjs)) return false;
+  if (!CountedSection("Section spcobj", h.spcobj_offset, stage_.spcobjs, shape_.spcobjs))
+    return false;
   if (!ReadMap() || !ReadSection3() || !ReadSubMapGroup()) return false;
   for (int k = 0; k < 3; ++k)
     if (!ReadSubMap(k)) return false;
   Log("----SubSection 3取得...\n");
-  if (!CountedSection("SubSection 3", stage_.subsection3_offset, stage_.subsection3)) return false;
+  if (!CountedSection("SubSection 3", stage_.subsection3_offset, stage_.subsection3,
+                      shape_.subsection3))
+    return false;
   Log("----Section Foe取得...\n");
-  if (!CountedSection("Section Foe", h.foe_offset, stage_.foes)) return false;
+  if (!CountedSection("Section Foe", h.foe_offset, stage_.foes, shape_.foes)) return false;
   if (!ReadBgm() || !ReadEpGroup() || !ReadEpMap()) return false;
   Log("--SubSection Ep取得...\n");
-  if (!CountedSection("EventPoint", stage_.ep_offset, stage_.eps)) return false;
+  if (!CountedSection("EventPoint", stage_.ep_offset, stage_.eps, shape_.eps)) return false;
   if (!ReadObj2()) return false;
   Log("----Section Supply取得...\n");
-  return CountedSection("Section Supply", h.supply_offset, stage_.supplies);
-}
-
-LoadResult Reader::Run() {
-  if (bytes_.size() < 4 || LoadBig32(bytes_.data()) != kStageMagic) {
-    return {LoadError{LoadStatus::kBadMagic, kBadMagicMessage, kBadMagicMessage}, {}};
-  }
-  if (!ReadAll()) {
-    log_.push_back(error_ + "\n");
-    return {LoadError{LoadStatus::kBroken, std::move(error_), std::move(error_japanese_)},
-            std::move(log_)};
-  }
-  return {std::move(stage_), std::move(log_)};
+  return CountedSection("Section Supply", h.supply_offset, stage_.supplies, shape_.supplies);
 }
 
 }  // namespace
 
-LoadResult ReadStage(std::span<const uint8_t> bytes) { return Reader(bytes).Run(); }
+LoadResult ReadStage(std::span<const uint8_t> bytes) {
+  if (bytes.size() < 4 || LoadBig32(bytes.data()) != kStageMagic) {
+    return {LoadError{LoadStatus::kBadMagic, kBadMagicMessage, kBadMagicMessage}, {}};
+  }
+  auto refuse = [](std::vector<std::string>&& log, std::string&& error,
+                   std::string&& japanese) -> LoadResult {
+    log.push_back(error + "\n");
+    return {LoadError{LoadStatus::kBroken, std::move(error), std::move(japanese)}, std::move(log)};
+  };
+  // Sections may share their bytes, so a small file can describe a stage many times its size:
+  // the whole stage is measured before anything is reserved for it.
+  Reader measure(bytes, false);
+  if (!measure.ReadAll())
+    return refuse(std::move(measure.log()), std::move(measure.error()),
+                  std::move(measure.error_japanese()));
+  if (const Status fits = CheckStageSize(measure.shape()); !fits) {
+    std::string refusal = fits.message();
+    refusal.front() = 'T';
+    return refuse(std::move(measure.log()), std::move(refusal),
+                  std::string(CheckStageSizeJapanese(measure.shape()).message()));
+  }
+  Reader decode(bytes, true);
+  if (!decode.ReadAll())
+    return refuse(std::move(decode.log()), std::move(decode.error()),
+                  std::move(decode.error_japanese()));
+  return {std::move(decode.stage()), std::move(decode.log())};
+}
 
 std::string NameToUtf8(std::string_view bytes) {
+  // The name is 8-bit text ending at its first zero byte, if it holds one.
+  bytes = bytes.substr(0, bytes.find('\0'));
   std::string text;
   text.reserve(bytes.size() * 2);
   for (char c : bytes) {

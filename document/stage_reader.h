@@ -49,12 +49,14 @@ inline constexpr const char* kOpenFailedMessage = "*未能打开文件！此文�
 
 // Reads a whole stage file. Every count, size and offset is checked against the bytes that are
 // really there before anything is read or reserved; a file that does not fit is refused and no
-// stage is handed out. Fields the reader does not follow (file_size, map_x4, item offsets) are
-// carried as they are.
+// stage is handed out. So is a stage larger than kMaxStageBytes (stage_layout.h) counted as its
+// canonical file: sections may share bytes, and the budget is checked before any array is reserved.
+// Fields the reader does not follow (file_size, map_x4, item offsets) are carried as they are.
 [[nodiscard]] LoadResult ReadStage(std::span<const uint8_t> bytes);
 
-// The BGM name's 8-bit bytes as text, each byte widened to the character of the same code (0x80 to
-// 0xFF become U+0080 to U+00FF), in UTF-8: the form in which the load log shows the name.
+// The BGM name's 8-bit bytes as text up to the first zero byte (the name's end), each byte widened
+// to the character of the same code (0x80 to 0xFF become U+0080 to U+00FF), in UTF-8: the form in
+// which the load log shows the name. The stored bytes keep everything.
 std::string NameToUtf8(std::string_view bytes);
 
 }  // namespace quillmere

@@ -1,11 +1,12 @@
 // The stage file writer: the canonical layout, every offset computed anew.
 //
 // The size of every part is known from the stage before the first byte is written, so the offsets
-// are computed up front and the file is written in one forward pass into a buffer of its exact
-// size.
+// are planned up front (stage_layout.h, shared with the reader's size check) and the file is
+// written in one forward pass into a buffer of its exact size.
 #include "document/stage_writer.h"
 
 #include "document/byte_order.h"
+#include "document/stage_layout.h"
 
 #include <type_traits>
 
@@ -18,78 +19,13 @@ std::size_t LengthOf(const std::optional<std::vector<T>>& array) {
   return array ? array->size() : 0;
 }
 
-// The bytes of a counted record array: its count word and its records.
-template <typename Record>
-std::size_t CountedBytes(const std::optional<std::vector<Record>>& records) {
-  return kCountBytes + std::size_t{kRecordBytes<Record>} * LengthOf(records);
-}
-
-// Where each part of the canonical layout begins.
-struct Offsets {
-  std::size_t boss, spcobj, map, section3, submap_group, subsection3, foe, bgm, epgroup, epmap, ep,
-      obj2, supply, name, end;
-  std::array<std::size_t, 16> banks{};
-  std::array<std::size_t, 3> submaps{};
-  std::array<std::size_t, 16> groups{};
-};
-
-Offsets Plan(const Stage& s) {
-  Offsets o{};
-  std::size_t pos = kHeaderBytes;
-  o.boss = pos;
-  pos += CountedBytes(s.bosses);
-  o.spcobj = pos;
-  pos += CountedBytes(s.spcobjs);
-  o.map = pos;
-  pos += kMapHeadBytes + kMapCellBytes * LengthOf(s.map_cells);
-  o.section3 = pos;
-  pos += kSection3Bytes;
-  for (int i = 0; i < 16; ++i) {
-    if (s.bank_offsets[i] == 0) continue;
-    o.banks[i] = pos;
-    pos += kRecordBytes<BankHeader> + kBankEntryBytes * LengthOf(s.bank_data[i]);
-  }
-  o.submap_group = pos;
-  pos += kSubMapGroupBytes;
-  for (int k = 0; k < 3; ++k) {
-    o.submaps[k] = pos;
-    pos += kSubMapHeadBytes + kMapCellBytes * LengthOf(s.submaps[k].cells);
-  }
-  o.subsection3 = pos;
-  pos += CountedBytes(s.subsection3);
-  o.foe = pos;
-  pos += CountedBytes(s.foes);
-  o.bgm = pos;
-  pos += kRecordBytes<BgmBlock>;
-  o.epgroup = pos;
-  pos += kEpGroupBytes;
-  o.epmap = pos;
-  pos += kEpMapHeadBytes + kEpMapCellBytes * LengthOf(s.epmap_cells);
-  o.ep = pos;
-  pos += CountedBytes(s.eps);
-  o.obj2 = pos;
-  pos += kObj2Bytes;
-  for (int i = 0; i < 16; ++i) {
-    o.groups[i] = pos;
-    pos += kRecordBytes<Obj2Group> + kRecordBytes<Obj2Item> * LengthOf(s.obj2_items[i]);
-  }
-  o.supply = pos;
-  pos += CountedBytes(s.supplies);
-  // Only the EpMap's 16-bit cells can leave the position off a multiple of 4.
-  if (pos % 4 != 0) pos += 2;
-  o.name = pos;
-  // The name ends with four zero bytes.
-  pos += kNameLengthBytes + (s.bgm_name ? s.bgm_name->size() : 0) + 4;
-  o.end = pos;
-  return o;
-}
-
 // Appends to the file's bytes, which were reserved at their final size.
 class Out {
  public:
   explicit Out(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
 
-  void U32(std::size_t value) {
+  // Every value fits: offsets were checked against the size limit, which is below 4 GiB.
+  void U32(uint64_t value) {
     uint8_t word[4];
     StoreBig32(word, static_cast<uint32_t>(value));
     bytes_.insert(bytes_.end(), word, word + 4);
@@ -120,16 +56,20 @@ class Out {
 
 }  // namespace
 
+Status CheckWritable(const Stage& stage) { return CheckStageSize(ShapeOf(stage)); }
+
 std::vector<uint8_t> WriteStage(const Stage& s) {
-  const Offsets o = Plan(s);
+  const StageShape shape = ShapeOf(s);
+  if (!CheckStageSize(shape)) return {};
+  const CanonicalLayout o = PlanCanonicalLayout(shape);
   std::vector<uint8_t> bytes;
-  bytes.reserve(o.end);
+  bytes.reserve(static_cast<std::size_t>(o.end));
   Out out(bytes);
 
   const StageHeader& h = s.header;
-  for (std::size_t word : {std::size_t{h.magic}, std::size_t{h.con}, o.end, std::size_t{h.xC},
-                           std::size_t{h.x10}, o.boss, o.spcobj, o.map, o.section3, o.submap_group,
-                           o.foe, o.bgm, o.epgroup, o.supply, std::size_t{h.x38}})
+  for (uint64_t word : {uint64_t{h.magic}, uint64_t{h.con}, o.end, uint64_t{h.xC}, uint64_t{h.x10},
+                        o.boss, o.spcobj, o.map, o.section3, o.submap_group, o.foe, o.bgm,
+                        o.epgroup, o.supply, uint64_t{h.x38}})
     out.U32(word);
 
   out.Counted(s.bosses);
@@ -161,7 +101,7 @@ std::vector<uint8_t> WriteStage(const Stage& s) {
 
   out.U32(s.background_id);
   out.U32(s.graphic_set);
-  for (std::size_t at : o.submaps) out.U32(at);
+  for (uint64_t at : o.submaps) out.U32(at);
   out.U32(o.subsection3);
   for (const SubMap& submap : s.submaps) {
     out.U32(submap.width);
@@ -184,7 +124,7 @@ std::vector<uint8_t> WriteStage(const Stage& s) {
   out.Counted(s.eps);
 
   out.U32(s.obj2_x0);
-  for (std::size_t at : o.groups) out.U32(at);
+  for (uint64_t at : o.groups) out.U32(at);
   for (int i = 0; i < 16; ++i) {
     const Obj2Group& group = s.obj2_groups[i];
     out.Raw(group.head.data(), 4);
@@ -193,7 +133,7 @@ std::vector<uint8_t> WriteStage(const Stage& s) {
     out.Words(s.obj2_items[i]);
   }
   out.Counted(s.supplies);
-  out.Zeros(o.name - (o.supply + CountedBytes(s.supplies)));
+  out.Zeros(static_cast<std::size_t>(o.padding));
 
   const std::size_t name_length = s.bgm_name ? s.bgm_name->size() : 0;
   out.U32(name_length);

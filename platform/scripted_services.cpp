@@ -17,11 +17,13 @@ T TakeFront(std::deque<T>& queue, T fallback) {
 
 QString ScriptedServices::AskOpenFileName(QWidget*, const FileDialogRequest& request) {
   open_requests.push_back(request);
+  if (on_file_dialog) on_file_dialog();
   return TakeFront(open_answers, QString());
 }
 
 QString ScriptedServices::AskSaveFileName(QWidget*, const FileDialogRequest& request) {
   save_requests.push_back(request);
+  if (on_file_dialog) on_file_dialog();
   return TakeFront(save_answers, QString());
 }
 

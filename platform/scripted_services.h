@@ -24,6 +24,9 @@ class ScriptedServices : public Services {
   // with no script left, is cancelled.
   std::deque<std::function<void(QDialog&)>> dialog_scripts;
   int display_depth = 32;
+  // Runs when a file dialog is asked for, before it answers: a test may throw from it, to see the
+  // window survive a failure in the middle of a command.
+  std::function<void()> on_file_dialog;
 
   // What the windows asked and showed.
   std::vector<FileDialogRequest> open_requests;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace quillmere {
@@ -49,6 +50,28 @@ TEST(CliDocument, LogOfARefusedFileShowsTheLogSoFarAndTheRefusal) {
   EXPECT_EQ(magic.exit_code, 1);
   EXPECT_EQ(magic.out, "");
   EXPECT_EQ(magic.err, magic_path + ": " + kBadMagicMessage + "\n");
+}
+
+// 16 MiB whose sections share their bytes, so the stage would take more than 256 MiB: refused
+// with exit 1 before anything is reserved, which the tool's peak resident size shows.
+TEST(CliDocument, AStagePastTheMemoryBudgetIsRefusedWithinLittleMemory) {
+  fixture::TempDir dir;
+  const std::vector<uint8_t> bytes = fixture::BanksSharingOneRun((1u << 22) + 1);
+  const std::string hostile = dir.Write("hostile.dat", bytes);
+  for (const char* command : {"log", "info", "roundtrip"}) {
+    std::vector<std::string> args = {command, hostile};
+    if (std::string(command) == "roundtrip") args.push_back(dir.File("out.dat"));
+    const CliRun run = RunCli(dir, args);
+    EXPECT_EQ(run.exit_code, 1) << command;
+    EXPECT_EQ(run.err, hostile + ": " + ReadStage(bytes).error() + "\n") << command;
+    EXPECT_TRUE(run.err.find("more than the 256 MiB a stage file may have") != std::string::npos);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out.dat")));
+  // The largest of the tool's runs: its 16 MiB of file and the program itself, not the 256 MiB
+  // the stage would take.
+  struct rusage children {};
+  ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &children), 0);
+  EXPECT_LT(children.ru_maxrss, 160 * 1024) << "KiB";
 }
 
 TEST(CliDocument, UnopenablePathsAreRefusedWithTheOpenMessageAndTheCause) {

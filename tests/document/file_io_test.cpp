@@ -2,6 +2,7 @@
 // save leaves the old file as it was and no temporary file behind.
 #include "document/file_io.h"
 
+#include "document/stage_layout.h"
 #include "support/error_of.h"
 #include "support/stage_builder.h"
 
@@ -39,28 +40,42 @@ TEST(ReadWholeFile, ReadsEveryByte) {
   EXPECT_TRUE(empty->empty());
 }
 
+// Nothing that is not a regular stage file is opened for reading, so a FIFO without a writer or
+// an endless device refuses at once (a blocking open would hang this test).
 TEST(ReadWholeFile, RefusesWhatIsNoReadableFileNamingItAndTheCause) {
   fixture::TempDir dir;
   const std::string big = dir.File("big.dat");
-  {
-    // A sparse file just over 1 GiB costs no disk space.
-    dir.Write("big.dat", {});
-    ASSERT_EQ(::truncate(big.c_str(), (off_t{1} << 30) + 1), 0);
-  }
+  // A sparse file one byte over the limit costs no disk space.
+  dir.Write("big.dat", {});
+  ASSERT_EQ(::truncate(big.c_str(), static_cast<off_t>(kMaxStageBytes) + 1), 0);
+  const std::string at_limit = dir.File("at_limit.dat");
+  dir.Write("at_limit.dat", {});
+  ASSERT_EQ(::truncate(at_limit.c_str(), static_cast<off_t>(kMaxStageBytes)), 0);
+  ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
   const struct {
     std::string path;
+    ReadFailure failure;
     std::string cause;
   } cases[] = {
-      {dir.File("missing.dat"), "No such file or directory"},
-      {dir.path(), "Is a directory"},
-      {"/dev/null", "not a regular file"},
-      {big, "the file is larger than 1 GiB"},
+      {dir.File("missing.dat"), ReadFailure::kCannotOpen, "No such file or directory"},
+      {dir.File("missing/x.dat"), ReadFailure::kCannotOpen, "No such file or directory"},
+      {dir.path(), ReadFailure::kRefused, "it is a directory, not a regular file"},
+      {"/dev/null", ReadFailure::kRefused, "it is a character device, not a regular file"},
+      {"/dev/zero", ReadFailure::kRefused, "it is a character device, not a regular file"},
+      {dir.File("pipe"), ReadFailure::kRefused, "it is a FIFO (named pipe), not a regular file"},
+      {big, ReadFailure::kRefused,
+       "the file has 268435457 bytes, more than the 256 MiB a stage file may have"},
   };
   for (const auto& c : cases) {
     const auto read = ReadWholeFile(c.path);
-    EXPECT_FALSE(read) << c.path;
+    ASSERT_FALSE(read) << c.path;
     EXPECT_EQ(read.message(), "Cannot read " + c.path + ": " + c.cause);
+    EXPECT_EQ(read.error().failure, c.failure) << c.path;
   }
+  // The limit itself is read.
+  const auto read = ReadWholeFile(at_limit);
+  ASSERT_TRUE(read) << read.message();
+  EXPECT_EQ(read->size(), kMaxStageBytes);
 }
 
 TEST(SaveFileSafely, CreatesAndReplacesKeepingPermissions) {

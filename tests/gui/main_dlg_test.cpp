@@ -28,7 +28,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace quillmere::testing {
@@ -207,7 +211,7 @@ TEST(MainWindow, CancellingTheOpenDialogChangesNothing) {
   EXPECT_TRUE(harness.services.messages.empty());
 }
 
-enum class Refusal { kBadMagic, kUnopenable, kBroken };
+enum class Refusal { kBadMagic, kUnopenable, kBroken, kFifo, kDevice, kTooLarge, kPastBudget };
 
 struct RefusalCase {
   const char* name;
@@ -257,6 +261,42 @@ TEST_P(OpenRefusal, ShowsItsMessageAndKeepsThePreviousStage) {
           QStringLiteral("*読み込みを中止しました。前に開いたステージがそのまま開いています\n");
       break;
     }
+    // Files that open but are no stage files say why, not that another program may use them;
+    // a FIFO without a writer must not freeze the window.
+    case Refusal::kFifo: {
+      const std::string pipe = harness.dir.File("pipe");
+      ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+      harness.OpenPath(pipe);
+      expected_message = QString::fromStdString("Cannot read " + pipe +
+                                                ": it is a FIFO (named pipe), not a regular file");
+      break;
+    }
+    case Refusal::kDevice:
+      harness.OpenPath("/dev/zero");
+      expected_message =
+          QStringLiteral("Cannot read /dev/zero: it is a character device, not a regular file");
+      break;
+    case Refusal::kTooLarge: {
+      // A sparse file just over the limit: no disk space, and nothing of it is read.
+      const std::string big = harness.dir.Write("big.dat", other);
+      ASSERT_EQ(::truncate(big.c_str(), (off_t{256} << 20) + 1), 0);
+      harness.OpenPath(big);
+      expected_message = QString::fromStdString(
+          "Cannot read " + big +
+          ": the file has 268435457 bytes, more than the 256 MiB a stage file may have");
+      break;
+    }
+    case Refusal::kPastBudget: {
+      // 16 MiB that would decode to more than 256 MiB.
+      other = fixture::BanksSharingOneRun((1u << 22) + 1);
+      harness.Open("other.dat", other);
+      const LoadResult result = ReadStage(other);
+      ASSERT_EQ(result.status(), LoadStatus::kBroken);
+      ASSERT_TRUE(result.error().starts_with("The stage is too large")) << result.error();
+      expected_message = QString::fromStdString("*" + result.error());
+      expected_log = JoinedLog(other);
+      break;
+    }
   }
   ASSERT_EQ(harness.services.messages.size(), 1u);
   EXPECT_EQ(harness.services.messages[0], expected_message);
@@ -272,7 +312,11 @@ TEST_P(OpenRefusal, ShowsItsMessageAndKeepsThePreviousStage) {
 INSTANTIATE_TEST_SUITE_P(Refusals, OpenRefusal,
                          ::testing::Values(RefusalCase{"BadMagic", Refusal::kBadMagic},
                                            RefusalCase{"Unopenable", Refusal::kUnopenable},
-                                           RefusalCase{"Broken", Refusal::kBroken}),
+                                           RefusalCase{"Broken", Refusal::kBroken},
+                                           RefusalCase{"Fifo", Refusal::kFifo},
+                                           RefusalCase{"Device", Refusal::kDevice},
+                                           RefusalCase{"TooLarge", Refusal::kTooLarge},
+                                           RefusalCase{"PastTheBudget", Refusal::kPastBudget}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MainWindow, APictureAboveOneGibibyteOpensAndShowsItsView) {
@@ -311,6 +355,39 @@ TEST(MainWindow, ARefusalBeforeAnyStageSaysNoStageIsOpen) {
   EXPECT_EQ(lines.back(), QStringLiteral("*読み込みを中止しました。ステージは開いていません"));
   EXPECT_EQ(lines[lines.size() - 2], harness.services.messages[0]);
   EXPECT_FALSE(harness.window->stage().loaded());
+}
+
+// A command that runs out of memory (or fails otherwise) in the middle ends with a message; the
+// window goes on with the stage it had, which still saves byte for byte.
+TEST(MainWindow, ACommandThatFailsKeepsTheStageLoadedAndSavable) {
+  WindowHarness harness;
+  const std::vector<uint8_t> canonical = BuildStageFile(MakeRichStage());
+  harness.Open("rich.dat", canonical);
+  const QString log = Log(*harness.window);
+  const QString kept =
+      QStringLiteral(" The stage that was loaded is still loaded and can be saved.");
+
+  harness.services.on_file_dialog = [] { throw std::bad_alloc(); };
+  harness.OpenPath(harness.dir.File("rich.dat"));
+  harness.SaveAs(harness.Path("never.dat"));
+  harness.services.on_file_dialog = [] { throw std::runtime_error("the disk went away"); };
+  harness.Click(kIdScreenshot);
+  ASSERT_EQ(harness.services.messages.size(), 3u);
+  EXPECT_EQ(harness.services.messages[0],
+            QStringLiteral("Out of memory: the command was not completed.") + kept);
+  EXPECT_EQ(harness.services.messages[1], harness.services.messages[0]);
+  EXPECT_EQ(harness.services.messages[2],
+            QStringLiteral("The command failed: the disk went away.") + kept);
+  EXPECT_FALSE(std::filesystem::exists(harness.dir.File("never.dat")));
+  EXPECT_EQ(harness.window->stage(), MakeRichStage());
+  EXPECT_EQ(Log(*harness.window), log);
+
+  // The failures came before the dialogs answered; their answers are dropped.
+  harness.services.on_file_dialog = nullptr;
+  harness.services.open_answers.clear();
+  harness.services.save_answers.clear();
+  harness.SaveAs(harness.Path("again.dat"));
+  EXPECT_EQ(fixture::SlurpFile(harness.dir.File("again.dat")), canonical);
 }
 
 TEST(MainWindow, SavingRoundTripsACanonicalFile) {

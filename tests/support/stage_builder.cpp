@@ -355,6 +355,22 @@ void SetBank(Stage& stage, int i, BankHeader header, std::vector<BankEntry> data
   if (stage.bank_offsets[i] == 0) stage.bank_offsets[i] = 1;
 }
 
+std::vector<uint8_t> BanksSharingOneRun(uint32_t entries) {
+  Stage stage = MakeBlankStage(2, 2);
+  std::vector<BankEntry> data(entries, BankEntry{1, 2, 3, 4});
+  SetBank(stage, 0, BankHeader{0, 0, 1, 1, 0, 0, 0, 0}, std::move(data));
+  for (int i = 1; i < 16; ++i) SetBank(stage, i, BankHeader{0, 0, 1, 1, 0, 0, 0, 0}, {});
+  const BuiltStage built = LayOutStage(stage);
+  std::vector<uint8_t> bytes = built.bytes;
+  const uint32_t run = built.OffsetOf(PartKind::kBankData, 0);
+  for (int i = 1; i < 16; ++i) {
+    const uint32_t header = built.OffsetOf(PartKind::kBankHeader, i);
+    PatchU32(bytes, header + 8, entries);
+    PatchU32(bytes, header + 20, run);
+  }
+  return bytes;
+}
+
 void SetObj2Group(Stage& stage, int i, std::array<uint8_t, 3> head, uint32_t x4,
                   std::vector<Obj2Item> items) {
   if (items.size() > 255) Fail("SetObj2Group: more than 255 items");

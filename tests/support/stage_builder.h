@@ -121,6 +121,10 @@ void SetObj2Group(Stage& stage, int i, std::array<uint8_t, 3> head, uint32_t x4,
 // Replaces a stage's description by what a reader makes of its canonical file.
 Stage Canonicalised(const Stage& stage);
 
+// A hostile file: a 2 x 2 stage whose sixteen banks all read the one data run of bank 0, entries
+// entries long, so the file is small and the stage it describes sixteen times as large.
+std::vector<uint8_t> BanksSharingOneRun(uint32_t entries);
+
 // Positions of the header words.
 inline constexpr uint32_t kHeaderMagic = 0x00;
 inline constexpr uint32_t kHeaderCon = 0x04;

@@ -1,0 +1,214 @@
+// Files laid out to make a small file describe a large stage: sections that share their bytes, and
+// layouts whose canonical file would pass 4 GiB. One table of layouts and what the reader makes of
+// them, the shared size limit, and a peak-memory check of a refused file.
+#include "document/stage_layout.h"
+#include "document/stage_reader.h"
+#include "document/stage_writer.h"
+#include "support/error_of.h"
+#include "support/stage_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace quillmere {
+namespace {
+
+using fixture::BanksSharingOneRun;
+using fixture::ErrorOf;
+using fixture::PartKind;
+
+// Every counted record section at the offset of Section Supply, which holds count supplies.
+std::vector<uint8_t> RecordSectionsSharingOneCount(uint32_t count) {
+  Stage stage = fixture::MakeBlankStage(2, 2);
+  // 68 bytes per record covers the longest record kind that reads these bytes.
+  stage.supplies = std::vector<SupplyRecord>(count * 68 / 24 + 1, SupplyRecord{});
+  const fixture::BuiltStage built = fixture::LayOutStage(stage);
+  std::vector<uint8_t> bytes = built.bytes;
+  const uint32_t at = built.OffsetOf(PartKind::kSupply);
+  fixture::PatchU32(bytes, at, count);
+  for (uint32_t header :
+       {fixture::kHeaderBossOffset, fixture::kHeaderSpcobjOffset, fixture::kHeaderFoeOffset})
+    fixture::PatchU32(bytes, header, at);
+  fixture::PatchU32(bytes, built.OffsetOf(PartKind::kSubMapGroup) + 20, at);  // SubSection 3
+  fixture::PatchU32(bytes, built.OffsetOf(PartKind::kEpGroup) + 4, at);       // EventPoint
+  return bytes;
+}
+
+// The three SubMaps read the map's width, height and cells.
+std::vector<uint8_t> SubMapsSharingTheMap(uint32_t width, uint32_t height) {
+  const fixture::BuiltStage built = fixture::LayOutStage(fixture::MakeBlankStage(width, height));
+  std::vector<uint8_t> bytes = built.bytes;
+  const uint32_t group = built.OffsetOf(PartKind::kSubMapGroup);
+  for (int k = 0; k < 3; ++k)
+    fixture::PatchU32(bytes, group + 8 + 4 * k, built.OffsetOf(PartKind::kMap) + 8);
+  return bytes;
+}
+
+struct LayoutCase {
+  const char* name;
+  std::function<std::vector<uint8_t>()> build;
+  // nullopt: loaded, and check holds; else the refusal's beginning.
+  std::optional<std::string> refusal;
+  std::function<void(const Stage&)> check;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
+
+// 4 Mi + 1 entries of 4 bytes, read sixteen times: just over 256 MiB from a 16 MiB file.
+constexpr uint32_t kPastBudgetEntries = (1u << 22) + 1;
+
+std::vector<LayoutCase> LayoutCases() {
+  return {
+      {"SixteenBanksShareOneRunWithinTheBudget", [] { return BanksSharingOneRun(1000); },
+       std::nullopt,
+       [](const Stage& s) {
+         for (int i = 0; i < 16; ++i) {
+           ASSERT_TRUE(s.bank_data[i]) << i;
+           EXPECT_EQ(s.bank_data[i]->size(), 1000u);
+           EXPECT_EQ((*s.bank_data[i])[999], (BankEntry{1, 2, 3, 4}));
+         }
+       }},
+      {"SixteenBanksShareOneRunPastTheBudget",
+       [] { return BanksSharingOneRun(kPastBudgetEntries); },
+       "The stage is too large: it needs a file of 2684", nullptr},
+      {"RecordSectionsShareOneCount", [] { return RecordSectionsSharingOneCount(50); },
+       std::nullopt,
+       [](const Stage& s) {
+         EXPECT_EQ(s.boss_count(), 50u);
+         EXPECT_EQ(s.spcobj_count(), 50u);
+         EXPECT_EQ(s.foe_count(), 50u);
+         EXPECT_EQ(s.subsection3_count(), 50u);
+         EXPECT_EQ(s.ep_count(), 50u);
+         EXPECT_EQ(s.supply_count(), 50u);
+       }},
+      {"SubMapsShareTheMapsCells", [] { return SubMapsSharingTheMap(7, 5); }, std::nullopt,
+       [](const Stage& s) {
+         for (const SubMap& submap : s.submaps) {
+           EXPECT_EQ(submap.width, 7u);
+           EXPECT_EQ(submap.height, 5u);
+           EXPECT_EQ(submap.cells, s.map_cells);
+         }
+       }},
+  };
+}
+
+class HostileLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(HostileLayout, IsReadWithinTheBudgetOrRefusedBeforeAnythingIsReserved) {
+  const LayoutCase& c = GetParam();
+  const std::vector<uint8_t> bytes = c.build();
+  const LoadResult result = ReadStage(bytes);
+  if (!c.refusal) {
+    ASSERT_EQ(result.status(), LoadStatus::kLoaded) << result.error();
+    c.check(*result.stage);
+    // What was read can be written, and reads back the same.
+    ASSERT_TRUE(CheckWritable(*result.stage));
+    const std::vector<uint8_t> written = WriteStage(*result.stage);
+    const LoadResult again = ReadStage(written);
+    ASSERT_EQ(again.status(), LoadStatus::kLoaded);
+    EXPECT_EQ(WriteStage(*again.stage), written);
+    return;
+  }
+  EXPECT_EQ(result.status(), LoadStatus::kBroken);
+  EXPECT_FALSE(result.stage.has_value());
+  EXPECT_TRUE(result.error().starts_with(*c.refusal)) << result.error();
+  EXPECT_TRUE(result.error().ends_with("more than the 256 MiB a stage file may have"))
+      << result.error();
+  // The whole file was checked before the size: the log goes to the last section, then the
+  // refusal.
+  ASSERT_GE(result.log.size(), 3u);
+  EXPECT_EQ(result.log[result.log.size() - 3], "----Section Supply取得...\n");
+  EXPECT_EQ(result.log.back(), result.error() + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, HostileLayout, ::testing::ValuesIn(LayoutCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The peak memory of a refused file: reading 16 MiB that would decode to 256 MiB takes about
+// nothing beyond the file's bytes, measured as the growth of the peak resident size of a child
+// process that does only the read.
+TEST(HostileLayoutMemory, ARefusedFileReservesNoArrays) {
+  const std::vector<uint8_t> bytes = BanksSharingOneRun(kPastBudgetEntries);
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
+    const LoadResult result = ReadStage(bytes);
+    struct rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    const long growth_kib =
+        result.status() == LoadStatus::kBroken ? after.ru_maxrss - before.ru_maxrss : -1;
+    if (::write(pipe_fds[1], &growth_kib, sizeof growth_kib) != sizeof growth_kib) _exit(1);
+    _exit(0);
+  }
+  ::close(pipe_fds[1]);
+  long growth_kib = -2;
+  ASSERT_EQ(::read(pipe_fds[0], &growth_kib, sizeof growth_kib),
+            static_cast<ssize_t>(sizeof growth_kib));
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_GE(growth_kib, 0) << "the file was not refused";
+  // Decoding the sixteen banks would take 256 MiB; the log and the checks take a few KiB.
+  EXPECT_LT(growth_kib, 16 * 1024) << "KiB";
+}
+
+TEST(StageSizeLimit, TheLayoutIsPlannedIn64BitsAndRefusedPastTheLimit) {
+  StageShape shape;
+  // 2^30 map cells: a 4 GiB layout, planned without a byte of it.
+  shape.map_cells = uint64_t{1} << 30;
+  const CanonicalLayout layout = PlanCanonicalLayout(shape);
+  EXPECT_GT(layout.end, uint64_t{0xFFFFFFFF});
+  EXPECT_GT(layout.supply, uint64_t{1} << 32);
+  EXPECT_EQ(ErrorOf(CheckStageSize(shape)),
+            "the stage is too large: it needs a file of 4294967876 bytes (4096.0 MiB), more than "
+            "the 256 MiB a stage file may have");
+
+  // The limit is inclusive: the empty shape's file plus a name that brings it to the limit.
+  StageShape empty;
+  const uint64_t fixed = PlanCanonicalLayout(empty).end;
+  StageShape at_limit;
+  at_limit.bgm_name_bytes = kMaxStageBytes - fixed;
+  EXPECT_EQ(PlanCanonicalLayout(at_limit).end, kMaxStageBytes);
+  EXPECT_TRUE(CheckStageSize(at_limit));
+  at_limit.bgm_name_bytes += 1;
+  EXPECT_FALSE(CheckStageSize(at_limit));
+
+  // Counts no memory could hold are refused without overflowing the plan.
+  StageShape absurd;
+  absurd.foes = UINT64_MAX / 2;
+  EXPECT_EQ(ErrorOf(CheckStageSize(absurd)),
+            "the stage is too large: it needs a file of more than 1 TiB, more than the 256 MiB a "
+            "stage file may have");
+}
+
+// The writer's layout is the planned one: one fact for the reader's budget and the writer.
+TEST(StageSizeLimit, TheWriterWritesThePlannedLayout) {
+  const Stage rich = fixture::MakeRichStage();
+  const std::vector<uint8_t> bytes = WriteStage(rich);
+  const CanonicalLayout layout = PlanCanonicalLayout(ShapeOf(rich));
+  EXPECT_EQ(bytes.size(), layout.end);
+  EXPECT_EQ(fixture::PeekU32(bytes, fixture::kHeaderSupplyOffset), layout.supply);
+  EXPECT_EQ(fixture::PeekU32(bytes, fixture::kHeaderFileSize), layout.end);
+}
+
+// A stage grown past the limit after loading (here by its music name) is not written at all.
+TEST(StageSizeLimit, TheWriterRefusesAStageThatItsReaderWouldRefuse) {
+  Stage stage = fixture::MakeBlankStage(1, 1);
+  stage.bgm_name = std::string(kMaxStageBytes, 'n');
+  // 256 MiB of name and the 600 bytes of a 1 x 1 stage.
+  EXPECT_EQ(ErrorOf(CheckWritable(stage)),
+            "the stage is too large: it needs a file of 268436056 bytes (256.0 MiB), more than the "
+            "256 MiB a stage file may have");
+  EXPECT_TRUE(WriteStage(stage).empty());
+}
+
+}  // namespace
+}  // namespace quillmere
