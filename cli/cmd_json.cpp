@@ -32,6 +32,10 @@ int RunBuild(const BuildCommand& command) {
       report.Fail(InputName(file), read.error);
       return report;
     }
+    if (const auto refusal = CheckWritable(*read.stage)) {
+      report.Fail(InputName(file), "Cannot save " + command.out + ": " + *refusal);
+      return report;
+    }
     WriteOutputFile(command.out, WriteStage(*read.stage), InputName(file), report);
     return report;
   });
