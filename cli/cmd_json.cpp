@@ -32,8 +32,8 @@ int RunBuild(const BuildCommand& command) {
       report.Fail(InputName(file), read.error);
       return report;
     }
-    if (const auto refusal = CheckWritable(*read.stage)) {
-      report.Fail(InputName(file), "Cannot save " + command.out + ": " + *refusal);
+    if (const Status writable = CheckWritable(*read.stage); !writable) {
+      report.Fail(InputName(file), "Cannot save " + command.out + ": " + writable.message());
       return report;
     }
     WriteOutputFile(command.out, WriteStage(*read.stage), InputName(file), report);

@@ -293,8 +293,16 @@ TEST_P(OpenRefusal, ShowsItsMessageAndKeepsThePreviousStage) {
       const LoadResult result = ReadStage(other);
       ASSERT_EQ(result.status(), LoadStatus::kBroken);
       ASSERT_TRUE(result.error().starts_with("The stage is too large")) << result.error();
-      expected_message = QString::fromStdString("*" + result.error());
-      expected_log = JoinedLog(other);
+      expected_message = QString::fromStdString("*" + result.error_japanese());
+      EXPECT_TRUE(expected_message.contains(QStringLiteral("ステージが大きすぎます")))
+          << expected_message.toStdString();
+      std::vector<std::string> lines = result.log;
+      lines.pop_back();
+      expected_log.clear();
+      for (const std::string& line : lines) expected_log += QString::fromStdString(line);
+      expected_log +=
+          expected_message + "\n" +
+          QStringLiteral("*読み込みを中止しました。前に開いたステージがそのまま開いています\n");
       break;
     }
   }
