@@ -211,6 +211,8 @@ class CMainDlg : public platform::TemplateDialog {
   // Draws the part [left, right) x [top, bottom) of the picture into view_picture_, which lies at
   // its origin.
   void DrawViewPart(int64_t left, int64_t top, int64_t right, int64_t bottom);
+  // The cell inspector's nine fields, 1016 to 1024 in id order.
+  std::array<QWidget*, 9> InspectorFields() const;
   // The markers' index for the stage as it stands, made when needed.
   const MarkerIndex& Markers();
   // Schedules the view's repaint from view_picture_ as it stands, without drawing it again.

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QWheelEvent>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -135,11 +136,17 @@ void CMainDlg::OnMapClick(Qt::KeyboardModifiers /*modifiers*/, QPoint point) {
   ShowCell();
 }
 
+std::array<QWidget*, 9> CMainDlg::InspectorFields() const {
+  // In id order, 1016 to 1024, as kInspectorIds; held as members, so no lookup by id is needed.
+  return {cell_position_, cell_shape_,   cell_terrain_, cell_material_, cell_slide_speed_,
+          cell_submap0_,  cell_submap1_, cell_submap2_, cell_box_};
+}
+
 void CMainDlg::ShowCell() {
   if (selection_.selection_mode != kCellSelected) {
-    for (int id : kInspectorIds) {
-      if (auto* edit = control<QLineEdit>(id)) edit->clear();
-      if (auto* combo = control<QComboBox>(id)) combo->setEditText(QString());
+    for (QWidget* field : InspectorFields()) {
+      if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->clear();
+      if (auto* combo = qobject_cast<QComboBox*>(field)) combo->setEditText(QString());
     }
     apply_cell_->setEnabled(false);
     return;
@@ -147,10 +154,10 @@ void CMainDlg::ShowCell() {
   apply_cell_->setEnabled(true);
   const CellTexts texts =
       ShowCellTexts(stage_, selection_.selected_cell_x, selection_.selected_cell_y);
+  const std::array<QWidget*, 9> fields = InspectorFields();
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    const int id = kInspectorIds[i];
     // The combo boxes show the text in their edit field; no list item is selected.
-    platform::SetFieldText(control<QWidget>(id), Utf8(texts[i]));
+    platform::SetFieldText(fields[i], Utf8(texts[i]));
   }
 }
 
@@ -162,11 +169,15 @@ void CMainDlg::ApplyCell() {
 
 CellTexts CMainDlg::InspectorTexts() const {
   CellTexts texts;
+  const std::array<QWidget*, 9> fields = InspectorFields();
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    const int id = kInspectorIds[i];
     // Whatever the field holds, picked from the list or typed.
-    if (const auto* edit = control<QLineEdit>(id)) texts[i] = edit->text().toStdString();
-    if (const auto* combo = control<QComboBox>(id)) texts[i] = combo->currentText().toStdString();
+    if (const auto* edit = qobject_cast<QLineEdit*>(fields[i])) {
+      texts[i] = edit->text().toStdString();
+    }
+    if (const auto* combo = qobject_cast<QComboBox*>(fields[i])) {
+      texts[i] = combo->currentText().toStdString();
+    }
   }
   return texts;
 }
