@@ -244,13 +244,14 @@ void FreeStage(Stage& stage);
 // The grids of a stage. Every cell access of the program goes through ReadCell and WriteCell.
 enum class Grid { kMap, kSubMap0, kSubMap1, kSubMap2, kEpMap };
 
-// The value of cell (column, row) of a grid, row 0 being the bottom row; std::nullopt when the cell
-// lies outside that grid's own width and height or the grid is absent. A grid whose size equals the
-// map's is addressed exactly like the map.
+// The value of cell (column, row) of a grid, row 0 being the bottom row. Every grid is addressed
+// with the map's map_width and map_height, also a SubMap or the EpMap whose own width and height
+// differ: the cell is entry map_width x row + column. std::nullopt when the cell lies outside the
+// map, the grid is absent, or the grid has fewer entries (a shorter grid has no such cell).
 std::optional<uint32_t> ReadCell(const Stage& stage, Grid grid, uint32_t column, uint32_t row);
 
-// Stores a value into cell (column, row) of a grid (the EpMap keeps the low 16 bits). A cell
-// outside the grid is not written, and false is returned.
+// Stores a value into cell (column, row) of a grid (the EpMap keeps the low 16 bits), addressed as
+// ReadCell does. A cell that ReadCell reads as absent is not written, and false is returned.
 [[nodiscard]] bool WriteCell(Stage& stage, Grid grid, uint32_t column, uint32_t row,
                              uint32_t value);
 

@@ -261,14 +261,24 @@ TEST(CellInspectorGrids, GridsThatMissTheCellShowAndStoreNothing) {
   EXPECT_EQ(stage.epmap_cells, before.epmap_cells);
 }
 
-TEST(CellInspectorGrids, CellOutsideTheMapButInsideAWiderGrid) {
-  Stage stage = fixture::MakeBlankStage(2, 1);
+// Every grid is addressed with the map's width: a SubMap declared with another shape shows the
+// entry map_width x row + column, and a cell outside the map is in no grid, however wide its own
+// declaration.
+TEST(CellInspectorGrids, GridsAreAddressedWithTheMapsWidthOnly) {
+  Stage stage = fixture::MakeBlankStage(2, 2);
+  stage.submaps[0].width = 1;
+  stage.submaps[0].height = 4;
+  stage.submaps[0].cells = std::vector<uint32_t>{1, 2, 3, 4};
+  EXPECT_EQ(ShowCellTexts(stage, 1, 1)[5], "0x00000004");  // entry 3, not outside a 1-wide grid
+  EXPECT_EQ(ShowCellTexts(stage, 1, 0)[5], "0x00000002");
+
   stage.submaps[0].width = 3;
+  stage.submaps[0].height = 1;
   stage.submaps[0].cells = std::vector<uint32_t>{1, 2, 3};
   const CellTexts texts = ShowCellTexts(stage, 2, 0);
   EXPECT_EQ(texts[1], "");
   EXPECT_EQ(texts[4], "");
-  EXPECT_EQ(texts[5], "0x00000003");
+  EXPECT_EQ(texts[5], "");
 
   const Stage before = stage;
   CellTexts edited = texts;
@@ -276,7 +286,7 @@ TEST(CellInspectorGrids, CellOutsideTheMapButInsideAWiderGrid) {
   edited[5] = "0x10";
   ApplyCellTexts(stage, 2, 0, edited);
   EXPECT_EQ(stage.map_cells, before.map_cells);
-  EXPECT_EQ(*ReadCell(stage, Grid::kSubMap0, 2, 0), 0x10u);
+  EXPECT_EQ(stage.submaps[0].cells, before.submaps[0].cells);
 }
 
 TEST(CellInspectorGrids, EmptyStageAndFarCellsAreHarmless) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -46,6 +47,25 @@ std::vector<uint8_t> SubMapsSharingTheMap(uint32_t width, uint32_t height) {
   for (int k = 0; k < 3; ++k)
     fixture::PatchU32(bytes, group + 8 + 4 * k, built.OffsetOf(PartKind::kMap) + 8);
   return bytes;
+}
+
+// A 4 x 3 map whose SubMap k or EpMap declares its own shape, cells numbered from 1 in file order.
+std::vector<uint8_t> GridDeclared(Grid grid, uint32_t width, uint32_t height) {
+  Stage stage = fixture::MakeBlankStage(4, 3);
+  const uint32_t cells = width * height;
+  if (grid == Grid::kEpMap) {
+    stage.epmap_width = width;
+    stage.epmap_height = height;
+    stage.epmap_cells = std::vector<uint16_t>(cells);
+    for (uint32_t i = 0; i < cells; ++i) (*stage.epmap_cells)[i] = static_cast<uint16_t>(i + 1);
+  } else {
+    SubMap& submap = stage.submaps[static_cast<int>(grid) - static_cast<int>(Grid::kSubMap0)];
+    submap.width = width;
+    submap.height = height;
+    submap.cells = std::vector<uint32_t>(cells);
+    for (uint32_t i = 0; i < cells; ++i) (*submap.cells)[i] = i + 1;
+  }
+  return fixture::BuildStageFile(stage);
 }
 
 struct LayoutCase {
@@ -92,6 +112,42 @@ std::vector<LayoutCase> LayoutCases() {
            EXPECT_EQ(submap.height, 5u);
            EXPECT_EQ(submap.cells, s.map_cells);
          }
+       }},
+      {"SubMapOfAnotherShapeIsAddressedWithTheMapsWidth",
+       [] { return GridDeclared(Grid::kSubMap2, 3, 4); }, std::nullopt,
+       [](const Stage& s) {
+         EXPECT_EQ(s.submaps[2].width, 3u);  // kept as read
+         // Cell (c, r) is entry 4 r + c: column 3 has cells, row 1 starts at entry 4.
+         EXPECT_EQ(ReadCell(s, Grid::kSubMap2, 3, 0), 4u);
+         EXPECT_EQ(ReadCell(s, Grid::kSubMap2, 0, 1), 5u);
+         EXPECT_EQ(ReadCell(s, Grid::kSubMap2, 3, 2), 12u);
+         EXPECT_EQ(ReadCell(s, Grid::kSubMap2, 4, 0), std::nullopt);  // outside the map
+       }},
+      {"EpMapOfAnotherShapeIsAddressedWithTheMapsWidth",
+       [] { return GridDeclared(Grid::kEpMap, 2, 6); }, std::nullopt,
+       [](const Stage& s) {
+         EXPECT_EQ(ReadCell(s, Grid::kEpMap, 1, 1), 6u);  // entry 5
+         EXPECT_EQ(ReadCell(s, Grid::kEpMap, 3, 2), 12u);
+       }},
+      {"ShorterGridReadsAsAbsentAndStoresNothing",
+       [] { return GridDeclared(Grid::kSubMap0, 2, 2); }, std::nullopt,
+       [](const Stage& s) {
+         EXPECT_EQ(ReadCell(s, Grid::kSubMap0, 3, 0), 4u);
+         EXPECT_EQ(ReadCell(s, Grid::kSubMap0, 0, 1), std::nullopt);  // entry 4 of 4
+         Stage edited = s;
+         EXPECT_FALSE(WriteCell(edited, Grid::kSubMap0, 0, 1, 77));
+         EXPECT_EQ(edited.submaps[0].cells, s.submaps[0].cells);
+         EXPECT_TRUE(WriteCell(edited, Grid::kSubMap0, 1, 0, 77));
+         EXPECT_EQ((*edited.submaps[0].cells)[1], 77u);
+       }},
+      {"LongerGridKeepsTheCellsBeyondTheMap", [] { return GridDeclared(Grid::kEpMap, 5, 5); },
+       std::nullopt,
+       [](const Stage& s) {
+         EXPECT_EQ(ReadCell(s, Grid::kEpMap, 0, 2), 9u);  // entry 8
+         Stage edited = s;
+         EXPECT_TRUE(WriteCell(edited, Grid::kEpMap, 3, 2, 0x1234));
+         EXPECT_EQ((*edited.epmap_cells)[11], 0x1234u);
+         EXPECT_EQ((*edited.epmap_cells)[24], 25u);  // unreachable, carried
        }},
   };
 }
@@ -158,6 +214,23 @@ TEST(HostileLayoutMemory, ARefusedFileReservesNoArrays) {
   ASSERT_GE(growth_kib, 0) << "the file was not refused";
   // Decoding the sixteen banks would take 256 MiB; the log and the checks take a few KiB.
   EXPECT_LT(growth_kib, 16 * 1024) << "KiB";
+}
+
+// The BGM name is text up to its first zero byte: the log shows that much, the stage keeps every
+// byte and writes them back.
+TEST(BgmName, IsLoggedUpToItsFirstZeroByteAndKeptWhole) {
+  Stage stage = fixture::MakeBlankStage(2, 2);
+  stage.bgm_name = std::string("bgm\0tail\xE9", 9);
+  const std::vector<uint8_t> bytes = fixture::BuildStageFile(stage);
+  const LoadResult result = ReadStage(bytes);
+  ASSERT_EQ(result.status(), LoadStatus::kLoaded);
+  EXPECT_NE(std::find(result.log.begin(), result.log.end(), "*BGM:\"bgm\"\n"), result.log.end());
+  EXPECT_NE(std::find(result.log.begin(), result.log.end(), "*Name Length:0x9\n"),
+            result.log.end());
+  EXPECT_EQ(result.stage->bgm_name, std::string("bgm\0tail\xE9", 9));
+  EXPECT_EQ(WriteStage(*result.stage), bytes);
+  EXPECT_EQ(NameToUtf8(std::string("\0x", 2)), "");
+  EXPECT_EQ(NameToUtf8("caf\xE9"), "caf\u00E9");
 }
 
 TEST(StageSizeLimit, TheLayoutIsPlannedIn64BitsAndRefusedPastTheLimit) {
