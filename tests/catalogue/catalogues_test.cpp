@@ -129,6 +129,11 @@ struct VariantCase {
   std::string_view name;
 };
 
+// The case by its name in test output, instead of its bytes.
+void PrintTo(const VariantCase& c, std::ostream* os) {
+  *os << "item kind " << c.item_kind << " variant " << c.variant;
+}
+
 class ItemVariantName : public testing::TestWithParam<VariantCase> {};
 
 TEST_P(ItemVariantName, IsKeyedByTheItemKind) {

@@ -175,6 +175,9 @@ struct LayoutCase {
   std::function<void(StageLayout&)> change;
 };
 
+// The case by its name in test output, instead of its bytes.
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
 class ReaderLayouts : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(ReaderLayouts, AnyLayoutReadsToTheSameRecords) {
@@ -326,6 +329,9 @@ struct BrokenCase {
   // The log line just before the refusal.
   const char* line_before;
 };
+
+// The case by its name in test output, instead of its bytes.
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
 std::string End(const std::vector<uint8_t>& bytes) {
   return Printf("(0x%08zX bytes)", bytes.size());

@@ -53,6 +53,9 @@ struct EditCase {
   std::function<void(Stage&)> edit;
 };
 
+// The case by its name in test output, instead of its bytes.
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+
 class WriterEdits : public ::testing::TestWithParam<EditCase> {};
 
 // The builder lays the edited stage out independently; both must agree byte for byte, and the

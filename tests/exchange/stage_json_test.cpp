@@ -44,6 +44,9 @@ struct LosslessCase {
   std::function<void(StageLayout&)> layout;
 };
 
+// The case by its name in test output, instead of its bytes.
+void PrintTo(const LosslessCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<fixture::PartId> Reversed(const Stage& stage) {
   const auto order = fixture::CanonicalOrder(stage);
   return {order.rbegin(), order.rend()};
@@ -163,6 +166,9 @@ struct HostileCase {
   const char* value;    // the JSON put there; nullptr removes the field
   const char* error;    // the start of the refusal
 };
+
+// The case by its name in test output, instead of its bytes.
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
 const HostileCase kHostileCases[] = {
     {"TextForANumber", "/foes/0/x", "\"abc\"", "foes[0].x: expected a whole number from 0 to"},

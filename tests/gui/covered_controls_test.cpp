@@ -63,6 +63,9 @@ struct DialogCase {
   int kind;  // the object editor's kind; -1 for the other dialogs
 };
 
+// The case by its name in test output, instead of its bytes.
+void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
+
 const DialogCase kDialogs[] = {
     {"ObjectEditorFoe", 0},  {"ObjectEditorEventPoint", 1},  {"ObjectEditorSupply", 2},
     {"ObjectEditorBoss", 3}, {"ObjectEditorSpecialItem", 4},

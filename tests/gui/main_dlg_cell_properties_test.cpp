@@ -73,6 +73,9 @@ struct ApplyCase {
   const char* shown;  // the text shown afterwards; nullptr: not checked
 };
 
+// The case by its name in test output, instead of its bytes.
+void PrintTo(const ApplyCase& c, std::ostream* os) { *os << c.name; }
+
 CellValues WithBox(uint16_t box) {
   CellValues values;
   values.box = box;

@@ -36,6 +36,9 @@ struct EnterCase {
   uint16_t box;      // the box afterwards
 };
 
+// The case by its name in test output, instead of its bytes.
+void PrintTo(const EnterCase& c, std::ostream* os) { *os << c.name; }
+
 const EnterCase kEnterCases[] = {
     {"Shape", kIdCellShape, "7", 0x0702F8FE, 0x12345678, kNoBox},
     {"Terrain", kIdCellTerrain, "32", 0x1A20F8FE, 0x12345678, kNoBox},
@@ -82,6 +85,9 @@ struct ElsewhereCase {
   const char* name;
   int id;
 };
+
+// The case by its name in test output, instead of its bytes.
+void PrintTo(const ElsewhereCase& c, std::ostream* os) { *os << c.name; }
 
 const ElsewhereCase kElsewhere[] = {
     {"LoadLog", kIdLoadLog},       {"DisplayMode", kIdDisplayMode},

@@ -135,6 +135,9 @@ struct DeleteCase {
   uint32_t foes_left;
 };
 
+// The case by its name in test output, instead of its bytes.
+void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name; }
+
 class DeleteKey : public ::testing::TestWithParam<DeleteCase> {};
 
 TEST_P(DeleteKey, RemovesTheSelectedObjectOnlyWhileTheListHasTheFocus) {
@@ -187,6 +190,9 @@ struct DropCase {
   const char* name;
   int target;  // the control the file is dropped on; 0: the middle of the view
 };
+
+// The case by its name in test output, instead of its bytes.
+void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
 
 class FileDrop : public ::testing::TestWithParam<DropCase> {};
 

@@ -54,6 +54,9 @@ struct ScrollCase {
   int expected;
 };
 
+// The case by its name in test output, instead of its bytes.
+void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
+
 const ScrollCase kScrollCases[] = {
     {"NarrowLineRight", 10, 5, true, 0, kLineDown, 0, 0},
     {"NarrowPageRight", 10, 5, true, 0, kPageDown, 0, 0},
@@ -117,6 +120,9 @@ struct WheelCase {
   bool shift;
   int h_expected, v_expected;
 };
+
+// The case by its name in test output, instead of its bytes.
+void PrintTo(const WheelCase& c, std::ostream* os) { *os << c.name; }
 
 const WheelCase kWheelCases[] = {
     {"NotchTowardTheUserScrollsDownOneCell", 0, 0, {0, -120}, 1, false, 0, 16},

@@ -45,6 +45,9 @@ struct PickCase {
   int index_or_row;    // object index (mode 2) or cell row (mode 1)
 };
 
+// The case by its name in test output, instead of its bytes.
+void PrintTo(const PickCase& c, std::ostream* os) { *os << c.name; }
+
 const PickCase kPickCases[] = {
     {"ExactlyFiveRightHits", 0, 0, 105, 200, 2, kTabFoe, 0},
     {"ExactlyFiveLeftHits", 0, 0, 95, 200, 2, kTabFoe, 0},

@@ -218,6 +218,9 @@ struct RefusalCase {
   Refusal refusal;
 };
 
+// The case by its name in test output, instead of its bytes.
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
 class OpenRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(OpenRefusal, ShowsItsMessageAndKeepsThePreviousStage) {

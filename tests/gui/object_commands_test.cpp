@@ -262,6 +262,9 @@ struct EditCase {
   int row;
 };
 
+// The case by its name in test output, instead of its bytes.
+void PrintTo(const EditCase& c, std::ostream* os) { *os << "row " << c.row << " of " << c.rows; }
+
 class EditingARow : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(EditingARow, OkWritesTheRecordSelectsItsRowAndShowsTheNextOne) {

@@ -98,6 +98,9 @@ struct CentreCase {
   int vertical;
 };
 
+// The case by its name in test output, instead of its bytes.
+void PrintTo(const CentreCase& c, std::ostream* os) { *os << c.name; }
+
 class ChoosingARow : public ::testing::TestWithParam<CentreCase> {};
 
 TEST_P(ChoosingARow, SelectsTheObjectAndCentresTheViewAsFarAsTheBarsGo) {

@@ -67,6 +67,9 @@ struct MainCase {
   std::function<void(MapWindow&)> check;
 };
 
+// The case by its name in test output, instead of its bytes.
+void PrintTo(const MainCase& c, std::ostream* os) { *os << c.name; }
+
 QWidget* Control(MapWindow& map, int id) {
   QWidget* widget = map.w().control<QWidget>(id);
   EXPECT_NE(widget, nullptr) << id;
@@ -244,6 +247,9 @@ struct EditorCase {
   std::function<void(CDlgOO&)> act;
   std::function<void(const Stage&)> check;
 };
+
+// The case by its name in test output, instead of its bytes.
+void PrintTo(const EditorCase& c, std::ostream* os) { *os << c.name; }
 
 QComboBox* EditorCombo(CDlgOO& dialog, int id) {
   auto* combo = platform::Control<QComboBox>(&dialog, id);

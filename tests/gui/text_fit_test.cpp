@@ -270,6 +270,9 @@ struct EditorCase {
   ObjectRecord record;
 };
 
+// The case by its name in test output, instead of its bytes.
+void PrintTo(const EditorCase& c, std::ostream* os) { *os << c.name; }
+
 const EditorCase kEditors[] = {
     {"Foe", FoeRecord{.kind = 95, .group = 15}},
     {"FoeWithSize5", FoeRecord{.size = 5, .size_ex = 5}},

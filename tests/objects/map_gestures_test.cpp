@@ -39,6 +39,11 @@ struct MoveCase {
   uint32_t moved;
 };
 
+// The case by its name in test output, instead of its bytes.
+void PrintTo(const MoveCase& c, std::ostream* os) {
+  *os << c.coordinate << " moved by " << c.cells << " cells of " << c.map_cells;
+}
+
 class MoveByCellsTest : public ::testing::TestWithParam<MoveCase> {};
 
 TEST_P(MoveByCellsTest, KeepsThePixelWithinTheCell) {

@@ -147,6 +147,9 @@ struct RowCase {
   Texts texts;
 };
 
+// The case by its name in test output, instead of its bytes.
+void PrintTo(const RowCase& c, std::ostream* os) { *os << "tab " << c.tab << " row " << c.index; }
+
 class ObjectRowTextsTest : public testing::TestWithParam<RowCase> {};
 
 TEST_P(ObjectRowTextsTest, EveryColumn) {

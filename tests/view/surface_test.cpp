@@ -134,6 +134,9 @@ struct ClipCase {
   std::function<void(Surface&, int64_t)> draw;  // draws with every coordinate shifted by the offset
 };
 
+// The case by its name in test output, instead of its bytes.
+void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }
+
 class SurfaceClipping : public ::testing::TestWithParam<ClipCase> {};
 
 TEST_P(SurfaceClipping, SmallSurfaceIsTheCropOfALargeOne) {

@@ -47,6 +47,9 @@ struct ScrollCase {
   int expected;
 };
 
+// The case by its name in test output, instead of its bytes.
+void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.what; }
+
 class ScrollRequestTest : public testing::TestWithParam<ScrollCase> {};
 
 TEST_P(ScrollRequestTest, MovesToTheTableValue) {
