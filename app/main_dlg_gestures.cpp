@@ -97,7 +97,8 @@ void CMainDlg::mouseMoveEvent(QMouseEvent* event) {
           },
           moved);
       RunCommand([&] {
-        SetObject(stage_, drag_->index, moved);
+        // The dragged record is there while the drag lasts; a failed write changes nothing.
+        if (!SetObject(stage_, drag_->index, moved)) return;
         ObjectsChanged();
         RedrawMap();
       });

@@ -221,9 +221,6 @@ struct Stage {
   uint32_t foe_count() const { return CountOf(foes); }
   uint32_t ep_count() const { return CountOf(eps); }
   uint32_t supply_count() const { return CountOf(supplies); }
-  uint32_t bgm_name_length() const {
-    return bgm_name ? static_cast<uint32_t>(bgm_name->size()) : 0;
-  }
 
   bool operator==(const Stage&) const = default;
 

@@ -89,7 +89,4 @@ struct DialogTemplate {
   std::vector<ControlTemplate> controls;  // in creation order, which is also the tab order
 };
 
-// The control of a template with this id, or nullptr.
-const ControlTemplate* FindControlTemplate(const DialogTemplate& dialog, int id);
-
 }  // namespace quillmere::platform

@@ -207,30 +207,6 @@ void Surface::Ellipse(int64_t left, int64_t top, int64_t right, int64_t bottom, 
   }
 }
 
-void Surface::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, Rgb colour) {
-  x0 -= origin_x_;
-  y0 -= origin_y_;
-  x1 -= origin_x_;
-  y1 -= origin_y_;
-  // The end point is excluded, whichever way the line runs; a line of no length draws nothing. Ends
-  // far outside are moved to just outside, which keeps the visible pixels and avoids overflow.
-  auto near_x = [&](int64_t x) { return std::clamp<int64_t>(x, -2, int64_t{width_} + 2); };
-  auto near_y = [&](int64_t y) { return std::clamp<int64_t>(y, -2, int64_t{height_} + 2); };
-  if (y0 == y1) {
-    if (y0 < 0 || y0 >= height_) return;
-    x0 = near_x(x0);
-    x1 = near_x(x1);
-    if (x1 > x0) FillLocal(x0, y0, x1, y0 + 1, colour);
-    if (x1 < x0) FillLocal(x1 + 1, y0, x0 + 1, y0 + 1, colour);
-  } else if (x0 == x1) {
-    if (x0 < 0 || x0 >= width_) return;
-    y0 = near_y(y0);
-    y1 = near_y(y1);
-    if (y1 > y0) FillLocal(x0, y0, x0 + 1, y1, colour);
-    if (y1 < y0) FillLocal(x0, y1 + 1, x0 + 1, y0 + 1, colour);
-  }
-}
-
 void Surface::HexText(int64_t x, int64_t y, std::string_view digits, Rgb colour) {
   x -= origin_x_;
   y -= origin_y_;

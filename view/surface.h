@@ -58,9 +58,6 @@ class Surface {
   // outline: the pixels whose centres lie in the ellipse, those with a neighbour outside it in
   // outline.
   void Ellipse(int64_t left, int64_t top, int64_t right, int64_t bottom, Rgb fill, Rgb outline);
-  // A 1-pixel horizontal or vertical line from (x0, y0) to (x1, y1), the end point excluded. Other
-  // lines are not drawn (the renderer needs none).
-  void Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, Rgb colour);
   // Hexadecimal digits (0-9, A-F, a-f) in the built-in 5 x 7 pixel font, top-left corner of the
   // text box at (x, y). Like the platform's default text, the glyphs (in colour) stand on an opaque
   // white box of kHexAdvance x n + 1 by kHexBoxHeight pixels; glyph i starts at (x + 1 + 6 i, y +

@@ -1,5 +1,6 @@
 // The stage model: empty state, FreeStage, and checked grid access.
 #include "document/stage.h"
+#include "support/stage_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ TEST(StageModel, EmptyStageHasEveryArrayAbsent) {
   EXPECT_FALSE(stage.bosses || stage.spcobjs || stage.map_cells || stage.subsection3 ||
                stage.foes || stage.bgm_name || stage.epmap_cells || stage.eps || stage.supplies);
   EXPECT_EQ(stage.boss_count(), 0u);
-  EXPECT_EQ(stage.bgm_name_length(), 0u);
+  EXPECT_EQ(fixture::BgmNameLength(stage), 0u);
   EXPECT_EQ(stage.map_width, 0u);
 }
 
@@ -31,7 +32,7 @@ TEST(StageModel, FreeStageMakesArraysAbsentButKeepsSizes) {
   EXPECT_FALSE(stage.bank_data[4]);
   EXPECT_FALSE(stage.obj2_items[15]);
   EXPECT_EQ(stage.foe_count(), 0u);
-  EXPECT_EQ(stage.bgm_name_length(), 0u);
+  EXPECT_EQ(fixture::BgmNameLength(stage), 0u);
   EXPECT_EQ(stage.map_width, 2u);
 }
 

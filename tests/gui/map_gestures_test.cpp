@@ -57,7 +57,9 @@ struct GestureWindow : MapWindow {
 // The stage with shape code 7 in the given cells of the map (every other field of those cells 0).
 Stage WithShape7(const std::vector<CellAt>& cells) {
   Stage stage = GestureStage();
-  for (const CellAt& cell : cells) WriteCell(stage, Grid::kMap, cell.column, cell.row, 0x07000000);
+  for (const CellAt& cell : cells) {
+    EXPECT_TRUE(WriteCell(stage, Grid::kMap, cell.column, cell.row, 0x07000000));
+  }
   return stage;
 }
 

@@ -28,6 +28,14 @@
 namespace quillmere::platform {
 namespace {
 
+// The control of a template with this id, or nullptr.
+const ControlTemplate* FindControlTemplate(const DialogTemplate& dialog, int id) {
+  for (const ControlTemplate& control : dialog.controls) {
+    if (control.id == id) return &control;
+  }
+  return nullptr;
+}
+
 TEST(DialogUnits, MainWindowViewIs466By240Pixels) {
   const BaseUnits units = TemplateBaseUnits(MainDialogTemplate());
   const QRect h =

@@ -1,5 +1,6 @@
 #include "objects/stage_settings.h"
 
+#include "support/stage_builder.h"
 #include "window_harness.h"
 
 #include <QComboBox>
@@ -73,10 +74,10 @@ TEST(StageSettingsApply, NameIsWidenedAndNarrowedByteForByte) {
   EXPECT_EQ(stage.background_id, 3u);
   EXPECT_EQ(stage.graphic_set, 4u);
   EXPECT_EQ(stage.bgm_name, std::string("BGM_LP_DARK1"));
-  EXPECT_EQ(stage.bgm_name_length(), 12u);
+  EXPECT_EQ(fixture::BgmNameLength(stage), 12u);
   ApplyStageSettings(stage, 3, 4, u"");
   ASSERT_TRUE(stage.bgm_name.has_value());
-  EXPECT_EQ(stage.bgm_name_length(), 0u);
+  EXPECT_EQ(fixture::BgmNameLength(stage), 0u);
 }
 
 struct DialogControls {
@@ -231,7 +232,7 @@ TEST_F(StageSettingsDialog, AcceptedValuesAreStored) {
     EXPECT_EQ(stage().bgm_name, std::string(wide.begin(), wide.end()));
   }
   // The last name was empty: present, of length 0.
-  EXPECT_EQ(stage().bgm_name_length(), 0u);
+  EXPECT_EQ(fixture::BgmNameLength(stage()), 0u);
 }
 
 TEST_F(StageSettingsDialog, DarkNameIsSavedWithItsLength) {
@@ -239,7 +240,7 @@ TEST_F(StageSettingsDialog, DarkNameIsSavedWithItsLength) {
     c.bgm->setEditText(QStringLiteral("BGM_LP_DARK1"));
     c.ok->click();
   });
-  EXPECT_EQ(stage().bgm_name_length(), 12u);
+  EXPECT_EQ(fixture::BgmNameLength(stage()), 12u);
   harness_.SaveAs(harness_.Path("dark.dat"));
   const auto saved = fixture::SlurpFile(harness_.dir.File("dark.dat"));
   ASSERT_TRUE(saved.has_value());

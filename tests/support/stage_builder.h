@@ -170,4 +170,9 @@ class TempDir {
 // The bytes of a file, or nothing when it cannot be read.
 std::optional<std::vector<uint8_t>> SlurpFile(const std::string& path);
 
+// The length of the stage's BGM name; 0 when it has none.
+inline uint32_t BgmNameLength(const Stage& stage) {
+  return stage.bgm_name ? static_cast<uint32_t>(stage.bgm_name->size()) : 0;
+}
+
 }  // namespace quillmere::fixture

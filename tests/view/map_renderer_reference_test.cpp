@@ -2,6 +2,7 @@
 // with a plain drawing of the steps in their order (column by column, the grid at the end) on many
 // random stages, including buffers smaller than the map, short grids and far-away objects.
 #include "resources/resources.h"
+#include "support/draw_line.h"
 #include "view/appearance_colour.h"
 #include "view/map_renderer.h"
 
@@ -113,8 +114,8 @@ bool ReferenceRender(const Stage& stage, const DisplayOptions& options, const Se
       }
     }
   }
-  for (int64_t i = 0; i < W; ++i) b.Line(16 * i, 0, 16 * i, 16 * H, kBlack);
-  for (int64_t j = 0; j < H; ++j) b.Line(0, 16 * j, 16 * W, 16 * j, kBlack);
+  for (int64_t i = 0; i < W; ++i) fixture::DrawLine(b, 16 * i, 0, 16 * i, 16 * H, kBlack);
+  for (int64_t j = 0; j < H; ++j) fixture::DrawLine(b, 0, 16 * j, 16 * W, 16 * j, kBlack);
   if (selection.selection_mode == kCellSelected) {
     const int64_t x = 16 * int64_t{selection.selected_cell_x};
     const int64_t bottom = 16 * (H - int64_t{selection.selected_cell_y});

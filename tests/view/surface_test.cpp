@@ -1,6 +1,8 @@
 // The pixel surface: exact pixels of each operation, and clipping that never reaches outside.
 #include "view/surface.h"
 
+#include "support/draw_line.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -77,10 +79,10 @@ TEST(Surface, EllipseOfEightPixelsIsRoundWithOutline) {
 
 TEST(Surface, LinesExcludeTheirEndPointInEitherDirection) {
   Surface s(6, 4);
-  s.Line(1, 0, 4, 0, kRed);  // x 1..3
-  s.Line(4, 1, 1, 1, kRed);  // x 2..4
-  s.Line(5, 0, 5, 3, kRed);  // y 0..2
-  s.Line(0, 2, 0, 2, kRed);  // nothing
+  fixture::DrawLine(s, 1, 0, 4, 0, kRed);  // x 1..3
+  fixture::DrawLine(s, 4, 1, 1, 1, kRed);  // x 2..4
+  fixture::DrawLine(s, 5, 0, 5, 3, kRed);  // y 0..2
+  fixture::DrawLine(s, 0, 2, 0, 2, kRed);  // nothing
   EXPECT_EQ(Picture(s, kRed), (std::vector<std::string>{
                                   ".###.#",
                                   "..####",
@@ -176,10 +178,12 @@ INSTANTIATE_TEST_SUITE_P(
         ClipCase{
             "EllipseRightEdge",
             [](Surface& s, int64_t o) { s.Ellipse(o + 6, o + 3, o + 14, o + 11, kBlue, kRed); }},
-        ClipCase{"LineThrough",
-                 [](Surface& s, int64_t o) { s.Line(o - 8, o + 4, o + 20, o + 4, kRed); }},
-        ClipCase{"LineUp",
-                 [](Surface& s, int64_t o) { s.Line(o + 3, o + 20, o + 3, o - 6, kRed); }},
+        ClipCase{
+            "LineThrough",
+            [](Surface& s, int64_t o) { fixture::DrawLine(s, o - 8, o + 4, o + 20, o + 4, kRed); }},
+        ClipCase{
+            "LineUp",
+            [](Surface& s, int64_t o) { fixture::DrawLine(s, o + 3, o + 20, o + 3, o - 6, kRed); }},
         ClipCase{"Text", [](Surface& s, int64_t o) { s.HexText(o - 4, o + 6, "8AB", kRed); }},
         ClipCase{"CopyCut",
                  [](Surface& s, int64_t o) { s.CopyRect(Gradient(), 0, 0, 8, 8, o - 3, o + 5); }},
@@ -200,7 +204,7 @@ TEST(Surface, FarAwayCoordinatesDrawNothingAndDoNotOverflow) {
   s.OutlineRect2(kFar - 7, 1, kFar + 7, 3, kRed);
   s.Ellipse(kFar - 4, -kFar - 4, kFar + 4, -kFar + 4, kRed, kRed);
   s.Ellipse(-kMax, -kMax, -kFar, -kFar, kRed, kRed);
-  s.Line(kFar, 0, kFar + 10, 0, kRed);
+  fixture::DrawLine(s, kFar, 0, kFar + 10, 0, kRed);
   s.HexText(-kFar, 0, "FFFF", kRed);
   s.CopyRect(Gradient(), 0, 0, 8, 8, kFar, kFar);
   s.CopyRect(Gradient(), kFar, 0, 8, 8, 0, 0);
@@ -218,9 +222,9 @@ TEST(Surface, ExtremeCoordinatesAreSafe) {
       s.OutlineRect2(a, a, b, b, kRed);
       s.OutlineRect2(a, b, kMax, kMax, kRed);
       s.Ellipse(a, b, kMax, kMax, kRed, kRed);
-      s.Line(a, 1, b, 1, kRed);
-      s.Line(1, a, 1, b, kRed);
-      s.Line(a, b, a, b, kRed);
+      fixture::DrawLine(s, a, 1, b, 1, kRed);
+      fixture::DrawLine(s, 1, a, 1, b, kRed);
+      fixture::DrawLine(s, a, b, a, b, kRed);
       s.HexText(a, b, "ABCDEF", kRed);
       s.CopyRect(Gradient(), a, b, kMax, kMax, b, a);
       s.CopyRect(Gradient(), 0, 0, kMax, kMax, a, b);
@@ -235,7 +239,7 @@ TEST(Surface, ExtremeCoordinatesAreSafe) {
   t.OutlineRect2(-1, -1, 5, 5, kRed);
   EXPECT_EQ(t.pixel(0, 2), kRed);
   EXPECT_EQ(t.pixel(1, 1), kWhite);
-  t.Line(kMin, 3, kMax, 3, kBlue);
+  fixture::DrawLine(t, kMin, 3, kMax, 3, kBlue);
   for (int x = 0; x < 4; ++x) EXPECT_EQ(t.pixel(x, 3), kBlue);
 }
 
