@@ -172,6 +172,7 @@ void FillCellTexts(Stage& stage, uint32_t column_a, uint32_t row_a, uint32_t col
     for (uint32_t row = bottom; row <= top; ++row) {
       for (uint32_t column = left; column <= right; ++column) {
         const std::optional<uint32_t> before = ReadCell(stage, kGrids[g], column, row);
+        // A cell that reads is one that can be written.
         if (!before || *before == *values[g]) continue;
         if (!WriteCell(stage, kGrids[g], column, row, *values[g])) continue;
         change.words[g].push_back(CellWord{column, row, *before, *values[g]});
