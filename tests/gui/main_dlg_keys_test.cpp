@@ -2,7 +2,6 @@
 #include "app/dlg_about.h"
 #include "document/stage_reader.h"
 #include "document/stage_writer.h"
-#include "editing_input.h"
 #include "map_window.h"
 #include "object_test_helpers.h"
 
@@ -55,7 +54,7 @@ TEST(Shortcuts, CtrlOOpensAStageThroughTheOpenDialog) {
   const std::string path = harness.dir.Write("three.dat", NonCanonicalFile(ThreeFoes()));
   harness.services.open_answers.push_back(QString::fromStdString(path));
   harness.Focus(kIdObjectList);
-  TypeKey(Qt::Key_O, Qt::ControlModifier);
+  PressKey(harness.window.get(), Qt::Key_O, Qt::ControlModifier);
   ASSERT_EQ(harness.services.open_requests.size(), 1u);
   EXPECT_EQ(fixture::FirstDifference(harness.window->stage(), LoadedThreeFoes()), "");
   EXPECT_EQ(harness.window->current_file(), QString::fromStdString(path));
@@ -71,7 +70,7 @@ TEST(Shortcuts, CtrlSStoresThePendingCellEditAndWritesTheOpenedFileWithoutADialo
   SetInspectorText(map.w(), kIdCellSlideSpeed, "5");
   map.w().control<QLineEdit>(kIdCellSlideSpeed)->setFocus();
 
-  TypeKey(Qt::Key_S, Qt::ControlModifier);
+  PressKey(&map.w(), Qt::Key_S, Qt::ControlModifier);
 
   EXPECT_TRUE(map.services.save_requests.empty());
   EXPECT_TRUE(map.services.file_errors.empty());
@@ -89,7 +88,7 @@ TEST(Shortcuts, CtrlShiftSIsTheSaveButtonAndCtrlSThenWritesTheFileSavedTo) {
   const std::string first = harness.Open("three.dat", original);
   harness.services.save_answers.push_back(harness.Path("copy"));  // the dialog adds ".dat"
   harness.Focus(kIdObjectList);
-  TypeKey(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  PressKey(harness.window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
   ASSERT_EQ(harness.services.save_requests.size(), 1u);
   EXPECT_EQ(harness.services.save_requests[0].filter,
             QStringLiteral("MAP FILE(*.dat)|*.dat|All Files(*.*)|*.*||"));
@@ -98,9 +97,9 @@ TEST(Shortcuts, CtrlShiftSIsTheSaveButtonAndCtrlSThenWritesTheFileSavedTo) {
 
   // Delete the first foe, then Ctrl+S: the copy is written again, the opened file stays.
   ClickRow(harness, 0);
-  TypeKey(Qt::Key_Delete);
+  PressKey(harness.window.get(), Qt::Key_Delete);
   ASSERT_EQ(harness.window->stage().foe_count(), 2u);
-  TypeKey(Qt::Key_S, Qt::ControlModifier);
+  PressKey(harness.window.get(), Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(harness.services.save_requests.size(), 1u);
   EXPECT_EQ(SlurpFile(copy), std::optional(WriteStage(harness.window->stage())));
   EXPECT_EQ(SlurpFile(first), std::optional(original));
@@ -109,7 +108,7 @@ TEST(Shortcuts, CtrlShiftSIsTheSaveButtonAndCtrlSThenWritesTheFileSavedTo) {
 TEST(Shortcuts, CtrlSBeforeAnyStageDoesWhatTheSaveButtonDoes) {
   ShownWindow harness;
   harness.Focus(kIdObjectList);
-  TypeKey(Qt::Key_S, Qt::ControlModifier);
+  PressKey(harness.window.get(), Qt::Key_S, Qt::ControlModifier);
   harness.Click(kIdSaveStage);
   // Neither asks for a file while nothing is loaded.
   EXPECT_TRUE(harness.services.save_requests.empty());
@@ -124,7 +123,7 @@ TEST(Shortcuts, CtrlSShowsTheFileErrorWhenTheFileCannotBeWritten) {
   harness.OpenPath(gone);
   std::filesystem::remove_all(other.path());
   harness.Focus(kIdObjectList);
-  TypeKey(Qt::Key_S, Qt::ControlModifier);
+  PressKey(harness.window.get(), Qt::Key_S, Qt::ControlModifier);
   ASSERT_EQ(harness.services.file_errors.size(), 1u);
   EXPECT_EQ(harness.services.file_errors[0].path, QString::fromStdString(gone));
 }
@@ -145,7 +144,7 @@ TEST_P(DeleteKey, RemovesTheSelectedObjectOnlyWhileTheListHasTheFocus) {
   harness.Open("three.dat", NonCanonicalFile(ThreeFoes()));
   ClickRow(harness, 1);
   harness.Focus(GetParam().focus);
-  TypeKey(Qt::Key_Delete);
+  PressKey(harness.window.get(), Qt::Key_Delete);
   ASSERT_EQ(harness.window->stage().foe_count(), GetParam().foes_left);
   if (GetParam().foes_left == 2) {
     // Like 削除: the record after it moves up, no row stays selected, nothing stays selected.
@@ -170,7 +169,7 @@ TEST(Shortcuts, F1ShowsTheAboutBox) {
     dialog.accept();
   });
   harness.Focus(kIdCellSubMap0);
-  TypeKey(Qt::Key_F1);
+  PressKey(harness.window.get(), Qt::Key_F1);
   EXPECT_EQ(harness.services.dialogs_run, 1);
   EXPECT_TRUE(about);
 }

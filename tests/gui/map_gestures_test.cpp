@@ -1,7 +1,6 @@
 // Painting cells and moving objects with the mouse on the map: exactly the intended cells and
 // records change, each gesture is one undo step, and plain clicks keep their meaning.
 #include "document/stage_writer.h"
-#include "editing_input.h"
 #include "map_window.h"
 #include "object_test_helpers.h"
 
@@ -47,7 +46,7 @@ struct GestureWindow : MapWindow {
   void Undo() {
     window->activateWindow();
     object_list()->setFocus();
-    TypeKey(Qt::Key_Z, Qt::ControlModifier);
+    PressKey(window.get(), Qt::Key_Z, Qt::ControlModifier);
   }
 
   Mouse mouse;
@@ -141,7 +140,7 @@ TEST(Painting, EnterInAFieldIsAnUndoStep) {
   GestureWindow w;
   w.SelectCellWithShape(2, 10, "7");
   w.w().control<QWidget>(kIdCellShape)->setFocus();
-  TypeKey(Qt::Key_Return);
+  PressKey(&w.w(), Qt::Key_Return);
   EXPECT_EQ(fixture::FirstDifference(w.w().stage(), WithShape7({{2, 10}})), "");
   ASSERT_EQ(w.Steps(), 1);
   w.Undo();

@@ -1,15 +1,21 @@
-// Input as a user gives it. Mouse presses and releases go to the window system's window of the
-// control's top-level window, at the control's position: Qt hands them to whatever widget lies
-// under that point, so a click on a covered, hidden or disabled control does not reach it. Keys go
-// to the window too, which hands them to its focused widget. Every GUI behaviour a user triggers
-// with the mouse or the keyboard is tested through these.
+// Input as a user gives it. Mouse presses, moves and releases (with the keyboard modifiers held)
+// go to the window system's window of the control's top-level window, at the control's position:
+// Qt hands them to whatever widget lies under that point, so a click on a covered, hidden or
+// disabled control does not reach it. Keys go to the window too, which hands them to its shortcuts
+// and its focused widget, and so do files dropped on it. Every GUI behaviour a user triggers with
+// the mouse, the keyboard or a drop is tested through these.
 #pragma once
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPoint>
+#include <QPointF>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -17,11 +23,14 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QUrl>
 #include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 namespace quillmere::testing {
@@ -95,7 +104,65 @@ inline void ReleaseAt(QWidget* control, QPoint local, Qt::KeyboardModifiers modi
   QApplication::processEvents();
 }
 
-// A key pressed and released in the window: it goes to the window's focused widget.
+// Mouse input at points of a top-level window, for gestures: the button held down while the
+// mouse moves, modifiers held through a whole drag. Each event goes straight to the window
+// system's window, which hands it to the widget under the point (or to the one that has grabbed
+// the mouse).
+class Mouse {
+ public:
+  explicit Mouse(QWidget* window) : window_(window) {}
+
+  void Press(QPoint point, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    Send(QEvent::MouseButtonPress, point, Qt::LeftButton, Qt::LeftButton, modifiers);
+  }
+  void MoveTo(QPoint point, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    Send(QEvent::MouseMove, point, Qt::NoButton, Qt::LeftButton, modifiers);
+  }
+  void Release(QPoint point, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    Send(QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::NoButton, modifiers);
+  }
+  void Click(QPoint point, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    Press(point, modifiers);
+    Release(point, modifiers);
+  }
+  // Press at from, moves in steps of at most 4 pixels to to, release there.
+  void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    Press(from, modifiers);
+    const QPoint delta = to - from;
+    const int steps = std::max(1, std::max(std::abs(delta.x()), std::abs(delta.y())) / 4);
+    for (int i = 1; i <= steps; ++i) MoveTo(from + delta * i / steps, modifiers);
+    Release(to, modifiers);
+  }
+
+ private:
+  void Send(QEvent::Type type, QPoint point, Qt::MouseButton button, Qt::MouseButtons buttons,
+            Qt::KeyboardModifiers modifiers) {
+    const QPointF global = window_->mapToGlobal(QPointF(point));
+    QMouseEvent event(type, QPointF(point), global, button, buttons, modifiers);
+    QApplication::sendEvent(window_->windowHandle(), &event);
+    QApplication::processEvents();
+  }
+
+  QWidget* window_;
+};
+
+// A local file dragged over a top-level window to a point of it and dropped there, through the
+// window system's window. True when the window accepted the drag.
+inline bool DropFile(QWidget* window, QPoint point, const std::string& path) {
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+  data.setText(QString::fromStdString(path));
+  QWindow* handle = window->windowHandle();
+  QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(handle, &enter);
+  const bool accepted = enter.isAccepted();
+  QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(handle, &drop);
+  QApplication::processEvents();
+  return accepted;
+}
+
+// A key pressed and released in the window: its shortcuts, then its focused widget, get it.
 inline void PressKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
   QWidget* top = ShownWindowOf(window);
   QTest::keyClick(top->windowHandle(), key, modifiers);

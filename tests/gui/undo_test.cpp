@@ -1,7 +1,6 @@
 // Undo and redo in the window: every kind of change made through the window's own controls, taken
 // back with Ctrl+Z down to the opened file's bytes and made again with Ctrl+Y / Ctrl+Shift+Z.
 #include "document/stage_writer.h"
-#include "editing_input.h"
 #include "map_window.h"
 #include "object_test_helpers.h"
 #include "objects/object_editor.h"
@@ -101,22 +100,22 @@ TEST(Undo, EveryKindOfChangeIsUndoneToTheOpenedBytesAndRedoneAgain) {
 
   w.FocusList();
   for (std::size_t i = states.size() - 1; i > 0; --i) {
-    TypeKey(Qt::Key_Z, Qt::ControlModifier);
+    PressKey(&w.w(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(w.Bytes(), states[i - 1]) << "undo to state " << i - 1;
   }
   // Nothing left to undo.
-  TypeKey(Qt::Key_Z, Qt::ControlModifier);
+  PressKey(&w.w(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(w.Bytes(), opened);
   // Saved, the stage gives the opened file's bytes.
-  TypeKey(Qt::Key_S, Qt::ControlModifier);
+  PressKey(&w.w(), Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(SlurpFile(w.path), std::optional(opened));
 
   for (std::size_t i = 1; i < states.size(); ++i) {
-    TypeKey(i % 2 ? Qt::Key_Y : Qt::Key_Z,
-            i % 2 ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+    PressKey(&w.w(), i % 2 ? Qt::Key_Y : Qt::Key_Z,
+             i % 2 ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(w.Bytes(), states[i]) << "redo to state " << i;
   }
-  TypeKey(Qt::Key_S, Qt::ControlModifier);
+  PressKey(&w.w(), Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(SlurpFile(w.path), std::optional(states.back()));
 }
 
@@ -131,7 +130,7 @@ TEST(Undo, TheSelectionAndTheViewFollowTheUndoneChange) {
   w.h_bar()->SetPosition(170);
   w.FocusList();
 
-  TypeKey(Qt::Key_Z, Qt::ControlModifier);
+  PressKey(&w.w(), Qt::Key_Z, Qt::ControlModifier);
   // The cell is selected again and shows its old texts; the view came back to it.
   EXPECT_EQ(w.w().selection().selection_mode, 1);
   EXPECT_EQ(w.w().selection().selected_cell_x, 3u);
@@ -146,14 +145,14 @@ TEST(Undo, TheSelectionAndTheViewFollowTheUndoneChange) {
   w.Click(kIdDeleteObject);
   ChooseTab(w, kTabFoe);
   w.FocusList();
-  TypeKey(Qt::Key_Z, Qt::ControlModifier);
+  PressKey(&w.w(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(w.object_tabs()->currentIndex(), kTabSupply);
   EXPECT_EQ(w.w().selection().selection_mode, 2);
   EXPECT_EQ(w.w().selection().selected_object_kind, kTabSupply);
   EXPECT_EQ(w.w().selection().selected_object_index, 0);
   EXPECT_EQ(SelectedRows(w.object_list()), std::vector<int>{0});
   // Redone, it is gone and nothing is selected.
-  TypeKey(Qt::Key_Y, Qt::ControlModifier);
+  PressKey(&w.w(), Qt::Key_Y, Qt::ControlModifier);
   EXPECT_EQ(w.w().stage().supply_count(), 0u);
   EXPECT_EQ(w.w().selection().selection_mode, 0);
 }
@@ -180,7 +179,7 @@ TEST(Undo, OpeningAStageStartsANewHistory) {
   w.OpenPath(w.path);
   EXPECT_EQ(w.window->undo_stack()->count(), 0);
   w.FocusList();
-  TypeKey(Qt::Key_Z, Qt::ControlModifier);
+  PressKey(&w.w(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(w.w().stage().foe_count(), 4u);
 }
 
@@ -193,7 +192,7 @@ TEST(Undo, CtrlZInAFieldUndoesTheTypingThere) {
   field->setFocus();
   QTest::keyClicks(field, "12");
   const QString typed = field->text();
-  TypeKey(Qt::Key_Z, Qt::ControlModifier);
+  PressKey(&w.w(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_NE(field->text(), typed);
   // The stage keeps the applied cell.
   EXPECT_EQ(ReadCell(w.w().stage(), Grid::kMap, 3, 10), std::optional<uint32_t>(0x01000009));
