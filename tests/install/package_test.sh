@@ -187,6 +187,15 @@ QT_QPA_PLATFORM=offscreen timeout 3 "$editor" "$root_dir/samples/demo.dat" >"$tm
 status=$?
 [ "$status" -eq 124 ] || fail "the installed editor ended by itself ($status): $(cat "$tmp/editor.log")"
 
+# apt can install it here: every dependency is installed or to be had from the archive (a
+# simulation, which changes nothing).
+if command -v apt-get >/dev/null 2>&1; then
+  if ! apt-get -s --no-install-recommends install "$deb" >"$tmp/apt.log" 2>&1 ||
+    ! grep -q '^Conf quillmere ' "$tmp/apt.log"; then
+    fail "apt-get cannot install the package: $(grep -E '^(E|W):|Depends' "$tmp/apt.log")"
+  fi
+fi
+
 # Debian's own checks: no error and no warning (notes below those are shown, not counted).
 if command -v lintian >/dev/null 2>&1; then
   lintian --tag-display-limit 0 --display-level '>=info' "$deb" >"$tmp/lintian.log" 2>&1
