@@ -7,6 +7,8 @@
 #include "document/text_format.h"
 
 #include <filesystem>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 #include <set>
 #include <string>
 
@@ -60,6 +62,55 @@ std::string InfoText(const Stage& s) {
   return text;
 }
 
+// The same summary as one line of JSON, naming the file.
+std::string InfoJson(const Stage& s, const std::string& name) {
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+  auto key_number = [&](const char* key, uint32_t value) {
+    w.Key(key);
+    w.Uint(value);
+  };
+  w.StartObject();
+  w.Key("file");
+  w.String(name.data(), static_cast<rapidjson::SizeType>(name.size()));
+  w.Key("map");
+  w.StartObject();
+  key_number("width", s.map_width);
+  key_number("height", s.map_height);
+  w.EndObject();
+  key_number("foes", s.foe_count());
+  key_number("event_points", s.ep_count());
+  key_number("supplies", s.supply_count());
+  key_number("bosses", s.boss_count());
+  key_number("special_items", s.spcobj_count());
+  key_number("subsection3", s.subsection3_count());
+  w.Key("banks");
+  w.StartArray();
+  for (int i = 0; i < 16; ++i) {
+    if (s.bank_offsets[i] == 0) continue;
+    w.StartObject();
+    key_number("index", static_cast<uint32_t>(i));
+    key_number("entries", s.bank_data[i] ? static_cast<uint32_t>(s.bank_data[i]->size()) : 0);
+    w.EndObject();
+  }
+  w.EndArray();
+  uint32_t items = 0, groups = 0;
+  for (const auto& group_items : s.obj2_items) {
+    if (!group_items) continue;
+    items += static_cast<uint32_t>(group_items->size());
+    ++groups;
+  }
+  key_number("obj2_items", items);
+  key_number("obj2_groups", groups);
+  key_number("background_id", s.background_id);
+  key_number("graphic_set", s.graphic_set);
+  w.Key("bgm_name");
+  const std::string text = NameToUtf8(s.bgm_name.value_or(std::string()));
+  w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+  w.EndObject();
+  return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+}
+
 }  // namespace
 
 std::string OutputPathIn(const std::string& dir, const std::string& input,
@@ -100,7 +151,8 @@ int RunInfo(const InfoCommand& command) {
   return RunBatch(command.files, command.jobs, [&](const std::string& file) {
     FileReport report;
     if (const auto stage = LoadStageInput(file, report)) {
-      report.out = Labelled(InfoText(*stage), InputName(file), label);
+      report.out = command.json ? InfoJson(*stage, InputName(file))
+                                : Labelled(InfoText(*stage), InputName(file), label);
     }
     return report;
   });

@@ -53,12 +53,32 @@ struct BuildCommand {
   std::string out;   // "-" is standard output
 };
 
+// diff's exit codes: 0 equal, 1 different, 2 an error (a file refused, usage, output).
+inline constexpr int kExitDiffers = 1;
+inline constexpr int kExitDiffError = 2;
+
+struct DiffCommand {
+  std::string old_file;  // "-" is standard input
+  std::string new_file;
+  bool json = false;
+};
+
+struct SetCommand {
+  std::string stage;
+  std::optional<std::string> background;  // texts, read as the dialog reads its fields
+  std::optional<std::string> graphic_set;
+  std::optional<std::string> bgm;
+  std::string out;  // empty: the stage file itself
+};
+
 int RunLog(const LogCommand& command);
 int RunInfo(const InfoCommand& command);
 int RunRoundtrip(const RoundtripCommand& command);
 int RunRender(const RenderCommand& command);
 int RunDump(const DumpCommand& command);
 int RunBuild(const BuildCommand& command);
+int RunDiff(const DiffCommand& command);
+int RunSet(const SetCommand& command);
 
 // Where a batch command writes the output for input: dir/<input's name without its extension>
 // followed by extension, or dir/<input's name> when extension is empty.

@@ -23,11 +23,13 @@ constexpr const char* kFooter =
 const std::map<std::string, std::string>& UsageLines() {
   static const std::map<std::string, std::string> lines = {
       {"log", "log [--jobs N] FILE..."},
-      {"info", "info [--jobs N] FILE..."},
+      {"info", "info [--json] [--jobs N] FILE..."},
       {"roundtrip", "roundtrip IN OUT | roundtrip -o DIR [--jobs N] FILE..."},
       {"render", "render [OPTIONS] FILE OUT | render -o DIR [--format bmp|png] [OPTIONS] FILE..."},
       {"dump", "dump STAGE [OUT.json]"},
       {"build", "build IN.json OUT.dat"},
+      {"diff", "diff [--json] OLD NEW"},
+      {"set", "set STAGE [--background N] [--graphic-set N] [--bgm NAME] [-o OUT]"},
   };
   return lines;
 }
@@ -114,6 +116,8 @@ int Main(int argc, char** argv) {
   CLI::App* info_app = AddCommand(app, "info", "print a short summary of stage files");
   AddFiles(info_app, info.files, "stage files; - reads standard input");
   AddJobs(info_app, info.jobs);
+  info_app->add_flag("--json", info.json,
+                     "one line of JSON per file (the file's name, the counts, the settings)");
 
   RoundtripCommand roundtrip;
   CLI::App* roundtrip_app =
@@ -186,6 +190,33 @@ int Main(int argc, char** argv) {
       ->required();
   build_app->add_option("OUT", build.out, "the stage file; - is standard output")->required();
 
+  DiffCommand diff;
+  CLI::App* diff_app =
+      AddCommand(app, "diff", "list what differs between two stages, whatever their files' layout");
+  diff_app->add_option("OLD", diff.old_file, "the old stage file; - reads standard input")
+      ->required();
+  diff_app->add_option("NEW", diff.new_file, "the new stage file; - reads standard input")
+      ->required();
+  diff_app->add_flag("--json", diff.json, "write the differences as a JSON document");
+
+  SetCommand set;
+  CLI::App* set_app = AddCommand(
+      app, "set",
+      "change the background, graphic set or BGM name as the stage settings dialog does, and "
+      "save the stage (in the canonical layout)");
+  set_app->add_option("STAGE", set.stage, "the stage file")->required();
+  set_app->add_option("--background", set.background, "the background id, 0 to 1000")
+      ->type_name("N");
+  set_app->add_option("--graphic-set", set.graphic_set, "the graphic set id, 0 to 1000")
+      ->type_name("N");
+  set_app->add_option("--bgm", set.bgm, "the BGM name: printable ASCII characters, or empty")
+      ->type_name("NAME");
+  set_app
+      ->add_option("-o,--output", set.out,
+                   "write the stage here (- is standard output) "
+                   "instead of over STAGE")
+      ->type_name("OUT");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -208,6 +239,8 @@ int Main(int argc, char** argv) {
   if (render_app->parsed()) return RunRender(render);
   if (dump_app->parsed()) return RunDump(dump);
   if (build_app->parsed()) return RunBuild(build);
+  if (diff_app->parsed()) return RunDiff(diff);
+  if (set_app->parsed()) return RunSet(set);
   return kExitUsage;
 }
 

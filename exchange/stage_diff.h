@@ -1,0 +1,59 @@
+// What differs between two stages, ignoring their layout in the file: the settings and carried
+// words, each record by kind and index with the fields that differ, the grids' cells by layer and
+// coordinates (runs of cells along a row summarised), the banks, the Obj2 groups and the BGM name.
+// Offsets, file_size, map_x4, the banks' data offsets, the groups' item offsets and bgm_name_pos
+// say where parts stood in the file and are not compared.
+#pragma once
+
+#include "document/stage.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillmere {
+
+// One side of a difference.
+struct DiffValue {
+  enum class Kind { kAbsent, kUnsigned, kSigned, kText, kName };
+  Kind kind = Kind::kAbsent;
+  uint32_t number = 0;  // kUnsigned, or kSigned's bits
+  std::string text;     // kText: a grid cell's hexadecimal word, "present", "3 records"; kName: the
+                        // BGM name, each byte the character of the same code
+  std::string name;     // a coded field's catalogue name
+
+  bool operator==(const DiffValue&) const = default;
+};
+
+struct StageDifference {
+  std::string where;  // "foes[2].x", "submap_group.background_id", "map", "bosses[3]"
+  DiffValue old_value;
+  DiffValue new_value;
+  // For grid cells: the row and the run of columns first..last that changed alike.
+  std::optional<uint32_t> row;
+  uint32_t first_column = 0;
+  uint32_t last_column = 0;
+};
+
+struct StageDiff {
+  std::vector<StageDifference> differences;
+  // Cell runs left out after the limit, per the whole diff (their cells are still counted here).
+  std::size_t cells_left_out = 0;
+};
+
+// The differences from old_stage to new_stage, in file order. At most cell_run_limit runs of cells
+// are listed in all; the cells of the others are counted in cells_left_out.
+StageDiff DiffStages(const Stage& old_stage, const Stage& new_stage,
+                     std::size_t cell_run_limit = 1000);
+
+// The diff as lines of text: "foes[2].x: 100 -> 120", "map (3,0)-(7,0): 01000000 -> 00000000",
+// "bosses[2]: absent -> present".
+std::string DiffText(const StageDiff& diff);
+
+// The diff as a JSON document naming the two files.
+std::string DiffJson(const StageDiff& diff, const std::string& old_name,
+                     const std::string& new_name);
+
+}  // namespace quillmere

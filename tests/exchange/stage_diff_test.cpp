@@ -1,0 +1,189 @@
+// The content diff: one line per field that differs, whatever the layout of the two files.
+#include "exchange/stage_diff.h"
+
+#include "document/stage_reader.h"
+#include "support/stage_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <rapidjson/document.h>
+#include <string>
+
+namespace quillmere {
+namespace {
+
+struct DiffCase {
+  const char* name;
+  std::function<void(Stage&)> change;
+  const char* line;  // the one line of the diff, with the rich stage's old value
+};
+
+const DiffCase kDiffCases[] = {
+    {"HeaderWord", [](Stage& s) { s.header.con = 5; }, "header.con: 65538 -> 5"},
+    {"Background", [](Stage& s) { s.background_id = 999; }, "submap_group.background_id: 7 -> 999"},
+    {"GraphicSet", [](Stage& s) { s.graphic_set = 0; }, "submap_group.graphic_set: 3 -> 0"},
+    {"BgmName", [](Stage& s) { s.bgm_name = "caf\xE9"; },
+     "bgm_name: \"stage_bgm_03\" -> \"caf\u00E9\""},
+    {"BgmNameAbsent", [](Stage& s) { s.bgm_name.reset(); }, "bgm_name: \"stage_bgm_03\" -> absent"},
+    {"FoePosition", [](Stage& s) { (*s.foes)[1].x = 12345; }, nullptr},
+    {"FoeKindWithItsName", [](Stage& s) { (*s.foes)[0].kind = 2; }, nullptr},
+    {"SignedGroup", [](Stage& s) { (*s.spcobjs)[1].group = -7; }, nullptr},
+    {"EventPointWord", [](Stage& s) { (*s.eps)[0].x3C = 0xABCDEF; }, nullptr},
+    {"SupplyMovement", [](Stage& s) { (*s.supplies)[1].movement ^= 1; }, nullptr},
+    {"SubSection3Word", [](Stage& s) { (*s.subsection3)[0].x40 += 1; }, nullptr},
+    {"BossRemoved", [](Stage& s) { s.bosses->pop_back(); }, "bosses[1]: present -> absent"},
+    {"SpecialItemAdded", [](Stage& s) { s.spcobjs->push_back({}); },
+     "spcobjs[2]: absent -> present"},
+    {"MapCell", [](Stage& s) { WriteCell(s, Grid::kMap, 2, 1, 0x0A0B0C0D); }, nullptr},
+    {"SubMapCell", [](Stage& s) { WriteCell(s, Grid::kSubMap1, 4, 2, 0x12345678); }, nullptr},
+    {"EpMapCell", [](Stage& s) { WriteCell(s, Grid::kEpMap, 0, 0, 0x19); }, nullptr},
+    {"BankEntry", [](Stage& s) { (*s.bank_data[0])[1][2] ^= 0x40; }, nullptr},
+    {"BankHeaderWord", [](Stage& s) { s.banks[10].x10 = 77; }, nullptr},
+    {"BankRemoved",
+     [](Stage& s) {
+       s.bank_offsets[5] = 0;
+       s.banks[5] = {};
+       s.bank_data[5].reset();
+     },
+     "section3.banks[5]: present -> absent"},
+    {"GroupHead", [](Stage& s) { s.obj2_groups[3].head[1] ^= 0xFF; }, nullptr},
+    {"GroupItemWord", [](Stage& s) { (*s.obj2_items[0])[1].x14 = 9; }, nullptr},
+    {"BgmBlockWord", [](Stage& s) { s.bgm_block.x48 = 1; }, nullptr},
+};
+
+// The expected line's start for the cases that give no literal line.
+const std::map<std::string, std::string> kWhere = {
+    {"FoePosition", "foes[1].x: "},
+    {"FoeKindWithItsName", "foes[0].kind: "},
+    {"SignedGroup", "spcobjs[1].group: "},
+    {"EventPointWord", "eps[0].x3C: "},
+    {"SupplyMovement", "supplies[1].movement: "},
+    {"SubSection3Word", "subsection3[0].x40: "},
+    {"MapCell", "map (2,1): "},
+    {"SubMapCell", "submaps[1] (4,2): "},
+    {"EpMapCell", "epmap (0,0): "},
+    {"BankEntry", "section3.banks[0].entries[1].shape: "},
+    {"BankHeaderWord", "section3.banks[10].x10: "},
+    {"GroupHead", "obj2.groups[3].head: "},
+    {"GroupItemWord", "obj2.groups[0].items[1].x14: "},
+    {"BgmBlockWord", "bgm_block.x48: "},
+};
+
+// The end of those lines.
+const std::map<std::string, std::string> kNewValue = {
+    {"FoePosition", " -> 12345\n"}, {"FoeKindWithItsName", " -> 2 - [瓦多迪]\n"},
+    {"SignedGroup", " -> -7\n"},    {"EventPointWord", " -> 11259375\n"},
+    {"SupplyMovement", "]\n"},      {"SubSection3Word", "\n"},
+    {"MapCell", " -> 0a0b0c0d\n"},  {"SubMapCell", " -> 12345678\n"},
+    {"EpMapCell", " -> 0019\n"},    {"BankEntry", "\n"},
+    {"BankHeaderWord", " -> 77\n"}, {"GroupHead", "\n"},
+    {"GroupItemWord", " -> 9\n"},   {"BgmBlockWord", " -> 1\n"},
+};
+
+class OneFieldDiffers : public ::testing::TestWithParam<DiffCase> {};
+
+TEST_P(OneFieldDiffers, GivesExactlyItsLine) {
+  const Stage old_stage = fixture::MakeRichStage();
+  Stage new_stage = old_stage;
+  GetParam().change(new_stage);
+  const StageDiff diff = DiffStages(old_stage, new_stage);
+  ASSERT_EQ(diff.differences.size(), 1u) << DiffText(diff);
+  const std::string text = DiffText(diff);
+  if (GetParam().line) {
+    EXPECT_EQ(text, std::string(GetParam().line) + "\n");
+  } else {
+    EXPECT_TRUE(text.starts_with(kWhere.at(GetParam().name))) << text;
+    EXPECT_TRUE(text.ends_with(kNewValue.at(GetParam().name))) << text;
+  }
+  // The other way round: the same place, old and new swapped.
+  const StageDiff back = DiffStages(new_stage, old_stage);
+  ASSERT_EQ(back.differences.size(), 1u);
+  EXPECT_EQ(back.differences[0].where, diff.differences[0].where);
+  EXPECT_EQ(back.differences[0].old_value, diff.differences[0].new_value);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, OneFieldDiffers, ::testing::ValuesIn(kDiffCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StageDiff, TheLayoutOfTheFilesIsNoDifference) {
+  const Stage rich = fixture::MakeRichStage();
+  fixture::StageLayout other;
+  const auto order = fixture::CanonicalOrder(rich);
+  other.order.assign(order.rbegin(), order.rend());
+  other.file_size = 3;
+  other.map_x4 = 4;
+  other.obj2_item_offsets[0] = 5;
+  other.absent_marks = fixture::StageLayout::MakeMarks(fixture::AbsentMark::kZero);
+  other.gap_before[{fixture::PartKind::kFoe}] = 8;
+  const LoadResult a = ReadStage(fixture::BuildStageFile(rich));
+  const LoadResult b = ReadStage(fixture::BuildStageFile(rich, other));
+  ASSERT_TRUE(a.stage && b.stage);
+  ASSERT_FALSE(*a.stage == *b.stage);  // the offsets differ
+  const StageDiff diff = DiffStages(*a.stage, *b.stage);
+  EXPECT_EQ(DiffText(diff), "");
+}
+
+TEST(StageDiff, RunsOfCellsAlongARowAreSummarised) {
+  const Stage old_stage = fixture::MakeBlankStage(10, 3);
+  Stage new_stage = old_stage;
+  for (uint32_t c = 2; c <= 6; ++c) WriteCell(new_stage, Grid::kMap, c, 1, 0x01000000);
+  WriteCell(new_stage, Grid::kMap, 7, 1, 0x02000000);
+  WriteCell(new_stage, Grid::kMap, 9, 1, 0x01000000);
+  WriteCell(new_stage, Grid::kMap, 0, 2, 0x01000000);
+  EXPECT_EQ(DiffText(DiffStages(old_stage, new_stage)),
+            "map (2,1)-(6,1): 00000000 -> 01000000\n"
+            "map (7,1): 00000000 -> 02000000\n"
+            "map (9,1): 00000000 -> 01000000\n"
+            "map (0,2): 00000000 -> 01000000\n");
+  // Beyond the limit the cells are counted, not listed.
+  const StageDiff limited = DiffStages(old_stage, new_stage, 2);
+  EXPECT_EQ(limited.cells_left_out, 2u);
+  EXPECT_EQ(DiffText(limited),
+            "map (2,1)-(6,1): 00000000 -> 01000000\n"
+            "map (7,1): 00000000 -> 02000000\n"
+            "... and 2 more cells differ\n");
+}
+
+TEST(StageDiff, GridsOfOtherSizesAreComparedWhereBothHaveCells) {
+  const Stage old_stage = fixture::MakeBlankStage(4, 2);
+  Stage new_stage = fixture::MakeBlankStage(3, 3);
+  WriteCell(new_stage, Grid::kMap, 1, 1, 0x05000000);
+  const std::string text = DiffText(DiffStages(old_stage, new_stage));
+  EXPECT_TRUE(
+      text.starts_with("map.width: 4 -> 3\nmap.height: 2 -> 3\n"
+                       "map (1,1): 00000000 -> 05000000\n"))
+      << text;
+}
+
+TEST(StageDiff, JsonNamesTheFilesAndEachDifference) {
+  const Stage old_stage = fixture::MakeRichStage();
+  Stage new_stage = old_stage;
+  (*new_stage.foes)[0].kind = 2;
+  WriteCell(new_stage, Grid::kMap, 1, 0, 0x01000000);
+  rapidjson::Document doc;
+  doc.Parse(DiffJson(DiffStages(old_stage, new_stage), "a.dat", "b.dat").c_str());
+  ASSERT_FALSE(doc.HasParseError());
+  EXPECT_STREQ(doc["old"].GetString(), "a.dat");
+  EXPECT_STREQ(doc["new"].GetString(), "b.dat");
+  EXPECT_FALSE(doc["equal"].GetBool());
+  const auto& list = doc["differences"];
+  ASSERT_EQ(list.Size(), 2u);
+  // In file order: the map before the foes.
+  EXPECT_STREQ(list[0]["where"].GetString(), "map");
+  EXPECT_EQ(list[0]["row"].GetUint(), 0u);
+  EXPECT_EQ(list[0]["columns"][0].GetUint(), 1u);
+  EXPECT_EQ(list[0]["columns"][1].GetUint(), 1u);
+  EXPECT_STREQ(list[0]["new"].GetString(), "01000000");
+  EXPECT_STREQ(list[1]["where"].GetString(), "foes[0].kind");
+  EXPECT_EQ(list[1]["new"]["code"].GetUint(), 2u);
+  EXPECT_STREQ(list[1]["new"]["name"].GetString(), "瓦多迪");
+
+  rapidjson::Document same;
+  same.Parse(DiffJson(DiffStages(old_stage, old_stage), "a.dat", "a.dat").c_str());
+  EXPECT_TRUE(same["equal"].GetBool());
+  EXPECT_EQ(same["differences"].Size(), 0u);
+}
+
+}  // namespace
+}  // namespace quillmere
