@@ -5,7 +5,6 @@
 #include "app/dlg_about.h"
 #include "app/dlg_mappro.h"
 #include "app/window_messages.h"
-#include "objects/stage_settings.h"
 #include "catalogue/catalogues.h"
 #include "document/file_io.h"
 #include "document/stage_reader.h"
