@@ -311,8 +311,13 @@ void CMainDlg::ResetScrollBars() {
 
 void CMainDlg::ShowLog(const std::vector<std::string>& lines) {
   load_log_->hide();
-  load_log_->setPlainText(QString());
-  for (const std::string& line : lines) AppendLog(Utf8(line));
+  // Every line but the last goes in as one text: appended one by one, each line would lay the log
+  // out again to bring the end into view. The last is appended as any line is, so the log ends
+  // focused and scrolled exactly as appending every line would leave it.
+  QString text;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) text += Utf8(lines[i]);
+  load_log_->setPlainText(text);
+  if (!lines.empty()) AppendLog(Utf8(lines.back()));
   load_log_->show();
 }
 
