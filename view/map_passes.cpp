@@ -330,12 +330,23 @@ bool IsBoxWithoutSprite(uint32_t kind) { return kind != kNoBox && !LookupBoxSpri
 
 std::size_t CountBoxesWithoutSprite(const Stage& stage) {
   if (!stage.epmap_cells) return 0;
+  // The map's cells are the box grid's first map_width x map_height entries (a shorter grid ends
+  // early), so the count is one pass over them; boxes come in runs of one kind, so the last kind's
+  // answer is kept.
+  const std::vector<uint16_t>& cells = *stage.epmap_cells;
+  const std::size_t end = static_cast<std::size_t>(std::min<uint64_t>(
+      uint64_t{stage.map_width} * stage.map_height, cells.size()));
   std::size_t count = 0;
-  for (uint32_t r = 0; r < stage.map_height; ++r) {
-    for (uint32_t c = 0; c < stage.map_width; ++c) {
-      const std::optional<uint32_t> k = ReadCell(stage, Grid::kEpMap, c, r);
-      if (k && IsBoxWithoutSprite(*k)) ++count;
+  uint32_t last_kind = kNoBox;
+  bool last_without_sprite = false;
+  for (std::size_t i = 0; i < end; ++i) {
+    const uint32_t kind = cells[i];
+    if (kind == kNoBox) continue;
+    if (kind != last_kind) {
+      last_kind = kind;
+      last_without_sprite = IsBoxWithoutSprite(kind);
     }
+    if (last_without_sprite) ++count;
   }
   return count;
 }

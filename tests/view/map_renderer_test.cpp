@@ -190,6 +190,24 @@ TEST(RenderMap, AppearanceLayersWithTheirInsets) {
   }
 }
 
+// A layer declared with another shape is drawn by the map's width: on a 4 x 3 map, a SubMap2
+// declared 3 x 4 fills every cell, column 3 included.
+TEST(RenderMap, LayerOfAnotherShapeIsDrawnWithTheMapsWidth) {
+  Stage stage = MakeStage(4, 3);
+  stage.submaps[2].width = 3;
+  stage.submaps[2].height = 4;
+  stage.submaps[2].cells = std::vector<uint32_t>(12, 0);
+  DisplayOptions options;
+  options.appearance = true;
+  const Rendered r = Render(stage, options);
+  for (int column = 0; column < 4; ++column) {
+    for (int y : {8, 24, 40}) {
+      EXPECT_EQ(r.picture.pixel(16 * column + 8, y), MakeRgb(0x78, 0x56, 0x34))
+          << column << "," << y;
+    }
+  }
+}
+
 TEST(RenderMap, LayerSmallerThanTheMapReadsAsEmptyBeyondIt) {
   Stage stage = MakeStage(2, 2);
   stage.submaps[2].width = 1;
@@ -353,6 +371,23 @@ TEST(RenderMap, KindsWithoutSpriteShowTheirHexTextAndRaiseTheWarning) {
   EXPECT_TRUE(WriteCell(stage, Grid::kEpMap, 2, 0, 0));
   r = Render(stage);
   EXPECT_FALSE(r.unknown_box);
+}
+
+// The warning looks at the map's cells only: entries of a longer box grid beyond
+// map_width x map_height are no cells, and a shorter grid ends early.
+TEST(RenderMap, WarningCountsTheMapsCellsOfTheBoxGridOnly) {
+  Stage stage = MakeStage(2, 2);
+  stage.epmap_width = 2;
+  stage.epmap_height = 6;
+  stage.epmap_cells = std::vector<uint16_t>(12, kNoBox);
+  (*stage.epmap_cells)[4] = 0x123;
+  EXPECT_FALSE(Render(stage).unknown_box);
+  (*stage.epmap_cells)[3] = 0x123;
+  EXPECT_TRUE(Render(stage).unknown_box);
+  stage.epmap_cells = std::vector<uint16_t>{kNoBox, 0x123};
+  EXPECT_TRUE(Render(stage).unknown_box);
+  stage.epmap_cells = std::vector<uint16_t>{kNoBox};
+  EXPECT_FALSE(Render(stage).unknown_box);
 }
 
 TEST(RenderMap, GridHasNoRightOrBottomLine) {
