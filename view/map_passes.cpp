@@ -334,8 +334,8 @@ std::size_t CountBoxesWithoutSprite(const Stage& stage) {
   // early), so the count is one pass over them; boxes come in runs of one kind, so the last kind's
   // answer is kept.
   const std::vector<uint16_t>& cells = *stage.epmap_cells;
-  const std::size_t end = static_cast<std::size_t>(std::min<uint64_t>(
-      uint64_t{stage.map_width} * stage.map_height, cells.size()));
+  const std::size_t end = static_cast<std::size_t>(
+      std::min<uint64_t>(uint64_t{stage.map_width} * stage.map_height, cells.size()));
   std::size_t count = 0;
   uint32_t last_kind = kNoBox;
   bool last_without_sprite = false;
