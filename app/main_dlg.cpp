@@ -246,8 +246,8 @@ void CMainDlg::DrawViewPart(int64_t left, int64_t top, int64_t right, int64_t bo
   if (!resources_ || left >= right || top >= bottom) return;
   if (left == view_picture_.origin_x() && top == view_picture_.origin_y() &&
       right - left == view_picture_.width() && bottom - top == view_picture_.height()) {
-    // The whole view: drawn in place.
-    std::fill(view_picture_.pixels().begin(), view_picture_.pixels().end(), kBackBufferGround);
+    // The whole view: drawn in place, the ground laid only where the cells do not cover it.
+    FillGroundBesideMap(stage_, kBackBufferGround, view_picture_);
     RenderMapPart(stage_, display_options(), selection_, *resources_, &Markers(), view_picture_);
     return;
   }

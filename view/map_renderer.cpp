@@ -4,6 +4,9 @@
 #include "view/map_painter.h"
 #include "view/map_passes.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace quillmere {
 
 bool RenderMap(const Stage& stage, const DisplayOptions& options, const Selection& selection,
@@ -41,6 +44,22 @@ void RenderMapPart(const Stage& stage, const DisplayOptions& options, const Sele
   DrawSelectedCell(stage, selection, back_buffer);
   if (options.markers) DrawMarkers(stage, markers, back_buffer);
   DrawSelectedObject(stage, selection, back_buffer);
+}
+
+void FillGroundBesideMap(const Stage& stage, Rgb ground, Surface& target) {
+  const int64_t map_right = int64_t{stage.map_width} * kCellPixels;
+  const int64_t map_bottom = int64_t{stage.map_height} * kCellPixels;
+  const int64_t left = target.origin_x();
+  const int64_t top = target.origin_y();
+  const int64_t right = left + target.width();
+  const int64_t bottom = top + target.height();
+  // Above and below the map across the whole target, then left and right of it beside the map.
+  target.FillRect(left, top, right, std::min<int64_t>(bottom, 0), ground);
+  target.FillRect(left, std::max(top, map_bottom), right, bottom, ground);
+  const int64_t band_top = std::max<int64_t>(top, 0);
+  const int64_t band_bottom = std::min(bottom, map_bottom);
+  target.FillRect(left, band_top, std::min<int64_t>(right, 0), band_bottom, ground);
+  target.FillRect(std::max(left, map_right), band_top, right, band_bottom, ground);
 }
 
 }  // namespace quillmere

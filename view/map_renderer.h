@@ -35,6 +35,12 @@ bool RenderMap(const Stage& stage, const DisplayOptions& options, const Selectio
 void RenderMapPart(const Stage& stage, const DisplayOptions& options, const Selection& selection,
                    const MapAtlases& atlases, const MarkerIndex* markers, Surface& target);
 
+// Fills with ground the pixels of target (at its origin) that lie outside the map's rectangle of
+// 16 map_width x 16 map_height pixels. The cells are drawn whole over every pixel inside that
+// rectangle, so this fill followed by RenderMapPart gives the same pixels as a fill of the whole
+// target followed by RenderMapPart, while writing each pixel of the map only once.
+void FillGroundBesideMap(const Stage& stage, Rgb ground, Surface& target);
+
 // Whether a drawing with these options shows static 1013: the boxes are drawn and a cell of the
 // map holds a box kind without a sprite.
 bool ShowsBoxWarning(const Stage& stage, const DisplayOptions& options);

@@ -35,7 +35,7 @@ bool DrawPictureBands(const PictureSource& source, bool bottom_up,
     if (band.height() != rows) {
       band = Surface(static_cast<int>(width), static_cast<int>(rows), kBackBufferGround);
     } else {
-      std::fill(band.pixels().begin(), band.pixels().end(), kBackBufferGround);
+      FillGroundBesideMap(source.stage, kBackBufferGround, band);
     }
     band.SetOrigin(0, top);
     RenderMapPart(source.stage, source.options, source.selection, source.atlases, &markers, band);

@@ -1,5 +1,6 @@
 // A part of the picture drawn alone is the same part of the whole picture, pixel for pixel: on
-// random stages, options, selections and parts, with and without the marker index.
+// random stages, options, selections and parts, with and without the marker index, over the
+// ground or with the ground laid only beside the map.
 #include "resources/resources.h"
 #include "view/map_renderer.h"
 #include "view/marker_index.h"
@@ -112,18 +113,25 @@ TEST(RenderMapPart, APartDrawnAloneIsThatPartOfTheWholePicture) {
     RenderMap(pc.stage, pc.options, pc.selection, resources, whole);
     const MarkerIndex markers(pc.stage, pc.width, pc.height);
     for (const MarkerIndex* index : {static_cast<const MarkerIndex*>(nullptr), &markers}) {
-      Surface part(static_cast<int>(pc.right - pc.left), static_cast<int>(pc.bottom - pc.top),
-                   pc.ground);
-      part.SetOrigin(pc.left, pc.top);
-      RenderMapPart(pc.stage, pc.options, pc.selection, resources, index, part);
-      for (int y = 0; y < part.height(); ++y) {
-        for (int x = 0; x < part.width(); ++x) {
-          const int64_t px = pc.left + x, py = pc.top + y;
-          ASSERT_EQ(part.pixel(x, y), whole.pixel(static_cast<int>(px), static_cast<int>(py)))
-              << "case " << i << (index ? " with" : " without") << " the index ("
-              << pc.stage.map_width << " x " << pc.stage.map_height << " cells, picture "
-              << pc.width << " x " << pc.height << ", part " << pc.left << "," << pc.top << " to "
-              << pc.right << "," << pc.bottom << ") at " << px << "," << py;
+      // Over the ground everywhere, and over stale pixels with the ground laid only beside the
+      // map, as the window and the export lay it.
+      for (const bool ground_beside_map : {false, true}) {
+        const Rgb before = ground_beside_map ? MakeRgb(1, 2, 3) : pc.ground;
+        Surface part(static_cast<int>(pc.right - pc.left), static_cast<int>(pc.bottom - pc.top),
+                     before);
+        part.SetOrigin(pc.left, pc.top);
+        if (ground_beside_map) FillGroundBesideMap(pc.stage, pc.ground, part);
+        RenderMapPart(pc.stage, pc.options, pc.selection, resources, index, part);
+        for (int y = 0; y < part.height(); ++y) {
+          for (int x = 0; x < part.width(); ++x) {
+            const int64_t px = pc.left + x, py = pc.top + y;
+            ASSERT_EQ(part.pixel(x, y), whole.pixel(static_cast<int>(px), static_cast<int>(py)))
+                << "case " << i << (index ? " with" : " without") << " the index"
+                << (ground_beside_map ? ", ground beside the map" : "") << " ("
+                << pc.stage.map_width << " x " << pc.stage.map_height << " cells, picture "
+                << pc.width << " x " << pc.height << ", part " << pc.left << "," << pc.top << " to "
+                << pc.right << "," << pc.bottom << ") at " << px << "," << py;
+          }
         }
       }
     }
