@@ -143,10 +143,15 @@ std::array<QWidget*, 9> CMainDlg::InspectorFields() const {
 }
 
 void CMainDlg::ShowCell() {
+  const std::array<QWidget*, 9> fields = InspectorFields();
   if (selection_.selection_mode != kCellSelected) {
-    for (QWidget* field : InspectorFields()) {
-      if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->clear();
-      if (auto* combo = qobject_cast<QComboBox*>(field)) combo->setEditText(QString());
+    for (QWidget* field : fields) {
+      if (auto* edit = qobject_cast<QLineEdit*>(field); edit && !edit->text().isEmpty()) {
+        edit->clear();
+      }
+      if (auto* combo = qobject_cast<QComboBox*>(field); combo && !combo->currentText().isEmpty()) {
+        combo->setEditText(QString());
+      }
     }
     apply_cell_->setEnabled(false);
     return;
@@ -154,9 +159,18 @@ void CMainDlg::ShowCell() {
   apply_cell_->setEnabled(true);
   const CellTexts texts =
       ShowCellTexts(stage_, selection_.selected_cell_x, selection_.selected_cell_y);
-  const std::array<QWidget*, 9> fields = InspectorFields();
+  const CellTexts shown = InspectorTexts();
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    // The combo boxes show the text in their edit field; no list item is selected.
+    // The combo boxes show the text in their edit field; no list item is selected. A field that
+    // shows its text already keeps it (its caret to the start), so it is neither laid out nor
+    // painted again: mostly only the position and a few fields change from one cell to the next.
+    if (shown[i] == texts[i]) {
+      if (auto* edit = qobject_cast<QLineEdit*>(fields[i])) edit->setCursorPosition(0);
+      if (auto* combo = qobject_cast<QComboBox*>(fields[i]); combo && combo->lineEdit()) {
+        combo->lineEdit()->setCursorPosition(0);
+      }
+      continue;
+    }
     platform::SetFieldText(fields[i], Utf8(texts[i]));
   }
 }
