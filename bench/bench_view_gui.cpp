@@ -1,7 +1,9 @@
 // What a command costs in the window at two map sizes, each against a baseline of the same run:
 //  - a click on a cell, then the view's repaint, against a plain fill of the view's pixels, on a
 //    64 x 32 and a 4096 x 1024 stage; counter "click/fill" (goal: 3 at most, the sizes within 20
-//    %);
+//    %). The repaint is the window's own, through its backing store, so it also paints whatever
+//    else the command changed (the inspector's fields, the list's rows, the scroll bars), as the
+//    user sees it; a grab of the view alone would leave those out and draw into fresh memory;
 //  - a list row chosen by the user, then the view's repaint, against the same fill; "select/fill";
 //  - open to first paint of a stage file of about 1 MB against reading the file alone;
 //    "open/read" (goal 1.5 at most);
@@ -74,6 +76,13 @@ Clock::duration FillView(Surface& buffer) {
   return Clock::now() - t0;
 }
 
+// The view brought to the screen as the window does it: painted at once through the window's
+// backing store (with every other part of the window a command left to repaint) and flushed.
+void ShowView(CMainDlg& window) {
+  const ViewRect view = window.view_rect();
+  window.repaint(QRect(view.left, view.top, view.width(), view.height()));
+}
+
 void Press(CMainDlg& window, QPoint point) {
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(point), window.mapToGlobal(QPointF(point)),
                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -106,7 +115,7 @@ void ClickCell(benchmark::State& state, Window& window) {
     ++step;
     const auto t0 = Clock::now();
     Press(w, point);
-    benchmark::DoNotOptimize(w.grab(QRect(view.left, view.top, view.width(), view.height())));
+    ShowView(w);
     click += Clock::now() - t0;
     state.SetIterationTime(Seconds(Clock::now() - t0));
   }
@@ -128,7 +137,7 @@ void SelectRow(benchmark::State& state, Window& window) {
     list->selectionModel()->setCurrentIndex(
         list->model()->index(row, 0),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    benchmark::DoNotOptimize(w.grab(QRect(view.left, view.top, view.width(), view.height())));
+    ShowView(w);
     select += Clock::now() - t0;
     state.SetIterationTime(Seconds(Clock::now() - t0));
   }
@@ -144,7 +153,7 @@ void OpenToFirstPaint(benchmark::State& state, Window& window) {
     benchmark::DoNotOptimize(ReadWholeFile(window.path).has_value());
     const auto t1 = Clock::now();
     window.harness.OpenPath(window.path);
-    benchmark::DoNotOptimize(w.grab(QRect(view.left, view.top, view.width(), view.height())));
+    ShowView(w);
     const auto t2 = Clock::now();
     read += t1 - t0;
     open += t2 - t1;
@@ -158,7 +167,7 @@ Clock::duration ShowFirstRows(CMainDlg& window) {
   auto* list = window.control<QTableView>(kIdObjectList);
   const auto t0 = Clock::now();
   window.FillObjectList();
-  benchmark::DoNotOptimize(list->grab());
+  list->repaint();
   return Clock::now() - t0;
 }
 
