@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextCursor>
@@ -161,6 +162,36 @@ TEST(MainWindow, TabOrderFollowsTheTable) {
   for (int id :
        {kIdHorizontalBar, kIdVerticalBar, kIdObjectTabs, kIdPropertyGroup, kIdDisplayModeLabel}) {
     EXPECT_FALSE(window.control<QWidget>(id)->focusPolicy() & Qt::TabFocus) << id;
+  }
+}
+
+// The log after an open shows the lines that appending them one by one would leave in view, with
+// the caret at the end, whatever part of it the log's height shows.
+TEST(MainWindow, OpeningScrollsTheLogAsAppendingEveryLineWould) {
+  const std::vector<uint8_t> bytes = BuildStageFile(MakeRichStage());
+  for (const int taller : {0, 150, 600}) {
+    SCOPED_TRACE(taller);
+    WindowHarness opened;
+    WindowHarness appended;
+    for (WindowHarness* harness : {&opened, &appended}) {
+      harness->Show();
+      harness->window->resize(harness->window->size() + QSize(0, taller));
+      QApplication::processEvents();
+    }
+    opened.Open("rich.dat", bytes);
+    for (const std::string& line : ReadStage(bytes).log) {
+      appended.window->AppendLog(QString::fromStdString(line));
+    }
+    QApplication::processEvents();
+    const auto* log = opened.window->control<QPlainTextEdit>(kIdLoadLog);
+    const auto* reference = appended.window->control<QPlainTextEdit>(kIdLoadLog);
+    ASSERT_EQ(log->toPlainText(), reference->toPlainText());
+    // The same lines shown, from the same first one, and the caret at the end, at the same place.
+    if (taller == 0) EXPECT_GT(reference->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(log->cursorForPosition(QPoint(0, 0)).position(),
+              reference->cursorForPosition(QPoint(0, 0)).position());
+    EXPECT_TRUE(log->textCursor().atEnd());
+    EXPECT_EQ(log->cursorRect(), reference->cursorRect());
   }
 }
 
