@@ -16,6 +16,7 @@
 #include "view/map_passes.h"
 #include "view/picture_export.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -31,7 +32,9 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -317,8 +320,25 @@ void CMainDlg::ShowLog(const std::vector<std::string>& lines) {
   QString text;
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) text += Utf8(lines[i]);
   load_log_->setPlainText(text);
+  StartLogNearItsEnd();
   if (!lines.empty()) AppendLog(Utf8(lines.back()));
   load_log_->show();
+}
+
+void CMainDlg::StartLogNearItsEnd() {
+  // The log's first shown line is put above its last screenful: the end then still lies below what
+  // is shown, so bringing it into view scrolls to the same place as from the top, and only the
+  // lines it shows are laid out. The lines above are laid out when the user scrolls to them.
+  QTextDocument* document = load_log_->document();
+  QAbstractTextDocumentLayout* layout = document->documentLayout();
+  const qreal shown = load_log_->viewport()->height() + 2 * document->documentMargin();
+  qreal below = 0;
+  QTextBlock block = document->lastBlock();
+  while (block.previous().isValid() && below <= shown) {
+    below += layout->blockBoundingRect(block).height();
+    block = block.previous();
+  }
+  load_log_->verticalScrollBar()->setValue(block.firstLineNumber());
 }
 
 void CMainDlg::ShowLoadRefusal(std::vector<std::string> log, const std::string& refusal) {

@@ -219,6 +219,10 @@ class CMainDlg : public platform::TemplateDialog {
   void RepaintView();
   // Replaces the load log's text with the lines (hidden meanwhile, so it is painted once).
   void ShowLog(const std::vector<std::string>& lines);
+  // Scrolls the load log to the line above its last screenful, so that bringing its end into view
+  // afterwards lays out only the lines shown: QPlainTextEdit lays out every line from the first
+  // one shown to the one it brings into view.
+  void StartLogNearItsEnd();
   // A refused open: the log read so far, the refusal (Japanese, without its "*") and the line
   // that says which stage stays open; the refusal in a message box.
   void ShowLoadRefusal(std::vector<std::string> log, const std::string& refusal);
