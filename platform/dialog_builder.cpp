@@ -340,8 +340,12 @@ void FitListRows(QTableView* list) {
   // Chinese characters the UI font lacks come from the fallback font, whose glyphs reach higher:
   // the rows leave them room too.
   const int fallback = list->fontMetrics().boundingRect(QStringLiteral("苍单构")).height() + 1;
-  list->verticalHeader()->setMinimumSectionSize(1);
-  list->verticalHeader()->setDefaultSectionSize(std::max({size.height(), fallback, 1}));
+  QHeaderView* rows = list->verticalHeader();
+  rows->setMinimumSectionSize(1);
+  // Setting the default size resizes every row the list holds, even to the size it has: a list of
+  // a million rows refilled on every tab change is set only when the height changes.
+  const int height = std::max({size.height(), fallback, 1});
+  if (rows->defaultSectionSize() != height) rows->setDefaultSectionSize(height);
 }
 
 }  // namespace quillmere::platform
