@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <span>
 
@@ -178,10 +180,20 @@ void BitmapRowEncoder::Encode(std::span<const Rgb> row, uint8_t* dest) {
   const int b = layout_.bits;
   uint8_t* const end = dest + layout_.row_size;
   if (b == 24) {
-    for (const Rgb colour : row) {
-      *dest++ = BlueOf(colour);
-      *dest++ = GreenOf(colour);
-      *dest++ = RedOf(colour);
+    std::size_t x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Four pixels, 0xFFRRGGBB each, are the three little-endian words of their 12 bytes B G R.
+      for (; x + 4 <= row.size(); x += 4, dest += 12) {
+        const uint32_t c0 = row[x], c1 = row[x + 1], c2 = row[x + 2], c3 = row[x + 3];
+        const uint32_t words[3] = {(c0 & 0xFFFFFFu) | c1 << 24, (c1 >> 8 & 0xFFFFu) | c2 << 16,
+                                   (c2 >> 16 & 0xFFu) | c3 << 8};
+        std::memcpy(dest, words, 12);
+      }
+    }
+    for (; x < row.size(); ++x) {
+      *dest++ = BlueOf(row[x]);
+      *dest++ = GreenOf(row[x]);
+      *dest++ = RedOf(row[x]);
     }
     std::fill(dest, end, uint8_t{0});
     return;
@@ -195,17 +207,20 @@ void BitmapRowEncoder::Encode(std::span<const Rgb> row, uint8_t* dest) {
   }
 }
 
-void BitmapRowEncoder::AppendBottomUp(const Surface& rows, std::vector<uint8_t>& out) {
+void BitmapRowEncoder::EncodeBottomUp(const Surface& rows, uint8_t* dest) {
   const std::size_t w = static_cast<std::size_t>(rows.width());
-  const std::size_t at = out.size();
-  // resize_and_overwrite is not in C++20; the bytes are written at once below.
-  out.resize(at +
-             static_cast<std::size_t>(layout_.row_size) * static_cast<std::size_t>(rows.height()));
-  uint8_t* dest = out.data() + at;
   for (int y = rows.height() - 1; y >= 0; --y) {
     Encode(std::span<const Rgb>(rows.pixels()).subspan(static_cast<std::size_t>(y) * w, w), dest);
     dest += layout_.row_size;
   }
+}
+
+void BitmapRowEncoder::AppendBottomUp(const Surface& rows, std::vector<uint8_t>& out) {
+  const std::size_t at = out.size();
+  // resize_and_overwrite is not in C++20; the bytes are written at once below.
+  out.resize(at +
+             static_cast<std::size_t>(layout_.row_size) * static_cast<std::size_t>(rows.height()));
+  EncodeBottomUp(rows, out.data() + at);
 }
 
 Result<std::vector<uint8_t>> EncodeBitmap(const Surface& surface, int bits_per_pixel) {

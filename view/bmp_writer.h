@@ -46,7 +46,10 @@ class BitmapRowEncoder {
 
   // Writes the row of layout.width pixels to dest, layout.row_size bytes.
   void Encode(std::span<const Rgb> row, uint8_t* dest);
-  // Appends the surface's rows to out as the file holds them: its bottom row first.
+  // Writes the surface's rows to dest as the file holds them, its bottom row first: row_size
+  // bytes for each row of the surface.
+  void EncodeBottomUp(const Surface& rows, uint8_t* dest);
+  // The same rows appended to out.
   void AppendBottomUp(const Surface& rows, std::vector<uint8_t>& out);
 
  private:

@@ -54,8 +54,11 @@ bool WriteBitmapPicture(const PictureSource& source, int bits_per_pixel, FileSin
   std::vector<uint8_t> rows;
   int64_t done = 0;
   return DrawPictureBands(source, true, [&](const Surface& band) {
-    rows.clear();
-    encoder.AppendBottomUp(band, rows);
+    // Every band but the last has the same rows, so the buffer is sized (and cleared) once and
+    // then only overwritten.
+    rows.resize(static_cast<std::size_t>(layout->row_size) *
+                static_cast<std::size_t>(band.height()));
+    encoder.EncodeBottomUp(band, rows.data());
     if (!sink.Write(rows)) return false;
     done += band.height();
     return !progress ||

@@ -143,7 +143,7 @@ class EncodeBitmapDepth : public ::testing::TestWithParam<int> {};
 TEST_P(EncodeBitmapDepth, ReadsBackAsTheNearestColours) {
   const int bits = GetParam();
   for (const auto& [w, h] :
-       {std::pair{13, 5}, std::pair{1, 1}, std::pair{32, 2}, std::pair{7, 9}}) {
+       {std::pair{13, 5}, std::pair{1, 1}, std::pair{32, 2}, std::pair{7, 9}, std::pair{6, 3}}) {
     const Surface picture = TestPicture(w, h);
     const std::optional<Decoded> d = Decode(*EncodeBitmap(picture, bits));
     ASSERT_TRUE(d) << bits << " bits, " << w << " x " << h;
