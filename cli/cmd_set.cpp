@@ -46,8 +46,13 @@ int RunSet(const SetCommand& command) {
       return report;
     }
     ApplyStageSettings(*stage, check.background_id, check.graphic_set, bgm_name);
-    WriteOutputFile(command.out.empty() ? file : command.out, WriteStage(*stage), InputName(file),
-                    report);
+    const std::string out = command.out.empty() ? file : command.out;
+    // A longer name can take a stage at the size limit past it: then nothing is written.
+    if (const Status writable = CheckWritable(*stage); !writable) {
+      report.Fail(InputName(file), "Cannot save " + out + ": " + writable.message());
+      return report;
+    }
+    WriteOutputFile(out, WriteStage(*stage), InputName(file), report);
     return report;
   });
 }

@@ -1,5 +1,6 @@
 // diff, set and info --json, run as the user runs them.
 #include "cli_run.h"
+#include "document/stage_layout.h"
 #include "document/stage_reader.h"
 #include "document/stage_writer.h"
 #include "objects/stage_settings.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <rapidjson/document.h>
 #include <string>
 #include <vector>
@@ -132,6 +134,37 @@ TEST(CliSet, AValueTheStageHoldsIsCheckedTooAndOutputMayGoElsewhere) {
   const CliRun to_stdout = RunCli(dir, {"set", stage, "--background", "9", "-o", "-"});
   EXPECT_EQ(Bytes(to_stdout), fixture::BuildStageFile(odd));
   EXPECT_EQ(RunCli(dir, {"set", stage}).exit_code, 2);
+}
+
+// A stage just inside the size limit that a longer BGM name takes past it is refused, and the file
+// is left as it was (not replaced by an empty one).
+TEST(CliSet, ANameThatTakesTheStagePastTheSizeLimitIsRefused) {
+  fixture::TempDir dir;
+  // Sixteen banks that share one run: 64 bytes of the canonical file per entry, so the stage ends
+  // less than 64 bytes below the limit.
+  const LoadResult one = ReadStage(fixture::BanksSharingOneRun(1));
+  ASSERT_TRUE(one.stage);
+  const uint64_t fixed = PlanCanonicalLayout(ShapeOf(*one.stage)).end - 64;
+  const auto entries = static_cast<uint32_t>((kMaxStageBytes - fixed) / 64);
+  const std::vector<uint8_t> original = fixture::BanksSharingOneRun(entries);
+  const std::string stage = dir.Write("near.dat", original);
+  const std::string longer(100, 'B');
+  for (const std::string& out : {stage, dir.File("out.dat")}) {
+    std::vector<std::string> args = {"set", stage, "--bgm", longer};
+    if (out != stage) args.insert(args.end(), {"-o", out});
+    const CliRun run = RunCli(dir, args);
+    EXPECT_EQ(run.exit_code, 1) << out;
+    EXPECT_TRUE(run.err.starts_with(stage + ": Cannot save " + out +
+                                    ": the stage is too large: it needs a file of 268435"))
+        << run.err;
+    EXPECT_EQ(fixture::SlurpFile(stage), original);
+  }
+  EXPECT_FALSE(fixture::SlurpFile(dir.File("out.dat")));
+  // A setting that keeps its size is saved.
+  const CliRun fits = RunCli(dir, {"set", stage, "--background", "5", "-o", dir.File("out.dat")});
+  EXPECT_EQ(fits.exit_code, 0) << fits.err;
+  EXPECT_LE(std::filesystem::file_size(dir.File("out.dat")), kMaxStageBytes);
+  EXPECT_EQ(RunCli(dir, {"info", dir.File("out.dat")}).exit_code, 0);
 }
 
 TEST(CliInfo, JsonGivesOneLinePerFile) {

@@ -667,8 +667,11 @@ std::string TempDir::Write(const std::string& name, std::span<const uint8_t> byt
 std::optional<std::vector<uint8_t>> SlurpFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
+  // In blocks, not byte by byte: some tests read files of many megabytes.
+  std::vector<uint8_t> bytes;
+  char block[1 << 16];
+  while (in.read(block, sizeof block) || in.gcount() > 0)
+    bytes.insert(bytes.end(), block, block + in.gcount());
   if (in.bad()) return std::nullopt;
   return bytes;
 }
