@@ -49,6 +49,41 @@ std::vector<uint8_t> SubMapsSharingTheMap(uint32_t width, uint32_t height) {
   return bytes;
 }
 
+// Every array of the stage reads one run of bytes at the end of the file: the sixteen banks read it
+// as entries; the map, the three SubMaps and the EpMap as 17 x rows cells (the SubMaps and the
+// EpMap read the map's width and height words as theirs); the six counted sections as rows records
+// (the map's height word is their count). 68 bytes of the file per row describe 1646 bytes of the
+// canonical file.
+std::vector<uint8_t> EveryArrayReadsOneRun(uint32_t rows) {
+  constexpr uint32_t kWidth = 17;  // 68 bytes a row: room for a row's record of the longest kind
+  const fixture::BuiltStage built = fixture::LayOutStage(fixture::MakeBlankStage(2, 2));
+  std::vector<uint8_t> bytes = built.bytes;
+  bytes.resize((bytes.size() + 3) / 4 * 4);
+  const auto bank = static_cast<uint32_t>(bytes.size());
+  const uint32_t map = bank + kRecordBytes<BankHeader>;
+  const uint32_t run = map + 16;
+  bytes.resize(run + std::size_t{kWidth} * 4 * rows);
+  fixture::PatchU16(bytes, bank + 4, 1);
+  fixture::PatchU16(bytes, bank + 6, 1);
+  fixture::PatchU32(bytes, bank + 8, kWidth * rows);
+  fixture::PatchU32(bytes, bank + 20, run);
+  const uint32_t section3 = built.OffsetOf(PartKind::kSection3);
+  for (int i = 0; i < 16; ++i) fixture::PatchU32(bytes, section3 + 4 + 4 * i, bank);
+  fixture::PatchU32(bytes, fixture::kHeaderMapOffset, map);
+  fixture::PatchU32(bytes, map + 8, kWidth);
+  fixture::PatchU32(bytes, map + 12, rows);
+  const uint32_t group = built.OffsetOf(PartKind::kSubMapGroup);
+  for (int k = 0; k < 3; ++k) fixture::PatchU32(bytes, group + 8 + 4 * k, map + 8);
+  fixture::PatchU32(bytes, group + 20, map + 12);  // SubSection 3
+  const uint32_t epgroup = built.OffsetOf(PartKind::kEpGroup);
+  fixture::PatchU32(bytes, epgroup, map + 8);       // EpMap
+  fixture::PatchU32(bytes, epgroup + 4, map + 12);  // EventPoint
+  for (uint32_t header : {fixture::kHeaderBossOffset, fixture::kHeaderSpcobjOffset,
+                          fixture::kHeaderFoeOffset, fixture::kHeaderSupplyOffset})
+    fixture::PatchU32(bytes, header, map + 12);
+  return bytes;
+}
+
 // A 4 x 3 map whose SubMap k or EpMap declares its own shape, cells numbered from 1 in file order.
 std::vector<uint8_t> GridDeclared(Grid grid, uint32_t width, uint32_t height) {
   Stage stage = fixture::MakeBlankStage(4, 3);
@@ -80,6 +115,9 @@ void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
 
 // 4 Mi + 1 entries of 4 bytes, read sixteen times: just over 256 MiB from a 16 MiB file.
 constexpr uint32_t kPastBudgetEntries = (1u << 22) + 1;
+// A canonical file of 4 GiB and about 100 MiB from a file of 182 MB: planned in 32 bits, its size
+// would wrap to about 100 MiB and pass the limit.
+constexpr uint32_t kPastFourGibibytesRows = 2673040;
 
 std::vector<LayoutCase> LayoutCases() {
   return {
@@ -95,6 +133,24 @@ std::vector<LayoutCase> LayoutCases() {
       {"SixteenBanksShareOneRunPastTheBudget",
        [] { return BanksSharingOneRun(kPastBudgetEntries); },
        "The stage is too large: it needs a file of 2684", nullptr},
+      {"EveryArrayReadsOneRunPastFourGibibytes",
+       [] { return EveryArrayReadsOneRun(kPastFourGibibytesRows); },
+       "The stage is too large: it needs a file of 4399", nullptr},
+      {"EveryArrayReadsOneRunWithinTheBudget", [] { return EveryArrayReadsOneRun(1000); },
+       std::nullopt,
+       [](const Stage& s) {
+         EXPECT_EQ(s.map_width, 17u);
+         EXPECT_EQ(s.map_height, 1000u);
+         for (const SubMap& submap : s.submaps) EXPECT_EQ(submap.cells, s.map_cells);
+         EXPECT_EQ(s.epmap_cells->size(), 17000u);
+         EXPECT_EQ(s.bank_data[15]->size(), 17000u);
+         EXPECT_EQ(s.boss_count(), 1000u);
+         EXPECT_EQ(s.subsection3_count(), 1000u);
+         EXPECT_EQ(s.supply_count(), 1000u);
+         EXPECT_EQ(PlanCanonicalLayout(ShapeOf(s)).end,
+                   PlanCanonicalLayout(ShapeOf(fixture::MakeBlankStage(0, 0))).end +
+                       16 * kRecordBytes<BankHeader> + 1646 * 1000);
+       }},
       {"RecordSectionsShareOneCount", [] { return RecordSectionsSharingOneCount(50); },
        std::nullopt,
        [](const Stage& s) {
