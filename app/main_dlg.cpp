@@ -540,7 +540,7 @@ void CMainDlg::keyPressEvent(QKeyEvent* event) {
     // the cell's texts as 変更を保存 does; anywhere else it does nothing: closing the window on
     // Enter would lose every unsaved edit at a key press meant to confirm a value.
     if (qobject_cast<QPushButton*>(focusWidget()) == nullptr) {
-      if (IsCellInspectorField(focusWidget())) ApplyCell();
+      if (IsCellInspectorField(focusWidget())) RunCommand([this] { ApplyCell(); });
       event->accept();
       return;
     }

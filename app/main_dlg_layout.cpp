@@ -99,7 +99,7 @@ void CMainDlg::resizeEvent(QResizeEvent* event) {
   }
   const ViewRect after = view_rect();
   if (after.width() == before.width() && after.height() == before.height()) return;
-  FollowViewSize();
+  RunCommand([this] { FollowViewSize(); });
 }
 
 void CMainDlg::FollowViewSize() {
