@@ -232,6 +232,20 @@ bool SetImmutable(const std::string& path, bool on) {
 
 const std::string kLongName = std::string(251, 'n') + ".dat";  // 255 bytes, the longest name
 
+// A descriptor of this process that a row's target names as /proc/self/fd/N (as /dev/stdout
+// does); the row's check closes it.
+int proc_fd = -1;
+
+std::string ProcLink(int fd) {
+  proc_fd = fd;
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+void CloseProcFd() {
+  if (proc_fd >= 0) ::close(proc_fd);
+  proc_fd = -1;
+}
+
 std::vector<TargetCase> TargetCases() {
   SaveRun user;
   user.as_normal_user = true;
@@ -397,6 +411,47 @@ std::vector<TargetCase> TargetCases() {
        },
        root, "the symbolic link leads to a FIFO (named pipe), not a regular file",
        [](const Place& place, const std::string&) { IsStill(place.File("pipe"), S_IFIFO); }, true},
+      {"ProcLinkToAPipeIsRefused",
+       [](const Place&, std::string&) {
+         int ends[2];
+         if (::pipe(ends) != 0) std::abort();
+         ::close(ends[0]);
+         return ProcLink(ends[1]);
+       },
+       root, "the symbolic link leads to a FIFO (named pipe), not a regular file",
+       [](const Place&, const std::string&) {
+         struct stat info {};
+         EXPECT_EQ(::fstat(proc_fd, &info), 0);
+         EXPECT_TRUE(S_ISFIFO(info.st_mode));
+         CloseProcFd();
+       },
+       true},
+      {"ProcLinkToAFileIsFollowedToIt",
+       [](const Place& place, std::string& skip) {
+         const std::string path = Old(place, skip);
+         return ProcLink(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+       },
+       root, std::nullopt,
+       [](const Place& place, const std::string&) {
+         HoldsNew(place, place.File("stage.dat"));
+         CloseProcFd();
+       }},
+      {"ProcLinkToADeletedFileIsWrittenInPlace",
+       [](const Place& place, std::string& skip) {
+         const std::string path = Old(place, skip);
+         const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+         ::unlink(path.c_str());
+         return ProcLink(fd);
+       },
+       root, std::nullopt,
+       [](const Place&, const std::string&) {
+         std::vector<uint8_t> bytes(64);
+         const ssize_t n = ::pread(proc_fd, bytes.data(), bytes.size(), 0);
+         bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+         EXPECT_EQ(bytes, kNew);
+         CloseProcFd();
+       },
+       true},
       {"LongestNameIsSavedNew",
        [](const Place& place, std::string&) { return place.File(kLongName); }, user, std::nullopt,
        HoldsNew},
