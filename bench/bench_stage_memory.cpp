@@ -1,9 +1,10 @@
 // The memory a stage takes while it is read and written, against the budget of a decoded stage
 // (kMaxStageBytes): small files whose sections share their bytes, one just inside the budget and
-// one just past it. Each case runs in a child process of its own and is measured as the growth of
-// that child's peak resident size. The baseline, in the same run, is a child that only fills a
-// buffer the size of the canonical file of the stage inside the budget: the memory the decoded
-// stage may take. Prints each case's peak over the baseline at the end.
+// one just past it, and a file of 256 MiB that is mostly its BGM name. Each case runs in a child
+// process of its own and is measured as the growth of that child's peak resident size. The
+// baseline, in the same run, is a child that only fills a buffer the size of the canonical file of
+// the stage inside the budget: the memory the decoded stage may take. Prints each case's peak over
+// the baseline at the end.
 #include "document/stage_layout.h"
 #include "document/stage_reader.h"
 #include "document/stage_writer.h"
@@ -76,6 +77,16 @@ ChildRun InChild(const std::function<uint64_t()>& work) {
   return {static_cast<double>(answer[0]) / 1024.0, static_cast<uint64_t>(answer[1])};
 }
 
+// A stage whose BGM name takes it to just inside the budget: a file as large as its stage.
+const std::vector<uint8_t>& LongNameFile() {
+  static const std::vector<uint8_t> file = [] {
+    Stage stage = fixture::MakeBlankStage(2, 2);
+    stage.bgm_name = std::string(static_cast<std::size_t>(kMaxStageBytes) - 4096, 'n');
+    return fixture::BuildStageFile(stage);
+  }();
+  return file;
+}
+
 // The canonical file of the stage inside the budget: what its decoded arrays may take.
 uint64_t WithinCanonicalBytes() {
   static const uint64_t bytes =
@@ -95,6 +106,7 @@ void Measure(benchmark::State& state, const char* name, const std::function<uint
   // Build the inputs in this process, so the child's growth is the work's alone.
   WithinFile();
   PastFile();
+  LongNameFile();
   WithinCanonicalBytes();
   double peak = 0;
   for (auto _ : state) {
@@ -144,10 +156,21 @@ void BM_ReadPastBudget(benchmark::State& state) {
   });
 }
 
+// A file of 256 MiB, most of it the BGM name: the log shows the name's beginning, so the read
+// holds the name once, in the stage.
+void BM_ReadLongName(benchmark::State& state) {
+  Measure(state, "read_long_name", [] {
+    LoadResult result = ReadStage(LongNameFile());
+    benchmark::DoNotOptimize(result.stage);
+    return uint64_t{result.status() == LoadStatus::kLoaded};
+  });
+}
+
 BENCHMARK(BM_FillCanonicalSize)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadWithinBudget)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndWriteWithinBudget)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPastBudget)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadLongName)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -161,7 +184,7 @@ int main(int argc, char** argv) {
   const auto& peaks = Peaks();
   const auto baseline = peaks.find("fill");
   if (baseline != peaks.end() && baseline->second > 0) {
-    for (const char* name : {"read_within", "read_write_within", "read_past"}) {
+    for (const char* name : {"read_within", "read_write_within", "read_past", "read_long_name"}) {
       const auto it = peaks.find(name);
       if (it != peaks.end() && it->second >= 0)
         std::printf("peak of %s / fill: %.2f\n", name, it->second / baseline->second);

@@ -276,7 +276,7 @@ bool Reader::ReadBgm() {
   const BgmBlock& b = stage_.bgm_block;
   Log(Format("*Name Offset:0x%08X\n", b.bgm_name_pos));
   Log(Format("*Name Length:0x%u\n", length));
-  Log("*BGM:\"" + NameToUtf8(name) + "\"\n");
+  Log(BgmLogLine(name));
   const auto words = RecordToWords(b);
   for (int i = 1; i < 19; ++i) Log(Format("*x%X:0x%08X\n", 4 * i, words[i]));
   return true;
@@ -405,6 +405,14 @@ LoadResult ReadStage(std::span<const uint8_t> bytes) {
     return refuse(std::move(decode.log()), std::move(decode.error()),
                   std::move(decode.error_japanese()));
   return {std::move(decode.stage()), std::move(decode.log())};
+}
+
+std::string BgmLogLine(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find('\0'));
+  if (bytes.size() <= kMaxLoggedNameBytes) return "*BGM:\"" + NameToUtf8(bytes) + "\"\n";
+  // One character per byte, so the cut falls between characters.
+  return "*BGM:\"" + NameToUtf8(bytes.substr(0, kMaxLoggedNameBytes)) + "\"" +
+         Format(" (the first %zu of %zu bytes)\n", kMaxLoggedNameBytes, bytes.size());
 }
 
 std::string NameToUtf8(std::string_view bytes) {

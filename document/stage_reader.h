@@ -4,6 +4,7 @@
 #include "document/result.h"
 #include "document/stage.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -53,6 +54,16 @@ inline constexpr const char* kOpenFailedMessage = "*未能打开文件！此文�
 // canonical file: sections may share bytes, and the budget is checked before any array is reserved.
 // Fields the reader does not follow (file_size, map_x4, item offsets) are carried as they are.
 [[nodiscard]] LoadResult ReadStage(std::span<const uint8_t> bytes);
+
+// The longest BGM name the load log shows whole, in bytes. Names are a few dozen bytes; a longer
+// one is shown by its first kMaxLoggedNameBytes bytes and its length, so that the log (and the
+// window that shows it) never holds a second, larger copy of a name of many megabytes.
+inline constexpr std::size_t kMaxLoggedNameBytes = 65536;
+
+// The load log's line of the BGM name, "*BGM:\"NAME\"\n", with the name up to its first zero byte
+// (NameToUtf8). A longer name shows its first kMaxLoggedNameBytes bytes and its length:
+// "*BGM:\"FIRST\" (the first 65536 of N bytes)\n".
+std::string BgmLogLine(std::string_view bytes);
 
 // The BGM name's 8-bit bytes as text up to the first zero byte (the name's end), each byte widened
 // to the character of the same code (0x80 to 0xFF become U+0080 to U+00FF), in UTF-8: the form in

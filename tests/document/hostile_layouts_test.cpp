@@ -289,6 +289,29 @@ TEST(BgmName, IsLoggedUpToItsFirstZeroByteAndKeptWhole) {
   EXPECT_EQ(NameToUtf8("caf\xE9"), "caf\u00E9");
 }
 
+// A name of many megabytes is logged by its first 64 KiB and its length, so the log holds no second
+// copy of it; the stage keeps it whole.
+TEST(BgmName, ALongNameIsLoggedByItsBeginningAndItsLength) {
+  const std::string longest(kMaxLoggedNameBytes, '\xE9');
+  EXPECT_EQ(BgmLogLine(longest), "*BGM:\"" + NameToUtf8(longest) + "\"\n");
+  EXPECT_EQ(BgmLogLine(longest + "tail\0more"),
+            "*BGM:\"" + NameToUtf8(longest) + "\" (the first 65536 of 65540 bytes)\n");
+
+  Stage stage = fixture::MakeBlankStage(2, 2);
+  stage.bgm_name = std::string(std::size_t{3} << 20, 'n');
+  const std::vector<uint8_t> bytes = fixture::BuildStageFile(stage);
+  const LoadResult result = ReadStage(bytes);
+  ASSERT_EQ(result.status(), LoadStatus::kLoaded);
+  const std::string line =
+      "*BGM:\"" + std::string(kMaxLoggedNameBytes, 'n') + "\" (the first 65536 of 3145728 bytes)\n";
+  EXPECT_NE(std::find(result.log.begin(), result.log.end(), line), result.log.end());
+  std::size_t logged = 0;
+  for (const std::string& entry : result.log) logged += entry.size();
+  EXPECT_LT(logged, std::size_t{80} << 10);
+  EXPECT_EQ(result.stage->bgm_name, stage.bgm_name);
+  EXPECT_EQ(WriteStage(*result.stage), bytes);
+}
+
 TEST(StageSizeLimit, TheLayoutIsPlannedIn64BitsAndRefusedPastTheLimit) {
   StageShape shape;
   // 2^30 map cells: a 4 GiB layout, planned without a byte of it.
