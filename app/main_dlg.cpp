@@ -7,6 +7,7 @@
 #include "app/window_messages.h"
 #include "catalogue/catalogues.h"
 #include "document/file_io.h"
+#include "document/stage_layout.h"
 #include "document/stage_reader.h"
 #include "document/stage_writer.h"
 #include "objects/qt/object_list_model.h"
@@ -422,9 +423,9 @@ void CMainDlg::SaveToCurrentFile() {
 }
 
 bool CMainDlg::WriteStageTo(const QString& path) {
-  if (const Status writable = CheckWritable(stage_); !writable) {
+  if (const Status writable = CheckStageSizeJapanese(ShapeOf(stage_)); !writable) {
     services_.ShowFileError(
-        this, path, Utf8("Cannot save " + platform::LocalPath(path) + ": " + writable.message()));
+        this, path, Utf8(platform::LocalPath(path) + " を保存できません: " + writable.message()));
     return false;
   }
   const std::vector<uint8_t> bytes = WriteStage(stage_);

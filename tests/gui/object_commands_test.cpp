@@ -1,5 +1,6 @@
 // The object list's commands in the main window: move up and down, edit, add, delete, and a saved
 // file holding what they did.
+#include "document/stage_layout.h"
 #include "document/stage_reader.h"
 #include "object_test_helpers.h"
 #include "objects/object_table.h"
@@ -11,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace quillmere::testing {
@@ -170,6 +175,74 @@ TEST(ObjectCommands, DeletingTheOnlyRecordLeavesColumnsAndAddingCreatesIndexZero
   EXPECT_EQ(SelectedRows(harness.object_list()), std::vector<int>{0});
   EXPECT_EQ(harness.window->selection().selection_mode, 2);
   EXPECT_EQ(harness.window->selection().selected_object_index, 0);
+}
+
+// Records added to a stage just inside the size limit take it past the limit: saving is refused
+// with the message, nothing is written, and the stage stays loaded; undoing the additions makes it
+// savable again.
+TEST(ObjectCommands, AStageAddedPastTheSizeLimitIsNotSaved) {
+  // A 2 x 2 stage whose BGM name brings its file to 10 bytes below the limit; one supply (24 bytes)
+  // takes it past. The file is written as it is made, the name in blocks.
+  Stage blank = MakeBlankStage(2, 2);
+  blank.bgm_name = "";
+  const std::vector<uint8_t> head = fixture::BuildStageFile(blank);
+  const uint64_t name_bytes = kMaxStageBytes - 10 - head.size();
+  WindowHarness harness;
+  const std::string opened = harness.dir.File("near.dat");
+  {
+    std::vector<uint8_t> start(head.begin(), head.end() - 8);  // up to the name's length word
+    fixture::PatchU32(start, fixture::kHeaderFileSize,
+                      static_cast<uint32_t>(head.size() + name_bytes));
+    std::ofstream out(opened, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(start.data()),
+              static_cast<std::streamsize>(start.size()));
+    const uint8_t length[4] = {
+        static_cast<uint8_t>(name_bytes >> 24), static_cast<uint8_t>(name_bytes >> 16),
+        static_cast<uint8_t>(name_bytes >> 8), static_cast<uint8_t>(name_bytes)};
+    out.write(reinterpret_cast<const char*>(length), 4);
+    const std::string block(1 << 20, 'n');
+    for (uint64_t left = name_bytes; left > 0;) {
+      const uint64_t n = std::min<uint64_t>(left, block.size());
+      out.write(block.data(), static_cast<std::streamsize>(n));
+      left -= n;
+    }
+    out.write("\0\0\0\0", 4);
+    ASSERT_TRUE(out.good());
+  }
+  harness.OpenPath(opened);
+  ASSERT_TRUE(harness.services.messages.empty());
+  ASSERT_EQ(PlanCanonicalLayout(ShapeOf(harness.window->stage())).end, kMaxStageBytes - 10);
+  harness.Show();
+  ChooseTab(harness, kTabSupply);
+  ScriptEditor(harness.services);
+  harness.Click(kIdAddObject);
+  ASSERT_EQ(harness.window->stage().supply_count(), 1u);
+  struct stat before {};
+  ASSERT_EQ(::stat(opened.c_str(), &before), 0);
+
+  harness.SaveAs(harness.Path("out.dat"));
+  PressKey(harness.window.get(), Qt::Key_S, Qt::ControlModifier);  // over the opened file
+  ASSERT_EQ(harness.services.file_errors.size(), 2u);
+  EXPECT_EQ(harness.services.file_errors[0].cause,
+            harness.Path("out.dat") +
+                QStringLiteral(" を保存できません: ステージが大きすぎます: ファイルにすると "
+                               "268435470 バイト (256.0 MiB) になり、ステージファイルの上限 256 "
+                               "MiB を超えます"));
+  EXPECT_TRUE(harness.services.file_errors[1].cause.startsWith(
+      QString::fromStdString(opened) + QStringLiteral(" を保存できません")));
+  EXPECT_FALSE(std::filesystem::exists(harness.dir.File("out.dat")));
+  struct stat after {};
+  ASSERT_EQ(::stat(opened.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_size, before.st_size);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(harness.window->stage().supply_count(), 1u);
+
+  PressKey(harness.window.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(harness.window->stage().supply_count(), 0u);
+  harness.SaveAs(harness.Path("out.dat"));
+  EXPECT_EQ(harness.services.file_errors.size(), 2u);
+  EXPECT_EQ(std::filesystem::file_size(harness.dir.File("out.dat")), kMaxStageBytes - 10);
 }
 
 TEST(ObjectCommands, DeletingRowTwoOfFiveMovesTheLaterRecordsForward) {
