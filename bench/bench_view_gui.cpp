@@ -8,7 +8,9 @@
 //  - open to first paint of a stage file of about 1 MB against reading the file alone;
 //    "open/read" (goal 1.5 at most);
 //  - the object list showing its first rows after a refill, on a stage of 1 000 000 foes against
-//    one of 10; "rows/rows10" (goal 2 at most).
+//    one of 10; "rows/rows10" (goal 2 at most);
+//  - the peak memory of opening, drawing and exporting a stage of 4096 x 1024 cells with
+//    1 000 000 objects (BM_LargestStageMemory, run alone for figures of its own).
 #include "document/file_io.h"
 #include "gui/window_harness.h"
 #include "objects/qt/object_list_model.h"
@@ -21,6 +23,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
@@ -182,6 +188,68 @@ void ListFirstRows(benchmark::State& state, Window& few, Window& many) {
   Report(state, "rows/rows10", small, large);
 }
 
+// The resident memory of the process at its highest during one step, in MiB: the high-water mark
+// is reset before the step (Linux's clear_refs), then read.
+void ResetPeak() {
+  if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
+double StatusMiB(const char* field) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  double kib = 0;
+  const std::size_t n = std::strlen(field);
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::strncmp(line, field, n) == 0) kib = std::atof(line + n);
+  }
+  std::fclose(f);
+  return kib / 1024.0;
+}
+
+// The largest stage tried, 4096 x 1024 cells with 1 000 000 objects, opened, drawn at places
+// across the map and exported as the screenshot: the peak memory of each step, and what the
+// process held before it.
+void LargestStageMemory(benchmark::State& state) {
+  for (auto _ : state) {
+    testing::WindowHarness harness;
+    harness.Show();
+    std::string path;
+    double file_mib = 0;
+    {
+      const std::vector<uint8_t> file = fixture::BuildStageFile(MakeStage(4096, 1024, 1000000));
+      file_mib = static_cast<double>(file.size()) / (1 << 20);
+      path = harness.dir.Write("largest.dat", file);
+    }
+    CMainDlg& w = *harness.window;
+    state.counters["file_MiB"] = file_mib;
+    state.counters["before_MiB"] = StatusMiB("VmRSS:");
+    ResetPeak();
+    harness.OpenPath(path);
+    ShowView(w);
+    state.counters["open_peak_MiB"] = StatusMiB("VmHWM:");
+    ResetPeak();
+    auto* h_bar = w.control<platform::ScrollBar>(kIdHorizontalBar);
+    auto* v_bar = w.control<platform::ScrollBar>(kIdVerticalBar);
+    for (int i = 0; i <= 8; ++i) {
+      h_bar->SetPosition(h_bar->Maximum() * i / 8);
+      v_bar->SetPosition(v_bar->Maximum() * (8 - i) / 8);
+      w.RedrawMap();
+      ShowView(w);
+    }
+    state.counters["draw_peak_MiB"] = StatusMiB("VmHWM:");
+    ResetPeak();
+    harness.services.save_answers.push_back(harness.Path("largest.bmp"));
+    harness.Click(kIdScreenshot);
+    state.counters["export_peak_MiB"] = StatusMiB("VmHWM:");
+    state.counters["bmp_MiB"] =
+        static_cast<double>(std::filesystem::file_size(harness.dir.File("largest.bmp"))) /
+        (1 << 20);
+  }
+}
+
 }  // namespace
 }  // namespace quillmere
 
@@ -193,43 +261,61 @@ int main(int argc, char** argv) {
   using quillmere::MakeStage;
   using quillmere::Window;
 
-  std::map<std::string, std::unique_ptr<Window>> windows;
-  windows["64x32"] = std::make_unique<Window>(MakeStage(64, 32, 200));
-  windows["4096x1024"] = std::make_unique<Window>(MakeStage(4096, 1024, 100000));
+  // Each window is made when a benchmark first needs it, so a run of some benchmarks holds only
+  // their stages (and the largest stage's memory is measured alone).
+  struct Made {
+    uint32_t width, height;
+    std::size_t objects;
+    std::unique_ptr<Window> window;
+  };
+  std::map<std::string, Made> windows;
+  windows["64x32"] = {64, 32, 200, nullptr};
+  windows["4096x1024"] = {4096, 1024, 100000, nullptr};
   // About 1 MB as a file.
-  windows["open"] = std::make_unique<Window>(MakeStage(256, 128, 2000));
-  windows["foes10"] = std::make_unique<Window>(MakeStage(64, 32, 10));
-  windows["foes1M"] = std::make_unique<Window>(MakeStage(256, 128, 1000000));
+  windows["open"] = {256, 128, 2000, nullptr};
+  windows["foes10"] = {64, 32, 10, nullptr};
+  windows["foes1M"] = {256, 128, 1000000, nullptr};
+  auto window = [&windows](const std::string& name) -> Window& {
+    Made& made = windows.at(name);
+    if (!made.window) {
+      made.window = std::make_unique<Window>(MakeStage(made.width, made.height, made.objects));
+    }
+    return *made.window;
+  };
 
   for (const char* size : {"64x32", "4096x1024"}) {
-    Window& window = *windows[size];
+    const std::string name = size;
     benchmark::RegisterBenchmark(
-        (std::string("BM_ClickCell/") + size).c_str(),
-        [&window](benchmark::State& state) { quillmere::ClickCell(state, window); })
+        ("BM_ClickCell/" + name).c_str(),
+        [window, name](benchmark::State& state) { quillmere::ClickCell(state, window(name)); })
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond)
         ->MinTime(1.0);
     benchmark::RegisterBenchmark(
-        (std::string("BM_SelectRow/") + size).c_str(),
-        [&window](benchmark::State& state) { quillmere::SelectRow(state, window); })
+        ("BM_SelectRow/" + name).c_str(),
+        [window, name](benchmark::State& state) { quillmere::SelectRow(state, window(name)); })
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond)
         ->MinTime(1.0);
   }
   benchmark::RegisterBenchmark(
       "BM_OpenToFirstPaint/1MB",
-      [&windows](benchmark::State& state) { quillmere::OpenToFirstPaint(state, *windows["open"]); })
+      [window](benchmark::State& state) { quillmere::OpenToFirstPaint(state, window("open")); })
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond)
       ->MinTime(1.0);
   benchmark::RegisterBenchmark("BM_ListFirstRows/1000000",
-                               [&windows](benchmark::State& state) {
-                                 quillmere::ListFirstRows(state, *windows["foes10"],
-                                                          *windows["foes1M"]);
+                               [window](benchmark::State& state) {
+                                 quillmere::ListFirstRows(state, window("foes10"),
+                                                          window("foes1M"));
                                })
       ->UseManualTime()
       ->Unit(benchmark::kMicrosecond)
       ->MinTime(1.0);
+  benchmark::RegisterBenchmark("BM_LargestStageMemory/4096x1024/1000000",
+                               quillmere::LargestStageMemory)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
