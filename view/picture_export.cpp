@@ -5,7 +5,14 @@
 #include "view/marker_index.h"
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <span>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace quillmere {
@@ -18,30 +25,182 @@ int64_t PictureBandRows(int64_t picture_width) {
   return std::max<int64_t>(rows, 1);
 }
 
-bool DrawPictureBands(const PictureSource& source, bool bottom_up,
-                      const std::function<bool(const Surface& band)>& take) {
-  const int64_t width = source.size.width;
-  const int64_t height = source.size.height;
-  if (width <= 0 || height <= 0) return true;
-  const int64_t band_rows = std::min(PictureBandRows(width), height);
-  const int64_t bands = (height + band_rows - 1) / band_rows;
-  // The markers are sorted once, so each band visits only its own.
-  const MarkerIndex markers(source.stage, width, height);
-  Surface band;
-  for (int64_t i = 0; i < bands; ++i) {
-    const int64_t n = bottom_up ? bands - 1 - i : i;
-    const int64_t top = n * band_rows;
-    const int64_t rows = std::min(band_rows, height - top);
+namespace {
+
+// Draws band i of the picture (counted in the order the bands are taken) into band.
+class BandPainter {
+ public:
+  BandPainter(const PictureSource& source, bool bottom_up)
+      : source_(source),
+        bottom_up_(bottom_up),
+        band_rows_(std::min(PictureBandRows(source.size.width), source.size.height)),
+        bands_((source.size.height + band_rows_ - 1) / band_rows_),
+        // The markers are sorted once, so each band visits only its own.
+        markers_(source.stage, source.size.width, source.size.height) {}
+
+  int64_t bands() const { return bands_; }
+
+  void Draw(int64_t i, Surface& band) const {
+    const int64_t n = bottom_up_ ? bands_ - 1 - i : i;
+    const int64_t top = n * band_rows_;
+    const int64_t rows = std::min(band_rows_, source_.size.height - top);
     if (band.height() != rows) {
-      band = Surface(static_cast<int>(width), static_cast<int>(rows), kBackBufferGround);
+      band =
+          Surface(static_cast<int>(source_.size.width), static_cast<int>(rows), kBackBufferGround);
     } else {
-      FillGroundBesideMap(source.stage, kBackBufferGround, band);
+      FillGroundBesideMap(source_.stage, kBackBufferGround, band);
     }
     band.SetOrigin(0, top);
-    RenderMapPart(source.stage, source.options, source.selection, source.atlases, &markers, band);
-    if (!take(band)) return false;
+    RenderMapPart(source_.stage, source_.options, source_.selection, source_.atlases, &markers_,
+                  band);
   }
-  return true;
+
+ private:
+  const PictureSource& source_;
+  bool bottom_up_;
+  int64_t band_rows_;
+  int64_t bands_;
+  MarkerIndex markers_;
+};
+
+// A band drawn, and the bytes made of it.
+struct DrawnBand {
+  Surface band;
+  std::vector<uint8_t> bytes;
+};
+
+// Draws band i into drawn.band and makes its bytes.
+void MakeBand(const BandPainter& painter, const BandEncoder& encode, int64_t i, DrawnBand& drawn) {
+  painter.Draw(i, drawn.band);
+  if (encode) encode(drawn.band, drawn.bytes);
+}
+
+// Two bands in turn between a drawing thread and the thread that takes them: band i is drawn (and
+// encoded) into slot i % 2 once band i - 2 has been taken.
+class BandPipeline {
+ public:
+  BandPipeline(const BandPainter& painter, const BandEncoder& encode)
+      : painter_(painter), encode_(encode) {}
+  ~BandPipeline() { Finish(); }
+  BandPipeline(const BandPipeline&) = delete;
+  BandPipeline& operator=(const BandPipeline&) = delete;
+
+  // Starts the drawing thread; false when no thread could be made.
+  bool Start() {
+    try {
+      drawer_ = std::thread([this] { DrawAll(); });
+    } catch (const std::system_error&) {
+      return false;
+    }
+    return true;
+  }
+
+  // Band i, once drawn; nullptr when drawing it failed (Stop then rethrows the failure).
+  const DrawnBand* Wait(int64_t i) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return drawn_ > i || failure_; });
+    if (drawn_ <= i) return nullptr;
+    return &slots_[static_cast<std::size_t>(i % 2)];
+  }
+  // Band i has been taken: its slot may be drawn into again.
+  void Taken(int64_t i) {
+    {
+      const std::lock_guard lock(mutex_);
+      taken_ = i + 1;
+    }
+    changed_.notify_all();
+  }
+  // Finish, then rethrows what ended a drawing.
+  void Stop() {
+    Finish();
+    if (std::exchange(rethrow_, false)) std::rethrow_exception(failure_);
+  }
+
+ private:
+  // Ends the drawing thread (at once when bands remain) and waits for it.
+  void Finish() {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    if (drawer_.joinable()) drawer_.join();
+  }
+
+  void DrawAll() {
+    try {
+      for (int64_t i = 0; i < painter_.bands(); ++i) {
+        {
+          std::unique_lock lock(mutex_);
+          changed_.wait(lock, [&] { return stop_ || i - taken_ < 2; });
+          if (stop_) return;
+        }
+        MakeBand(painter_, encode_, i, slots_[static_cast<std::size_t>(i % 2)]);
+        {
+          const std::lock_guard lock(mutex_);
+          drawn_ = i + 1;
+        }
+        changed_.notify_all();
+      }
+    } catch (...) {
+      {
+        const std::lock_guard lock(mutex_);
+        failure_ = std::current_exception();
+        rethrow_ = true;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  const BandPainter& painter_;
+  const BandEncoder& encode_;
+  std::array<DrawnBand, 2> slots_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int64_t drawn_ = 0;  // bands drawn so far
+  int64_t taken_ = 0;  // bands taken so far
+  bool stop_ = false;
+  std::exception_ptr failure_;
+  bool rethrow_ = false;
+  std::thread drawer_;
+};
+
+}  // namespace
+
+bool EncodePictureBands(const PictureSource& source, bool bottom_up, const BandEncoder& encode,
+                        const BandTaker& take) {
+  if (source.size.width <= 0 || source.size.height <= 0) return true;
+  const BandPainter painter(source, bottom_up);
+  // The next band is drawn and encoded on a thread of its own while the caller takes the last one
+  // (writes it, above all), so an export takes about as long as the longer of the two. A single
+  // band, or no thread to be had, is made in turn.
+  BandPipeline pipeline(painter, encode);
+  if (painter.bands() == 1 || !pipeline.Start()) {
+    DrawnBand drawn;
+    for (int64_t i = 0; i < painter.bands(); ++i) {
+      MakeBand(painter, encode, i, drawn);
+      if (!take(drawn.band, drawn.bytes)) return false;
+    }
+    return true;
+  }
+  for (int64_t i = 0; i < painter.bands(); ++i) {
+    const DrawnBand* drawn = pipeline.Wait(i);
+    if (drawn == nullptr || !take(drawn->band, drawn->bytes)) break;
+    if (i + 1 == painter.bands()) {
+      pipeline.Stop();
+      return true;
+    }
+    pipeline.Taken(i);
+  }
+  pipeline.Stop();
+  return false;
+}
+
+bool DrawPictureBands(const PictureSource& source, bool bottom_up,
+                      const std::function<bool(const Surface& band)>& take) {
+  return EncodePictureBands(
+      source, bottom_up, {},
+      [&](const Surface& band, std::span<const uint8_t>) { return take(band); });
 }
 
 bool WriteBitmapPicture(const PictureSource& source, int bits_per_pixel, FileSink& sink,
@@ -51,19 +210,21 @@ bool WriteBitmapPicture(const PictureSource& source, int bits_per_pixel, FileSin
   if (!layout) return false;
   if (!sink.Write(BitmapHeader(*layout))) return false;
   BitmapRowEncoder encoder(*layout);
-  std::vector<uint8_t> rows;
   int64_t done = 0;
-  return DrawPictureBands(source, true, [&](const Surface& band) {
-    // Every band but the last has the same rows, so the buffer is sized (and cleared) once and
-    // then only overwritten.
-    rows.resize(static_cast<std::size_t>(layout->row_size) *
-                static_cast<std::size_t>(band.height()));
-    encoder.EncodeBottomUp(band, rows.data());
-    if (!sink.Write(rows)) return false;
-    done += band.height();
-    return !progress ||
-           progress(static_cast<double>(done) / static_cast<double>(source.size.height));
-  });
+  return EncodePictureBands(
+      source, true,
+      [&](const Surface& band, std::vector<uint8_t>& rows) {
+        // A band's buffer is sized (and cleared) when it is first used, then only overwritten.
+        rows.resize(static_cast<std::size_t>(layout->row_size) *
+                    static_cast<std::size_t>(band.height()));
+        encoder.EncodeBottomUp(band, rows.data());
+      },
+      [&](const Surface& band, std::span<const uint8_t> rows) {
+        if (!sink.Write(rows)) return false;
+        done += band.height();
+        return !progress ||
+               progress(static_cast<double>(done) / static_cast<double>(source.size.height));
+      });
 }
 
 Status SaveBitmapPicture(const PictureSource& source, int bits_per_pixel, const std::string& path,

@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace quillmere {
 
@@ -35,6 +37,18 @@ int64_t PictureBandRows(int64_t picture_width);
 // Stops and returns false as soon as take returns false; true when every band was taken.
 bool DrawPictureBands(const PictureSource& source, bool bottom_up,
                       const std::function<bool(const Surface& band)>& take);
+
+// Makes a band's bytes (its rows as a file holds them) into bytes, which it may keep from the band
+// before; takes a band with its bytes.
+using BandEncoder = std::function<void(const Surface& band, std::vector<uint8_t>& bytes)>;
+using BandTaker = std::function<bool(const Surface& band, std::span<const uint8_t> bytes)>;
+// DrawPictureBands with each band also encoded, band after band, before it is taken. Bands are
+// drawn and encoded on a second thread while the caller takes the band before, so the caller's
+// take (writing the bytes) overlaps the drawing; encode never runs at the same time as itself,
+// take only on the calling thread, and each in the bands' order. An exception of encode or of the
+// drawing comes out of this call.
+bool EncodePictureBands(const PictureSource& source, bool bottom_up, const BandEncoder& encode,
+                        const BandTaker& take);
 
 // Writes the picture as a BMP file of bits per pixel (1, 4, 8 or 24) to sink, the bottom band
 // first. progress is told the fraction done after each band and returns false to cancel. Returns

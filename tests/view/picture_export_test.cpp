@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <new>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quillmere {
@@ -91,6 +94,49 @@ TEST(PictureExport, BandsGiveTheBytesOfThePictureDrawnWhole) {
     EXPECT_DOUBLE_EQ(progress.back(), 1.0);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
   }
+}
+
+TEST(PictureExport, BandsAreEncodedAndTakenInTurnAndAFailureComesOut) {
+  const Resources resources;
+  std::mt19937 random(9);
+  const Stage stage = RandomStage(random, 300, 60);  // three bands
+  const PictureSource source{stage, {}, {}, resources, BackBufferSize(stage, 466, 240)};
+  const std::thread::id caller = std::this_thread::get_id();
+  std::vector<int64_t> encoded, taken;
+  const BandEncoder encode = [&](const Surface& band, std::vector<uint8_t>& bytes) {
+    encoded.push_back(band.origin_y());
+    bytes.assign(1, static_cast<uint8_t>(encoded.size()));
+  };
+  ASSERT_TRUE(EncodePictureBands(source, true, encode,
+                                 [&](const Surface& band, std::span<const uint8_t> bytes) {
+                                   EXPECT_EQ(std::this_thread::get_id(), caller);
+                                   taken.push_back(band.origin_y());
+                                   EXPECT_EQ(bytes.size(), 1u);
+                                   EXPECT_EQ(bytes[0], taken.size());
+                                   return true;
+                                 }));
+  ASSERT_EQ(taken.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(taken.rbegin(), taken.rend()));  // the bottom band first
+  EXPECT_EQ(encoded, taken);
+
+  // A take that stops, and an encoder that fails: the call ends, with the failure.
+  int takes = 0;
+  EXPECT_FALSE(
+      EncodePictureBands(source, false, encode,
+                         [&](const Surface&, std::span<const uint8_t>) { return ++takes < 2; }));
+  EXPECT_EQ(takes, 2);
+  int encodes = 0;
+  const BandEncoder failing = [&](const Surface&, std::vector<uint8_t>&) {
+    if (++encodes == 2) throw std::bad_alloc();
+  };
+  takes = 0;
+  EXPECT_THROW(EncodePictureBands(source, false, failing,
+                                  [&](const Surface&, std::span<const uint8_t>) {
+                                    ++takes;
+                                    return true;
+                                  }),
+               std::bad_alloc);
+  EXPECT_EQ(takes, 1);
 }
 
 std::set<std::string> Entries(const std::string& folder) {
