@@ -108,7 +108,8 @@ void Report(benchmark::State& state, const char* name, Clock::duration base,
   state.counters["peak_MiB"] = PeakMiB();
 }
 
-void ClickCell(benchmark::State& state, Window& window) {
+// Not inlined, so a profiler can count each benchmark's loop alone (callgrind --toggle-collect).
+[[gnu::noinline]] void ClickCell(benchmark::State& state, Window& window) {
   CMainDlg& w = window.w();
   const ViewRect view = w.view_rect();
   Surface buffer(view.width(), view.height());
@@ -128,7 +129,7 @@ void ClickCell(benchmark::State& state, Window& window) {
   Report(state, "click/fill", fill, click);
 }
 
-void SelectRow(benchmark::State& state, Window& window) {
+[[gnu::noinline]] void SelectRow(benchmark::State& state, Window& window) {
   CMainDlg& w = window.w();
   const ViewRect view = w.view_rect();
   auto* list = w.control<QTableView>(kIdObjectList);
@@ -150,7 +151,7 @@ void SelectRow(benchmark::State& state, Window& window) {
   Report(state, "select/fill", fill, select);
 }
 
-void OpenToFirstPaint(benchmark::State& state, Window& window) {
+[[gnu::noinline]] void OpenToFirstPaint(benchmark::State& state, Window& window) {
   CMainDlg& w = window.w();
   const ViewRect view = w.view_rect();
   Clock::duration read{}, open{};
@@ -177,7 +178,7 @@ Clock::duration ShowFirstRows(CMainDlg& window) {
   return Clock::now() - t0;
 }
 
-void ListFirstRows(benchmark::State& state, Window& few, Window& many) {
+[[gnu::noinline]] void ListFirstRows(benchmark::State& state, Window& few, Window& many) {
   Clock::duration small{}, large{};
   for (auto _ : state) {
     small += ShowFirstRows(few.w());
