@@ -22,10 +22,6 @@ namespace {
 
 using namespace quillmere;
 
-std::span<const uint8_t> Bytes(const std::string& text) {
-  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
-
 // A folder of the run's files, removed at the end.
 struct Folder {
   std::filesystem::path path = std::filesystem::temp_directory_path() / "quillmere_bench_cli";
@@ -68,11 +64,14 @@ void BM_DumpBuild(benchmark::State& state) {
   const std::string json = RunFolder().File("large.json");
   const std::string out = RunFolder().File("built.dat");
   for (auto _ : state) {
+    // As the two commands do: the document streamed into its file, and parsed in the memory it
+    // was read into.
     const LoadResult loaded = ReadStage(MustRead(in));
-    if (!SaveFileSafely(json, Bytes(StageToJson(*loaded.stage)))) state.SkipWithError("save");
-    const std::vector<uint8_t> text = MustRead(json);
+    const auto dump = [&](FileSink& sink) { return WriteStageJson(*loaded.stage, sink); };
+    if (!SaveFileStreamed(json, dump)) state.SkipWithError("dump");
+    std::vector<uint8_t> text = MustRead(json);
     const StageFromJson read =
-        ReadStageJson(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+        ReadStageJsonInPlace(std::span(reinterpret_cast<char*>(text.data()), text.size()));
     if (!read.stage || !SaveFileSafely(out, WriteStage(*read.stage))) state.SkipWithError("build");
   }
   state.counters["json_bytes"] = static_cast<double>(std::filesystem::file_size(json));

@@ -1,6 +1,7 @@
 // The JSON commands: dump a stage as its JSON form, build a stage file from one.
 #include "cli/commands.h"
 #include "cli/stage_input.h"
+#include "document/file_io.h"
 #include "document/stage_writer.h"
 #include "exchange/stage_json.h"
 
@@ -13,10 +14,15 @@ int RunDump(const DumpCommand& command) {
     FileReport report;
     const auto stage = LoadStageInput(file, report);
     if (!stage) return report;
-    const std::string json = StageToJson(*stage);
-    WriteOutputFile(command.out.empty() ? "-" : command.out,
-                    std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size()),
-                    InputName(file), report);
+    // Into a file the document is written as it is made, never held whole.
+    const std::string out = command.out.empty() ? "-" : command.out;
+    if (out == "-") {
+      report.out = StageToJson(*stage);
+    } else if (const Status saved = SaveFileStreamed(
+                   out, [&](FileSink& sink) { return WriteStageJson(*stage, sink); });
+               !saved) {
+      report.Fail(InputName(file), saved.message());
+    }
     return report;
   });
 }
@@ -24,10 +30,10 @@ int RunDump(const DumpCommand& command) {
 int RunBuild(const BuildCommand& command) {
   return RunBatch({command.json}, 1, [&](const std::string& file) {
     FileReport report;
-    const auto bytes = ReadInput(file, report);
+    auto bytes = ReadInput(file, report);
     if (!bytes) return report;
-    const StageFromJson read = ReadStageJson(
-        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    const StageFromJson read =
+        ReadStageJsonInPlace(std::span(reinterpret_cast<char*>(bytes->data()), bytes->size()));
     if (!read.stage) {
       report.Fail(InputName(file), read.error);
       return report;

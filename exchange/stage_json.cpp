@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#include <optional>
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
+#include <type_traits>
 #include <vector>
 
 namespace quillmere {
@@ -17,7 +19,75 @@ namespace quillmere {
 namespace {
 
 using Value = rapidjson::Value;
-using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+
+// Where the writer puts the document: a text that is the whole document, or, with a sink, a
+// chunk of it that goes to the sink whenever it is full and is then used again, so a document of
+// any length takes one chunk of memory. The text is sized ahead and written through a cursor:
+// the writer reserves room for what it is about to put (PutReserve below) and then puts each
+// character unchecked, as it does into its own buffers.
+class TextOutput {
+ public:
+  using Ch = char;
+  static constexpr std::size_t kChunk = std::size_t{1} << 20;
+
+  // expected: the length to make room for at first (ignored with a sink, which takes a chunk).
+  TextOutput(std::string& text, std::size_t expected, FileSink* sink = nullptr)
+      : text_(text), sink_(sink) {
+    text_.resize(sink ? kChunk : std::max<std::size_t>(expected, 4096));
+    data_ = text_.data();
+  }
+  void Put(char c) {
+    Reserve(1);
+    data_[size_++] = c;
+  }
+  void PutUnchecked(char c) { data_[size_++] = c; }
+  void Flush() {}
+  void Reserve(std::size_t count) {
+    if (count > text_.size() - size_) MakeRoom(count);
+  }
+  // Room for count characters at the end, for the caller to fill.
+  char* Push(std::size_t count) {
+    Reserve(count);
+    char* at = data_ + size_;
+    size_ += count;
+    return at;
+  }
+  // Ends the document: the text is cut to its length, or the rest goes to the sink. False when a
+  // write to the sink failed (what followed it was dropped).
+  bool Finish() {
+    Drain();
+    if (!sink_) text_.resize(size_);
+    return ok_;
+  }
+
+ private:
+  void Drain() {
+    if (!sink_) return;
+    if (ok_ && size_ > 0) {
+      ok_ = sink_->Write(std::span(reinterpret_cast<const uint8_t*>(data_), size_));
+    }
+    size_ = 0;
+  }
+  void MakeRoom(std::size_t count) {
+    Drain();
+    if (count <= text_.size() - size_) return;
+    text_.resize(std::max(2 * text_.size(), size_ + count));
+    data_ = text_.data();
+  }
+
+  std::string& text_;
+  FileSink* sink_;
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  bool ok_ = true;
+};
+
+// The writer's way to put characters, found for TextOutput by argument-dependent lookup.
+void PutReserve(TextOutput& out, std::size_t count) { out.Reserve(count); }
+void PutUnsafe(TextOutput& out, char c) { out.PutUnchecked(c); }
+void PutN(TextOutput& out, char c, std::size_t n) { std::memset(out.Push(n), c, n); }
+
+using Writer = rapidjson::PrettyWriter<TextOutput>;
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
@@ -94,7 +164,7 @@ void WriteRecords(Writer& w, const std::optional<std::vector<Record>>& records) 
 
 // Rows of hexadecimal words, row 0 (the bottom row) first, cells apart by one blank.
 template <typename Cell>
-void WriteGridCells(Writer& w, rapidjson::StringBuffer& buffer, uint32_t width, uint32_t height,
+void WriteGridCells(Writer& w, TextOutput& buffer, uint32_t width, uint32_t height,
                     const std::optional<std::vector<Cell>>& cells) {
   constexpr int kDigits = 2 * sizeof(Cell);
   if (!cells) {
@@ -126,8 +196,8 @@ void WriteGridCells(Writer& w, rapidjson::StringBuffer& buffer, uint32_t width, 
 }
 
 template <typename Cell>
-void WriteGrid(Writer& w, rapidjson::StringBuffer& buffer, const char* x0_key, uint32_t x0,
-               const char* x4_key, uint32_t x4, uint32_t width, uint32_t height,
+void WriteGrid(Writer& w, TextOutput& buffer, const char* x0_key, uint32_t x0, const char* x4_key,
+               uint32_t x4, uint32_t width, uint32_t height,
                const std::optional<std::vector<Cell>>& cells) {
   w.StartObject();
   if (x0_key) {
@@ -364,6 +434,48 @@ int HexValue(char c) {
   return value == 0xFF ? -1 : value;
 }
 
+// The word that digits hexadecimal digits (4 or 8) give, the first the highest; nothing when any
+// of the characters is no hexadecimal digit.
+template <int digits>
+std::optional<uint32_t> HexCell(const char* text) {
+  static_assert(digits == 4 || digits == 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    // All the characters at once, one per byte of a word, the first in the lowest byte (the
+    // grids are most of a document, and this reads them several times faster than one by one).
+    using Word = std::conditional_t<digits == 8, uint64_t, uint32_t>;
+    constexpr Word kOnes = static_cast<Word>(0x0101010101010101u);
+    constexpr Word kHigh = kOnes * 0x80;
+    Word v;
+    std::memcpy(&v, text, sizeof v);
+    if (v & kHigh) return std::nullopt;
+    // Below 0x80 each byte plus (0x80 - bound) sets its high bit exactly when it is >= bound, and
+    // no byte carries into the next.
+    const Word digit = (v + kOnes * (0x80 - '0')) & ~(v + kOnes * (0x80 - '9' - 1)) & kHigh;
+    const Word folded = v | kOnes * 0x20;  // 'A'..'F' to 'a'..'f'
+    const Word letter =
+        (folded + kOnes * (0x80 - 'a')) & ~(folded + kOnes * (0x80 - 'f' - 1)) & kHigh;
+    if ((digit | letter) != kHigh) return std::nullopt;
+    // The digit's value is its low four bits, plus 9 for a letter; then neighbours join, the
+    // lower byte the higher digit: pairs of digits into bytes, pairs of bytes into halves.
+    const Word nibbles = (v & kOnes * 0x0F) + (letter >> 7) * 9;
+    const Word bytes = (nibbles << 4 | nibbles >> 8) & static_cast<Word>(0x00FF00FF00FF00FFu);
+    if constexpr (digits == 4) {
+      return static_cast<uint32_t>((bytes << 8 | bytes >> 16) & 0xFFFF);
+    } else {
+      const uint64_t halves = (bytes << 8 | bytes >> 16) & 0x0000FFFF0000FFFFu;
+      return static_cast<uint32_t>(halves << 16 | halves >> 32);
+    }
+  } else {
+    uint32_t cell = 0;
+    for (int d = 0; d < digits; ++d) {
+      const uint8_t digit = kHexValues[static_cast<uint8_t>(text[d])];
+      if (digit == 0xFF) return std::nullopt;
+      cell = cell << 4 | digit;
+    }
+    return cell;
+  }
+}
+
 std::string ReadHexBytes(const Value& value, const Path& path, std::optional<std::size_t> count) {
   if (!value.IsString()) Fail(path, "expected a text of hexadecimal digits");
   const std::string_view text(value.GetString(), value.GetStringLength());
@@ -414,20 +526,13 @@ std::optional<std::vector<Cell>> ReadGridCells(const Value& value, const Path& p
   for (uint32_t r = 0; r < height; ++r) {
     const char* text = value[r].GetString();
     for (uint32_t c = 0; c < width; ++c) {
-      uint32_t cell = 0;
-      uint32_t invalid = 0;
-      for (int d = 0; d < kDigits; ++d) {
-        const uint32_t digit = kHexValues[static_cast<uint8_t>(*text++)];
-        invalid |= digit;
-        cell = cell << 4 | (digit & 0xF);
-      }
-      if (invalid == 0xFF || (invalid & 0xF0)) {
-        Fail(path.Index(r), Format("cell %u is not %d hexadecimal digits", c, kDigits));
-      }
+      const std::optional<uint32_t> cell = HexCell<kDigits>(text);
+      if (!cell) Fail(path.Index(r), Format("cell %u is not %d hexadecimal digits", c, kDigits));
+      text += kDigits;
       if (c + 1 < width && *text++ != ' ') {
         Fail(path.Index(r), Format("cell %u is not followed by one blank", c));
       }
-      *out++ = static_cast<Cell>(cell);
+      *out++ = static_cast<Cell>(*cell);
     }
   }
   return cells;
@@ -655,16 +760,37 @@ Stage ReadDocument(const Value& doc) {
   return s;
 }
 
-}  // namespace
+// About as many characters as a record array's text takes; more rather than fewer.
+template <typename Record>
+uint64_t RecordsLength(const std::optional<std::vector<Record>>& records) {
+  if (!records) return 8;
+  uint64_t per_record = 16;
+  for (const RecordField<Record>& field : FieldsOf<Record>()) {
+    per_record += field.catalogue_name ? 100 : 40;
+  }
+  return 16 + records->size() * per_record;
+}
 
-std::string StageToJson(const Stage& s) {
-  rapidjson::StringBuffer buffer;
-  // The grids make up most of the text: reserving their size spares the copies of a growing
-  // buffer.
-  uint64_t cells = s.map_cells ? s.map_cells->size() * 9 : 0;
-  for (const SubMap& submap : s.submaps) cells += submap.cells ? submap.cells->size() * 9 : 0;
-  cells += s.epmap_cells ? s.epmap_cells->size() * 5 : 0;
-  buffer.Reserve(static_cast<std::size_t>(cells + cells / 8 + 65536));
+// About as many characters as the whole text takes: the grids exactly (their rows are most of
+// it), the rest by a generous measure, so that the text is sized once.
+uint64_t JsonLength(const Stage& s) {
+  auto grid = [](const auto& cells, uint64_t digits, uint64_t rows) {
+    return cells ? cells->size() * (digits + 1) + rows * 16 : 0;
+  };
+  uint64_t length = 65536 + grid(s.map_cells, 8, s.map_height);
+  for (const SubMap& submap : s.submaps) length += grid(submap.cells, 8, submap.height);
+  length += grid(s.epmap_cells, 4, s.epmap_height);
+  ForEachRecordArray(s,
+                     [&](const char*, const auto& records) { length += RecordsLength(records); });
+  for (int i = 0; i < 16; ++i) {
+    length += RecordsLength(s.obj2_items[i]);
+    length += s.bank_data[i] ? s.bank_data[i]->size() * 128 : 0;
+  }
+  return length;
+}
+
+// The whole document, ending in a line break.
+void WriteDocument(const Stage& s, TextOutput& buffer) {
   Writer w(buffer);
   w.SetIndent(' ', 2);
   w.StartObject();
@@ -758,31 +884,50 @@ std::string StageToJson(const Stage& s) {
   w.Key("supplies");
   WriteRecords(w, s.supplies);
   w.EndObject();
-  std::string text(buffer.GetString(), buffer.GetSize());
-  text += '\n';
+  buffer.Put('\n');
+}
+
+}  // namespace
+
+std::string StageToJson(const Stage& s) {
+  std::string text;
+  TextOutput buffer(text, static_cast<std::size_t>(JsonLength(s)));
+  WriteDocument(s, buffer);
+  (void)buffer.Finish();  // without a sink nothing can fail
   return text;
 }
 
-StageFromJson ReadStageJson(std::string_view text) {
+bool WriteStageJson(const Stage& s, FileSink& sink) {
+  std::string chunk;
+  TextOutput buffer(chunk, 0, &sink);
+  WriteDocument(s, buffer);
+  return buffer.Finish();
+}
+
+namespace {
+
+std::optional<std::size_t> ZeroByte(std::string_view text) {
+  const void* zero = std::memchr(text.data(), 0, text.size());
+  if (!zero) return std::nullopt;
+  return static_cast<std::size_t>(static_cast<const char*>(zero) - text.data());
+}
+
+// Parses text, which ends at its first zero byte, in place: the document's strings stay where
+// they are. The zero byte at end stands for the text's length (for a text whose last blank it
+// replaced).
+StageFromJson ParseInPlace(char* text, std::size_t end, std::size_t length) {
   StageFromJson result;
-  // A JSON text holds no zero byte (inside strings it is written \u0000); the parser below stops
-  // at one.
-  if (const void* zero = std::memchr(text.data(), 0, text.size())) {
-    result.error = Format("not a JSON document: a zero byte (at byte %zu)",
-                          static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()));
-    return result;
-  }
-  // Parsed in place, in a copy of its own, so the document's strings are not copied again.
-  std::string buffer(text);
   rapidjson::Document doc;
   // Iterative parsing: a deeply nested document cannot exhaust the stack. The encoding is not
   // checked here, where it would cost as much as the rest of the parse for the grids: every text
   // this program reads is checked as it is read (hexadecimal digits, the BGM name's characters,
   // the form's own names), and names quoted in a message are shown as ASCII.
-  doc.ParseInsitu<rapidjson::kParseIterativeFlag>(buffer.data());
+  doc.ParseInsitu<rapidjson::kParseIterativeFlag>(text);
   if (doc.HasParseError()) {
+    const std::size_t at =
+        std::min(doc.GetErrorOffset(), end) == end ? length : doc.GetErrorOffset();
     result.error = Format("not a JSON document: %s (at byte %zu)",
-                          rapidjson::GetParseError_En(doc.GetParseError()), doc.GetErrorOffset());
+                          rapidjson::GetParseError_En(doc.GetParseError()), at);
     return result;
   }
   try {
@@ -791,6 +936,38 @@ StageFromJson ReadStageJson(std::string_view text) {
     result.error = refusal.message;
   }
   return result;
+}
+
+StageFromJson ZeroByteRefusal(std::size_t at) {
+  return {std::nullopt, Format("not a JSON document: a zero byte (at byte %zu)", at)};
+}
+
+}  // namespace
+
+// A JSON text holds no zero byte (inside strings it is written \u0000): the parser stops at the
+// first, which marks the end of the text.
+StageFromJson ReadStageJson(std::string_view text) {
+  if (const auto zero = ZeroByte(text)) return ZeroByteRefusal(*zero);
+  // In a copy of its own, whose zero bytes after the text also fill the aligned block the text
+  // ends in, which a scan sixteen bytes at a time reads whole.
+  std::string buffer;
+  buffer.reserve(text.size() + 16);
+  buffer.append(text);
+  buffer.append(16, '\0');
+  return ParseInPlace(buffer.data(), text.size(), text.size());
+}
+
+StageFromJson ReadStageJsonInPlace(std::span<char> text) {
+  const std::string_view view(text.data(), text.size());
+  if (const auto zero = ZeroByte(view)) return ZeroByteRefusal(*zero);
+  // A document ends in a line break, or some other blank, whose place the end mark can take; a
+  // text without one is read from a copy.
+  if (view.empty() ||
+      !(view.back() == '\n' || view.back() == ' ' || view.back() == '\r' || view.back() == '\t')) {
+    return ReadStageJson(view);
+  }
+  text.back() = '\0';
+  return ParseInPlace(text.data(), text.size() - 1, text.size());
 }
 
 }  // namespace quillmere

@@ -5,9 +5,11 @@
 // describes the form.
 #pragma once
 
+#include "document/file_io.h"
 #include "document/stage.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,10 @@ inline constexpr unsigned kStageJsonVersion = 1;
 // The stage as a JSON document (UTF-8, two-space indents, ending in a line break).
 std::string StageToJson(const Stage& stage);
 
+// The same text written piece by piece to sink, so it is never held whole; false when a write to
+// the sink failed.
+[[nodiscard]] bool WriteStageJson(const Stage& stage, FileSink& sink);
+
 struct StageFromJson {
   std::optional<Stage> stage;  // present when the document was accepted
   std::string error;           // otherwise why not, naming the field ("foes[2].x: ...")
@@ -30,5 +36,9 @@ struct StageFromJson {
 // wrong length, a count that does not match its array, a BGM name whose text and bytes differ,
 // or a stage the writer could not write as read (a magic other than "XBIN").
 [[nodiscard]] StageFromJson ReadStageJson(std::string_view text);
+
+// ReadStageJson without a copy of the text, for a document read into memory only to be read
+// here: the text is parsed in place and is changed.
+[[nodiscard]] StageFromJson ReadStageJsonInPlace(std::span<char> text);
 
 }  // namespace quillmere

@@ -287,5 +287,76 @@ TEST(StageJson, CodesMayBeGivenAsBareNumbersAndNamesAsText) {
   EXPECT_EQ(result.stage->bgm_name, "BGM_LP_CAVE1");
 }
 
+// Collects what it is given, chunk by chunk; fails from the write numbered fail_at on.
+class ChunkSink : public FileSink {
+ public:
+  explicit ChunkSink(int fail_at = -1) : fail_at_(fail_at) {}
+  bool Write(std::span<const uint8_t> bytes) override {
+    if (writes++ == fail_at_) failed = true;
+    if (failed) return false;
+    text.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return true;
+  }
+  std::string text;
+  int writes = 0;
+  bool failed = false;
+
+ private:
+  int fail_at_;
+};
+
+TEST(StageJson, StreamedDocumentIsTheSameTextInChunks) {
+  // 700 x 400 cells make a document of several chunks, with grid rows across their edges.
+  Stage large = fixture::MakeBlankStage(700, 400);
+  for (uint32_t i = 0; i < large.map_cells->size(); ++i) (*large.map_cells)[i] = i * 2654435761u;
+  for (const Stage& stage : {fixture::MakeRichStage(), large}) {
+    const std::string whole = StageToJson(stage);
+    ChunkSink sink;
+    EXPECT_TRUE(WriteStageJson(stage, sink));
+    EXPECT_EQ(sink.text, whole);
+    // In pieces of at most a chunk (1 MiB).
+    EXPECT_GE(sink.writes, static_cast<int>((whole.size() + (1 << 20) - 1) >> 20));
+  }
+  // A failed write ends the document: false, and nothing more is written.
+  ChunkSink failing(1);
+  EXPECT_FALSE(WriteStageJson(large, failing));
+  EXPECT_EQ(failing.writes, 2);
+  EXPECT_GT(failing.text.size(), 0u);
+  EXPECT_TRUE(StageToJson(large).starts_with(failing.text));
+}
+
+TEST(StageJson, ReadingInPlaceGivesWhatReadingACopyGives) {
+  const Stage rich = fixture::MakeRichStage();
+  const std::string json = StageToJson(rich);
+  ASSERT_TRUE(json.ends_with("}\n"));
+  struct Case {
+    std::string text;
+    const char* error;  // nullptr: read as the rich stage
+  };
+  const std::vector<Case> cases = {
+      {json, nullptr},
+      {json.substr(0, json.size() - 1), nullptr},  // no line break to end it
+      {json + "\t", nullptr},
+      {json.substr(0, json.size() - 2), "not a JSON document"},
+      {json.substr(0, 40) + std::string(1, '\0') + json.substr(40),
+       "not a JSON document: a zero byte (at byte 40)"},
+      {"", "not a JSON document"},
+      {"\n", "not a JSON document"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    const StageFromJson in_place = ReadStageJsonInPlace(std::span(text.data(), text.size()));
+    const StageFromJson copied = ReadStageJson(c.text);
+    EXPECT_EQ(in_place.error, copied.error);
+    if (c.error) {
+      EXPECT_FALSE(in_place.stage);
+      EXPECT_TRUE(in_place.error.starts_with(c.error)) << in_place.error;
+    } else {
+      ASSERT_TRUE(in_place.stage) << in_place.error;
+      EXPECT_EQ(fixture::FirstDifference(*in_place.stage, rich), "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillmere
