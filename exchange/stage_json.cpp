@@ -915,19 +915,86 @@ std::optional<std::size_t> ZeroByte(std::string_view text) {
 // Parses text, which ends at its first zero byte, in place: the document's strings stay where
 // they are. The zero byte at end stands for the text's length (for a text whose last blank it
 // replaced).
+// The form nests six deep (the document, obj2, groups, a group, items, an item); a document
+// nested deeper is refused before the parser, which descends one call per level, could exhaust
+// the stack.
+constexpr int kMaxDepth = 32;
+
+// Hands the parser's events on to the document that collects them, and stops the parse at a
+// value nested deeper than kMaxDepth.
+class DepthLimit {
+ public:
+  using Ch = char;
+  explicit DepthLimit(rapidjson::Document& doc) : doc_(doc) {}
+  bool too_deep() const { return too_deep_; }
+
+  bool Null() { return doc_.Null(); }
+  bool Bool(bool b) { return doc_.Bool(b); }
+  bool Int(int i) { return doc_.Int(i); }
+  bool Uint(unsigned u) { return doc_.Uint(u); }
+  bool Int64(int64_t i) { return doc_.Int64(i); }
+  bool Uint64(uint64_t u) { return doc_.Uint64(u); }
+  bool Double(double d) { return doc_.Double(d); }
+  bool RawNumber(const Ch* text, rapidjson::SizeType length, bool copy) {
+    return doc_.RawNumber(text, length, copy);
+  }
+  bool String(const Ch* text, rapidjson::SizeType length, bool copy) {
+    return doc_.String(text, length, copy);
+  }
+  bool Key(const Ch* text, rapidjson::SizeType length, bool copy) {
+    return doc_.Key(text, length, copy);
+  }
+  bool StartObject() { return Enter() && doc_.StartObject(); }
+  bool EndObject(rapidjson::SizeType members) {
+    --depth_;
+    return doc_.EndObject(members);
+  }
+  bool StartArray() { return Enter() && doc_.StartArray(); }
+  bool EndArray(rapidjson::SizeType elements) {
+    --depth_;
+    return doc_.EndArray(elements);
+  }
+
+ private:
+  bool Enter() {
+    too_deep_ = ++depth_ > kMaxDepth;
+    return !too_deep_;
+  }
+
+  rapidjson::Document& doc_;
+  int depth_ = 0;
+  bool too_deep_ = false;
+};
+
+// Parses text, which ends at its first zero byte, in place: the document's strings stay where
+// they are. The zero byte at end stands for the text's length (for a text whose last blank it
+// replaced).
 StageFromJson ParseInPlace(char* text, std::size_t end, std::size_t length) {
   StageFromJson result;
   rapidjson::Document doc;
-  // Iterative parsing: a deeply nested document cannot exhaust the stack. The encoding is not
-  // checked here, where it would cost as much as the rest of the parse for the grids: every text
-  // this program reads is checked as it is read (hexadecimal digits, the BGM name's characters,
-  // the form's own names), and names quoted in a message are shown as ASCII.
-  doc.ParseInsitu<rapidjson::kParseIterativeFlag>(text);
-  if (doc.HasParseError()) {
-    const std::size_t at =
-        std::min(doc.GetErrorOffset(), end) == end ? length : doc.GetErrorOffset();
-    result.error = Format("not a JSON document: %s (at byte %zu)",
-                          rapidjson::GetParseError_En(doc.GetParseError()), at);
+  // The encoding is not checked here, where it would cost as much as the rest of the parse for
+  // the grids: every text this program reads is checked as it is read (hexadecimal digits, the
+  // BGM name's characters, the form's own names), and names quoted in a message are shown as
+  // ASCII.
+  rapidjson::ParseResult parsed;
+  bool too_deep = false;
+  auto parse = [&](rapidjson::Document& handler) {
+    DepthLimit limit(handler);
+    rapidjson::InsituStringStream stream(text);
+    rapidjson::Reader reader;
+    parsed = reader.Parse<rapidjson::kParseInsituFlag>(stream, limit);
+    too_deep = limit.too_deep();
+    return !parsed.IsError();
+  };
+  doc.Populate(parse);
+  if (parsed.IsError()) {
+    const std::size_t at = parsed.Offset() >= end ? length : parsed.Offset();
+    result.error =
+        // The parser stands after the bracket that went too deep.
+        too_deep ? Format("the document: nested more than %d deep (at byte %zu)", kMaxDepth,
+                          parsed.Offset() - 1)
+                 : Format("not a JSON document: %s (at byte %zu)",
+                          rapidjson::GetParseError_En(parsed.Code()), at);
     return result;
   }
   try {

@@ -243,6 +243,12 @@ TEST_P(JsonHostile, IsRefusedNamingTheField) {
 INSTANTIATE_TEST_SUITE_P(All, JsonHostile, ::testing::ValuesIn(kHostileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+std::string Repeated(const std::string& text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 TEST(StageJson, MalformedDocumentsAreRefused) {
   const std::string good = StageToJson(fixture::MakeRichStage());
   std::string bad_format = good;
@@ -258,7 +264,13 @@ TEST(StageJson, MalformedDocumentsAreRefused) {
       {"{", "not a JSON document"},
       {good.substr(0, good.size() / 2), "not a JSON document"},
       {"[]", "the document: expected an object"},
-      {std::string(200000, '[') + std::string(200000, ']'), "the document: expected an object"},
+      // Nesting is refused beyond 32 levels, before the parser's descent could exhaust the stack.
+      {std::string(32, '[') + std::string(32, ']'), "the document: expected an object"},
+      {std::string(33, '[') + std::string(33, ']'), "the document: nested more than 32 deep"},
+      {std::string(200000, '[') + std::string(200000, ']'),
+       "the document: nested more than 32 deep (at byte 32)"},
+      {Repeated("{\"a\": ", 200000) + "1" + std::string(200000, '}'),
+       "the document: nested more than 32 deep"},
       {bad_format, "format: expected \"quillmere-stage\""},
       {duplicate, "version: given more than once"},
       {good + "x", "not a JSON document"},
