@@ -8,6 +8,10 @@
 namespace quillmere::cli {
 
 int RunDiff(const DiffCommand& command) {
+  if (command.old_file == kStdinArgument && command.new_file == kStdinArgument) {
+    UsageError("diff", "standard input (-) can be read only once");
+    return kExitDiffError;
+  }
   FileReport report;
   const std::optional<Stage> old_stage = LoadStageInput(command.old_file, report);
   const std::optional<Stage> new_stage = LoadStageInput(command.new_file, report);

@@ -6,6 +6,8 @@
 #include "document/stage_writer.h"
 #include "document/text_format.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -120,20 +122,35 @@ std::string OutputPathIn(const std::string& dir, const std::string& input,
   return (std::filesystem::path(dir) / path.stem()).string() + extension;
 }
 
-bool OutputsDistinct(const std::vector<std::string>& inputs, const std::string& dir,
-                     const std::string& extension, const char* command) {
+std::optional<int> RefuseInputs(const std::vector<std::string>& inputs, const std::string& dir,
+                                const std::string& extension, const char* command) {
+  const auto stdin_count = std::count(inputs.begin(), inputs.end(), kStdinArgument);
+  if (stdin_count > 1) return UsageError(command, "standard input (-) can be read only once");
+  if (dir.empty()) return std::nullopt;
+  if (stdin_count > 0) {
+    return UsageError(command,
+                      "standard input (-) has no name to be written under in a folder; give it "
+                      "without -o, with the output's name");
+  }
   std::set<std::string> seen;
   for (const std::string& input : inputs) {
     const std::string out = OutputPathIn(dir, input, extension);
     if (!seen.insert(out).second) {
-      UsageError(command, "two inputs would both be written to " + out);
-      return false;
+      return UsageError(command, "two inputs would both be written to " + out);
     }
   }
-  return true;
+  // Said once, rather than once for every file.
+  std::error_code error;
+  if (!std::filesystem::is_directory(dir, error)) {
+    std::fprintf(stderr, "%s: %s; nothing was written\n", dir.c_str(),
+                 std::filesystem::exists(dir, error) ? "not a folder" : "no such folder");
+    return kExitRefused;
+  }
+  return std::nullopt;
 }
 
 int RunLog(const LogCommand& command) {
+  if (const auto refused = RefuseInputs(command.files, "", "", "log")) return *refused;
   const bool label = command.files.size() > 1;
   return RunBatch(command.files, command.jobs, [&](const std::string& file) {
     FileReport report;
@@ -147,6 +164,7 @@ int RunLog(const LogCommand& command) {
 }
 
 int RunInfo(const InfoCommand& command) {
+  if (const auto refused = RefuseInputs(command.files, "", "", "info")) return *refused;
   const bool label = command.files.size() > 1;
   return RunBatch(command.files, command.jobs, [&](const std::string& file) {
     FileReport report;
@@ -163,21 +181,21 @@ int RunRoundtrip(const RoundtripCommand& command) {
   if (!to_dir && command.files.size() != 2) {
     return UsageError("roundtrip", "expects IN OUT, or -o DIR and the input files");
   }
-  if (to_dir && !OutputsDistinct(command.files, command.out_dir, "", "roundtrip")) {
-    return kExitUsage;
-  }
   const std::vector<std::string> inputs =
       to_dir ? command.files : std::vector<std::string>{command.files[0]};
+  if (const auto refused = RefuseInputs(inputs, command.out_dir, "", "roundtrip")) {
+    return *refused;
+  }
   return RunBatch(inputs, command.jobs, [&](const std::string& file) {
     FileReport report;
     const auto stage = LoadStageInput(file, report);
     if (!stage) return report;
     const std::string out = to_dir ? OutputPathIn(command.out_dir, file, "") : command.files[1];
     if (const Status writable = CheckWritable(*stage); !writable) {
-      report.Fail(file, "Cannot save " + out + ": " + writable.message());
+      report.Fail(InputName(file), "Cannot save " + out + ": " + writable.message());
       return report;
     }
-    WriteOutputFile(out, WriteStage(*stage), file, report);
+    WriteOutputFile(out, WriteStage(*stage), InputName(file), report);
     return report;
   });
 }

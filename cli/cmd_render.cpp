@@ -77,17 +77,18 @@ FileReport RenderOne(const RenderCommand& command, const std::string& in, const 
   FileReport report;
   const std::optional<Stage> stage = LoadStageInput(in, report);
   if (!stage) return report;
+  const std::string name = InputName(in);
   Selection selection;
-  if (!SelectionFor(command, *stage, in, selection, report)) return report;
+  if (!SelectionFor(command, *stage, name, selection, report)) return report;
   const BufferSize size = BackBufferSize(*stage, command.view_width, command.view_height);
   const Resources resources;
   const PictureSource source{*stage, command.options, selection, resources, size};
   if (ShowsBoxWarning(*stage, command.options)) {
-    report.err += in + ": boxes of kinds without a sprite are drawn as their number\n";
+    report.err += name + ": boxes of kinds without a sprite are drawn as their number\n";
   }
   const int bits = command.bits.value_or(24);
   if (!png && !LayoutBitmap(size.width, size.height, bits)) {
-    report.Fail(in, BitmapRefusal(size.width, size.height, bits));
+    report.Fail(name, BitmapRefusal(size.width, size.height, bits));
     return report;
   }
   // The picture is drawn and written band by band, so it is never held whole (but for "-", whose
@@ -101,9 +102,9 @@ FileReport RenderOne(const RenderCommand& command, const std::string& in, const 
   };
   if (out == "-") {
     StringSink sink(report.out);
-    if (!produce(sink)) report.Fail(in, "the PNG picture could not be encoded");
+    if (!produce(sink)) report.Fail(name, "the PNG picture could not be encoded");
   } else if (const Status saved = SaveFileStreamed(out, produce); !saved) {
-    report.Fail(in, refused ? "the PNG picture could not be encoded" : saved.message());
+    report.Fail(name, refused ? "the PNG picture could not be encoded" : saved.message());
   }
   return report;
 }
@@ -123,11 +124,11 @@ int RunRender(const RenderCommand& command) {
     return UsageError("render", "select a cell or an object, not both");
   }
   const std::string extension = png ? ".png" : ".bmp";
-  if (to_dir && !OutputsDistinct(command.files, command.out_dir, extension, "render")) {
-    return kExitUsage;
-  }
   const std::vector<std::string> inputs =
       to_dir ? command.files : std::vector<std::string>{command.files[0]};
+  if (const auto refused = RefuseInputs(inputs, command.out_dir, extension, "render")) {
+    return *refused;
+  }
   return RunBatch(inputs, command.jobs, [&](const std::string& in) {
     const std::string out =
         to_dir ? OutputPathIn(command.out_dir, in, extension) : command.files[1];

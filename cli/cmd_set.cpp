@@ -33,13 +33,21 @@ int RunSet(const SetCommand& command) {
       std::string detail;
       switch (check.failed) {
         case StageSettingsField::kBackgroundId:
-          detail = "the background id \"" + background + "\" is not from 0 to 1000";
+          detail = command.background
+                       ? "the background id \"" + background + "\" is not from 0 to 1000"
+                       : "the stage's background id " + background +
+                             " is not from 0 to 1000; give one with --background";
           break;
         case StageSettingsField::kGraphicSet:
-          detail = "the graphic set \"" + graphic_set + "\" is not from 0 to 1000";
+          detail = command.graphic_set
+                       ? "the graphic set \"" + graphic_set + "\" is not from 0 to 1000"
+                       : "the stage's graphic set " + graphic_set +
+                             " is not from 0 to 1000; give one with --graphic-set";
           break;
         default:
-          detail = "a BGM name holds printable ASCII characters only";
+          detail = command.bgm ? "a BGM name holds printable ASCII characters only"
+                               : "the stage's BGM name holds a character that is not printable "
+                                 "ASCII; give one with --bgm";
           break;
       }
       report.Fail(InputName(file), std::string(check.message) + " (" + detail + ")");

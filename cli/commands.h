@@ -85,10 +85,12 @@ int RunSet(const SetCommand& command);
 std::string OutputPathIn(const std::string& dir, const std::string& input,
                          const std::string& extension);
 
-// Checks that no two inputs give the same output path; on a clash prints the usage problem and
-// returns false.
-bool OutputsDistinct(const std::vector<std::string>& inputs, const std::string& dir,
-                     const std::string& extension, const char* command);
+// Checks a command's inputs before any is read: standard input ("-") given at most once, and not
+// at all with an output folder (dir not empty), where it has no name to be written under; no two
+// inputs written to the same path; the folder an existing folder. On a refusal prints its message
+// and returns the exit code (2 for wrong usage, 1 for a missing folder).
+std::optional<int> RefuseInputs(const std::vector<std::string>& inputs, const std::string& dir,
+                                const std::string& extension, const char* command);
 
 // Prints "quillmere-cli COMMAND: problem" and a pointer to the help to stderr; returns 2.
 int UsageError(const char* command, const std::string& problem);

@@ -84,7 +84,8 @@ class Differ {
                const std::optional<std::vector<Record>>& b) {
     if (!a || !b) {
       auto count = [](const std::optional<std::vector<Record>>& records) {
-        return records ? Text(Format("%zu records", records->size())) : Absent();
+        if (!records) return Absent();
+        return Text(Format(records->size() == 1 ? "%zu record" : "%zu records", records->size()));
       };
       Field(key, count(a), count(b));
       return;

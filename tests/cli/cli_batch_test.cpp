@@ -201,5 +201,48 @@ TEST(CliBatch, AFailedWriteToStandardOutputExitsWithOne) {
   }
 }
 
+// What a batch refuses before it reads any file: standard input twice or into a folder, an output
+// folder that is not there.
+TEST(CliBatch, InputsAndFoldersAreCheckedFirst) {
+  Batch batch;
+  const std::string out = batch.dir.File("out");
+  std::filesystem::create_directory(out);
+  const std::string missing_dir = batch.dir.File("no-folder");
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string err;  // the start of the messages
+  };
+  const std::vector<Case> cases = {
+      {{"log", "-", batch.files[0], "-"}, 2, "usage: quillmere-cli log"},
+      {{"info", "-", "-"}, 2, "usage: quillmere-cli info"},
+      {{"diff", "-", "-"}, 2, "usage: quillmere-cli diff"},
+      {{"roundtrip", "-o", out, batch.files[0], "-"}, 2, "usage: quillmere-cli roundtrip"},
+      {{"render", "-o", out, "-"}, 2, "usage: quillmere-cli render"},
+      {{"roundtrip", "-o", missing_dir, batch.files[0], batch.files[2]},
+       1,
+       missing_dir + ": no such folder; nothing was written\n"},
+      {{"render", "-o", batch.files[2], batch.files[0]},
+       1,
+       batch.files[2] + ": not a folder; nothing was written\n"},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = RunCli(batch.dir, c.args);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.args[0] << " " << c.args[1];
+    EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(std::filesystem::is_empty(out)) << c.args[0];
+  }
+  // Without a folder standard input goes to the output named, and is named in messages.
+  const CliRun render =
+      RunCli(batch.dir, {"render", "-", batch.dir.File("stdin.bmp")}, {.in = batch.files[0]});
+  EXPECT_EQ(render.exit_code, 0);
+  EXPECT_EQ(render.err,
+            "(standard input): boxes of kinds without a sprite are drawn as their number\n");
+  const CliRun roundtrip = RunCli(batch.dir, {"roundtrip", "-", "-"}, {.in = batch.files[2]});
+  EXPECT_EQ(roundtrip.exit_code, 0) << roundtrip.err;
+  EXPECT_EQ(std::vector<uint8_t>(roundtrip.out.begin(), roundtrip.out.end()), batch.bytes[2]);
+}
+
 }  // namespace
 }  // namespace quillmere

@@ -124,7 +124,10 @@ TEST(CliSet, AValueTheStageHoldsIsCheckedTooAndOutputMayGoElsewhere) {
   // As the dialog refuses OK until the background is from 0 to 1000.
   const CliRun refused = RunCli(dir, {"set", stage, "--bgm", "BGM_LP_CAVE1"});
   EXPECT_EQ(refused.exit_code, 1);
-  EXPECT_TRUE(refused.err.starts_with(stage + ": 无效背景编号")) << refused.err;
+  EXPECT_EQ(refused.err,
+            stage +
+                ": 无效背景编号 (the stage's background id 5000 is not from 0 to 1000; "
+                "give one with --background)\n");
   const CliRun fixed =
       RunCli(dir, {"set", stage, "--background", "9", "-o", dir.File("fixed.dat")});
   EXPECT_EQ(fixed.exit_code, 0) << fixed.err;

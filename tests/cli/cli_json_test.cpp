@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace quillmere {
@@ -84,6 +85,66 @@ TEST(CliJson, ARefusedInputWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("new.dat")));
   EXPECT_EQ(RunCli(dir, {"build", hostile}).exit_code, 2);
 }
+
+// A broken file, made from the rich stage's file (laid out as built).
+struct BrokenFile {
+  const char* name;
+  std::function<void(const fixture::BuiltStage& built, std::vector<uint8_t>& bytes)> brk;
+};
+
+// The case by its name in test output, instead of its bytes.
+void PrintTo(const BrokenFile& c, std::ostream* os) { *os << c.name; }
+
+using fixture::PartKind;
+
+const BrokenFile kBrokenFiles[] = {
+    {"Empty", [](const auto&, auto& b) { b.clear(); }},
+    {"OtherMagic", [](const auto&, auto& b) { b[3] = 'M'; }},
+    {"ShortHeader", [](const auto&, auto& b) { b.resize(40); }},
+    {"BossCountPastTheEnd",
+     [](const auto& s, auto& b) { fixture::PatchU32(b, s.OffsetOf(PartKind::kBoss), 0x10000000); }},
+    {"MapOf64BitCells",
+     [](const auto& s, auto& b) {
+       fixture::PatchU32(b, s.OffsetOf(PartKind::kMap) + 8, 0xFFFFFFFF);
+       fixture::PatchU32(b, s.OffsetOf(PartKind::kMap) + 12, 0xFFFFFFFF);
+     }},
+    {"BankHeaderPastTheEnd",
+     [](const auto& s, auto& b) {
+       fixture::PatchU32(b, s.OffsetOf(PartKind::kSection3) + 4 + 4 * 5,
+                         static_cast<uint32_t>(b.size()) - 8);
+     }},
+    {"FoeSectionPastTheEnd",
+     [](const auto&, auto& b) { fixture::PatchU32(b, fixture::kHeaderFoeOffset, 0xFFFFFFF0); }},
+    {"CutInTheMiddle", [](const auto&, auto& b) { b.resize(b.size() / 2); }},
+};
+
+class CliBrokenFile : public ::testing::TestWithParam<BrokenFile> {};
+
+// dump refuses a broken file with the reader's refusal, as log and roundtrip do, and writes
+// nothing.
+TEST_P(CliBrokenFile, IsRefusedByDumpAsByTheOtherCommands) {
+  fixture::TempDir dir;
+  const fixture::BuiltStage built = fixture::LayOutStage(fixture::MakeRichStage());
+  std::vector<uint8_t> bytes = built.bytes;
+  GetParam().brk(built, bytes);
+  const LoadResult read = ReadStage(bytes);
+  ASSERT_FALSE(read.stage);
+  const std::string file = dir.Write("broken.dat", bytes);
+  const std::string refusal = file + ": " + read.error() + "\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"dump", file, dir.File("out.json")},
+        {"roundtrip", file, dir.File("out.json")},
+        {"log", file},
+        {"info", "--json", file}}) {
+    const CliRun run = RunCli(dir, args);
+    EXPECT_EQ(run.exit_code, 1) << args[0];
+    EXPECT_EQ(run.err, refusal) << args[0];
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.json"))) << args[0];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, CliBrokenFile, ::testing::ValuesIn(kBrokenFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quillmere
