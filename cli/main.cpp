@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <new>
@@ -250,6 +251,9 @@ int Main(int argc, char** argv) {
 // of memory or any other failure that a command did not handle itself ends the program with a
 // message and exit code 1, never with an abort.
 int main(int argc, char** argv) {
+  // A write beyond the file size limit (ulimit -f) then fails with its cause, reported as any
+  // failed write is and leaving the old file as it was, instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     return quillmere::cli::Main(argc, argv);
   } catch (const std::bad_alloc&) {

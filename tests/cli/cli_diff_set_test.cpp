@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <rapidjson/document.h>
 #include <string>
@@ -168,6 +169,26 @@ TEST(CliSet, ANameThatTakesTheStagePastTheSizeLimitIsRefused) {
   EXPECT_EQ(fits.exit_code, 0) << fits.err;
   EXPECT_LE(std::filesystem::file_size(dir.File("out.dat")), kMaxStageBytes);
   EXPECT_EQ(RunCli(dir, {"info", dir.File("out.dat")}).exit_code, 0);
+}
+
+TEST(CliSet, AFailedSaveLeavesTheStageAsItWas) {
+  fixture::TempDir dir;
+  const std::vector<uint8_t> original = fixture::BuildStageFile(fixture::MakeRichStage());
+  ASSERT_GT(original.size(), 512u);
+  const std::string stage = dir.Write("stage.dat", original);
+  // A file size limit of 512 bytes, which binds the super-user too: the new file cannot be
+  // written whole.
+  const CliRun run = RunCli(dir, {"set", stage, "--background", "9"}, {.shell = "ulimit -f 1;"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(run.err.starts_with(stage + ": Cannot save " + stage + ": ")) << run.err;
+  EXPECT_EQ(fixture::SlurpFile(stage), original);
+  // No temporary file is left beside it.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"stage.dat", "stderr", "stdout"}));
 }
 
 TEST(CliInfo, JsonGivesOneLinePerFile) {

@@ -21,15 +21,16 @@ struct CliRun {
 
 // Where the program's standard streams lead, besides the defaults.
 struct CliStreams {
-  std::string in;   // a file for standard input; empty: the test's own
-  std::string out;  // a file for standard output, caught in CliRun::out only when empty
+  std::string in;     // a file for standard input; empty: the test's own
+  std::string out;    // a file for standard output, caught in CliRun::out only when empty
+  std::string shell;  // shell commands run first, in the program's shell ("ulimit -f 1;")
 };
 
 // Runs quillmere-cli with the arguments (none may hold a single quote), its output and error
 // streams caught in files of dir.
 inline CliRun RunCli(const TempDir& dir, const std::vector<std::string>& args,
                      const CliStreams& streams = {}) {
-  std::string command = "'" QUILLMERE_CLI_PATH "'";
+  std::string command = streams.shell + "'" QUILLMERE_CLI_PATH "'";
   for (const std::string& arg : args) command += " '" + arg + "'";
   if (!streams.in.empty()) command += " <'" + streams.in + "'";
   const std::string out = streams.out.empty() ? dir.File("stdout") : streams.out;
