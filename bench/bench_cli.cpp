@@ -1,7 +1,9 @@
 // The command-line tool's batch work, each against its baseline in the same run:
 // - dump + build of the 4.4 MB stage (read the file, JSON written and saved, read back, the stage
 //   file written and saved) against roundtrip of it (read the file, the stage file written and
-//   saved): the work of the three commands, file by file, in this process;
+//   saved): the work of the three commands, file by file, in this process, and the commands
+//   themselves run as the user runs them, a process each (which also pays for the memory every
+//   fresh process touches first);
 // - log over 200 stage files in one call with --jobs against one call per file, both as
 //   processes.
 #include "bench/large_stage.h"
@@ -77,6 +79,25 @@ void BM_DumpBuild(benchmark::State& state) {
   state.counters["json_bytes"] = static_cast<double>(std::filesystem::file_size(json));
 }
 
+void Run(benchmark::State& state, const std::string& command);
+
+void BM_RoundtripCommand(benchmark::State& state) {
+  const std::string command =
+      QUILLMERE_CLI_PATH " roundtrip " + LargeStageFile() + " " + RunFolder().File("roundtrip.dat");
+  for (auto _ : state) Run(state, command);
+}
+
+void BM_DumpBuildCommands(benchmark::State& state) {
+  const std::string json = RunFolder().File("large.json");
+  const std::string dump = QUILLMERE_CLI_PATH " dump " + LargeStageFile() + " " + json;
+  const std::string build =
+      QUILLMERE_CLI_PATH " build " + json + " " + RunFolder().File("built.dat");
+  for (auto _ : state) {
+    Run(state, dump);
+    Run(state, build);
+  }
+}
+
 constexpr int kBatchFiles = 200;
 
 const std::vector<std::string>& BatchFiles() {
@@ -110,6 +131,8 @@ void BM_LogOneCallWithJobs(benchmark::State& state) {
 
 BENCHMARK(BM_Roundtrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DumpBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoundtripCommand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DumpBuildCommands)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogOneProcessPerFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogOneCallWithJobs)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
@@ -144,6 +167,7 @@ int main(int argc, char** argv) {
     if (time > 0 && base > 0) std::printf("%s / %s: %.2f\n", name, baseline, time / base);
   };
   ratio("BM_DumpBuild", "BM_Roundtrip");
+  ratio("BM_DumpBuildCommands", "BM_RoundtripCommand");
   ratio("BM_LogOneCallWithJobs/1", "BM_LogOneProcessPerFile");
   ratio("BM_LogOneCallWithJobs/4", "BM_LogOneProcessPerFile");
   benchmark::Shutdown();

@@ -162,6 +162,35 @@ void WriteRecords(Writer& w, const std::optional<std::vector<Record>>& records) 
   w.EndArray();
 }
 
+// Writes value as digits (4 or 8) lower-case hexadecimal digits at out, the highest first.
+template <int digits>
+void PutHexCell(uint32_t value, char* out) {
+  static_assert(digits == 4 || digits == 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    // All digits at once, one per byte of a word: the value's nibbles spread out to a byte each,
+    // the highest into the lowest byte (the first character), then turned into characters.
+    using Word = std::conditional_t<digits == 8, uint64_t, uint32_t>;
+    constexpr Word kOnes = static_cast<Word>(0x0101010101010101u);
+    Word v = value;
+    if constexpr (digits == 8) v = (v | v << 16) & 0x0000FFFF0000FFFFu;
+    v = (v | v << 8) & static_cast<Word>(0x00FF00FF00FF00FFu);
+    v = (v | v << 4) & kOnes * 0x0F;
+    if constexpr (digits == 8) {
+      v = __builtin_bswap64(v);
+    } else {
+      v = __builtin_bswap32(v);
+    }
+    // Nibbles from 10 up carry into bit 4 when 6 is added: they become 'a' to 'f'.
+    const Word letters = ((v + kOnes * 6) >> 4) & kOnes;
+    v += kOnes * '0' + letters * ('a' - '0' - 10);
+    std::memcpy(out, &v, sizeof v);
+  } else {
+    for (int byte = digits / 2 - 1; byte >= 0; --byte, out += 2) {
+      std::memcpy(out, kHexPairs[(value >> (8 * byte)) & 0xFF].data(), 2);
+    }
+  }
+}
+
 // Rows of hexadecimal words, row 0 (the bottom row) first, cells apart by one blank.
 template <typename Cell>
 void WriteGridCells(Writer& w, TextOutput& buffer, uint32_t width, uint32_t height,
@@ -184,10 +213,8 @@ void WriteGridCells(Writer& w, TextOutput& buffer, uint32_t width, uint32_t heig
       char* out = buffer.Push(length);
       *out++ = '"';
       for (uint32_t c = 0; c < width; ++c, ++cell) {
-        const uint32_t value = *cell;
-        for (int byte = kDigits / 2 - 1; byte >= 0; --byte, out += 2) {
-          std::memcpy(out, kHexPairs[(value >> (8 * byte)) & 0xFF].data(), 2);
-        }
+        PutHexCell<kDigits>(*cell, out);
+        out += kDigits;
         *out++ = c + 1 < width ? ' ' : '"';
       }
     }
@@ -311,8 +338,8 @@ using FieldValues = std::array<const Value*, 32>;
 // Checks that value is an object whose fields are exactly the required ones and any of the
 // optional ones (32 at most), none twice; returns their values (nullptr for an absent optional).
 FieldValues ExpectFields(const Value& value, const Path& path,
-                         std::span<const char* const> required,
-                         std::span<const char* const> optional = {}) {
+                         std::span<const std::string_view> required,
+                         std::span<const std::string_view> optional = {}) {
   if (!value.IsObject()) Fail(path, "expected an object");
   FieldValues values{};
   const std::size_t known = required.size() + optional.size();
@@ -322,7 +349,8 @@ FieldValues ExpectFields(const Value& value, const Path& path,
     std::size_t k = known;
     for (std::size_t tried = 0; tried < known; ++tried) {
       const std::size_t at = (next + tried) % known;
-      const char* candidate = at < required.size() ? required[at] : optional[at - required.size()];
+      const std::string_view candidate =
+          at < required.size() ? required[at] : optional[at - required.size()];
       if (name == candidate) {
         k = at;
         break;
@@ -340,8 +368,8 @@ FieldValues ExpectFields(const Value& value, const Path& path,
 }
 
 FieldValues ExpectFields(const Value& value, const Path& path,
-                         std::initializer_list<const char*> required,
-                         std::initializer_list<const char*> optional = {}) {
+                         std::initializer_list<std::string_view> required,
+                         std::initializer_list<std::string_view> optional = {}) {
   return ExpectFields(value, path, std::span(required.begin(), required.size()),
                       std::span(optional.begin(), optional.size()));
 }
@@ -368,18 +396,15 @@ int32_t ReadI32(const Value& value, const Path& path) {
 // showed and is not read.
 uint32_t ReadCode(const Value& value, const Path& path) {
   if (!value.IsObject()) return ReadNumber(value, path, UINT32_MAX);
-  ExpectFields(value, path, {"code"}, {"name"});
-  const auto name = value.FindMember("name");
-  if (name != value.MemberEnd() && !name->value.IsString()) {
-    Fail(path.Key("name"), "expected a text");
-  }
-  return ReadNumber(Field(value, "code"), path.Key("code"), UINT32_MAX);
+  const FieldValues fields = ExpectFields(value, path, {"code"}, {"name"});
+  if (fields[1] && !fields[1]->IsString()) Fail(path.Key("name"), "expected a text");
+  return ReadNumber(*fields[0], path.Key("code"), UINT32_MAX);
 }
 
 template <typename Record>
-std::span<const char* const> FieldNames() {
-  static const std::vector<const char*> names = [] {
-    std::vector<const char*> list;
+std::span<const std::string_view> FieldNames() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> list;
     for (const RecordField<Record>& field : FieldsOf<Record>()) list.push_back(field.name);
     return list;
   }();

@@ -283,6 +283,55 @@ TEST(StageJson, MalformedDocumentsAreRefused) {
   }
 }
 
+// A grid cell's digits, each read in either case; every other character refuses the row.
+TEST(StageJson, GridCellsAreReadDigitByDigit) {
+  struct Case {
+    const char* map_cell;               // the second cell of the map's first row
+    const char* epmap_cell;             // the first cell of the EpMap's first row
+    std::optional<uint32_t> map_value;  // nothing: refused
+    std::optional<uint16_t> epmap_value;
+  };
+  const Case cases[] = {
+      {"0a010203", "ffff", 0x0A010203, 0xFFFF},
+      {"ABCDEF09", "FfE0", 0xABCDEF09, 0xFFE0},
+      {"deadBEEF", "0019", 0xDEADBEEF, 0x0019},
+      {"0000000g", "ffff", std::nullopt, 0xFFFF},
+      {"0000000G", "ffff", std::nullopt, 0xFFFF},
+      {"/0000000", "ffff", std::nullopt, 0xFFFF},
+      {"0000000:", "ffff", std::nullopt, 0xFFFF},
+      {"000@0000", "ffff", std::nullopt, 0xFFFF},
+      {"00000`00", "ffff", std::nullopt, 0xFFFF},
+      {"0a010203", "fffG", 0x0A010203, std::nullopt},
+      {"0a010203",
+       "\x7f"
+       "fff",
+       0x0A010203, std::nullopt},
+      {"0a010203", "ff f", 0x0A010203, std::nullopt},
+  };
+  Stage s = fixture::MakeBlankStage(2, 1);
+  (*s.map_cells)[1] = 0x0A010203;
+  const std::string json = StageToJson(s);
+  for (const Case& c : cases) {
+    std::string text = json;
+    const std::size_t map_at = text.find("\"00000000 0a010203\"");
+    ASSERT_NE(map_at, std::string::npos);
+    text.replace(map_at, 19, std::string("\"00000000 ") + c.map_cell + "\"");
+    const std::size_t ep_at = text.find("\"ffff ffff\"");
+    ASSERT_NE(ep_at, std::string::npos);
+    text.replace(ep_at, 11, std::string("\"") + c.epmap_cell + " ffff\"");
+    const StageFromJson read = ReadStageJson(text);
+    if (!c.map_value) {
+      EXPECT_EQ(read.error, "map.cells[0]: cell 1 is not 8 hexadecimal digits") << c.map_cell;
+    } else if (!c.epmap_value) {
+      EXPECT_EQ(read.error, "epmap.cells[0]: cell 0 is not 4 hexadecimal digits") << c.epmap_cell;
+    } else {
+      ASSERT_TRUE(read.stage) << read.error;
+      EXPECT_EQ((*read.stage->map_cells)[1], *c.map_value) << c.map_cell;
+      EXPECT_EQ((*read.stage->epmap_cells)[0], *c.epmap_value) << c.epmap_cell;
+    }
+  }
+}
+
 TEST(StageJson, CodesMayBeGivenAsBareNumbersAndNamesAsText) {
   const Stage rich = fixture::MakeRichStage();
   rapidjson::Document doc;
