@@ -2,9 +2,12 @@
 #include "cli/commands.h"
 #include "cli/stage_input.h"
 #include "document/file_io.h"
+#include "document/stage_layout.h"
 #include "document/stage_writer.h"
+#include "document/text_format.h"
 #include "exchange/stage_json.h"
 
+#include <filesystem>
 #include <string>
 
 namespace quillmere::cli {
@@ -30,6 +33,17 @@ int RunDump(const DumpCommand& command) {
 int RunBuild(const BuildCommand& command) {
   return RunBatch({command.json}, 1, [&](const std::string& file) {
     FileReport report;
+    // A document is read as every file is, up to the length of the longest stage file; said in
+    // the document's terms rather than as a stage file's refusal.
+    std::error_code error;
+    const bool regular = file != kStdinArgument && std::filesystem::is_regular_file(file, error);
+    const std::uintmax_t length = regular ? std::filesystem::file_size(file, error) : 0;
+    if (regular && !error && length > kMaxStageBytes) {
+      report.Fail(file, Format("Cannot read %s: the document has %ju bytes, more than the %s build "
+                               "reads",
+                               file.c_str(), length, kMaxStageBytesText));
+      return report;
+    }
     auto bytes = ReadInput(file, report);
     if (!bytes) return report;
     const StageFromJson read =

@@ -86,6 +86,19 @@ TEST(CliJson, ARefusedInputWritesNothing) {
   EXPECT_EQ(RunCli(dir, {"build", hostile}).exit_code, 2);
 }
 
+TEST(CliJson, ADocumentLongerThanAnyInputIsRefusedAsADocument) {
+  fixture::TempDir dir;
+  const std::string json = dir.Write("long.json", std::vector<uint8_t>{'{'});
+  // Sparse: it takes no room on the disk.
+  std::filesystem::resize_file(json, (uint64_t{256} << 20) + 1);
+  const CliRun build = RunCli(dir, {"build", json, dir.File("out.dat")});
+  EXPECT_EQ(build.exit_code, 1);
+  EXPECT_EQ(build.err, json + ": Cannot read " + json +
+                           ": the document has 268435457 bytes, more than the 256 MiB build "
+                           "reads\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out.dat")));
+}
+
 // A broken file, made from the rich stage's file (laid out as built).
 struct BrokenFile {
   const char* name;
