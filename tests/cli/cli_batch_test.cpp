@@ -168,7 +168,8 @@ TEST(CliBatch, StandardInputIsReadForADash) {
 
 TEST(CliBatch, EveryCommandHasHelpAndHelpIsNeverAFile) {
   fixture::TempDir dir;
-  for (const char* command : {"log", "info", "roundtrip", "render"}) {
+  for (const char* command :
+       {"log", "info", "roundtrip", "render", "dump", "build", "diff", "set"}) {
     for (const char* flag : {"--help", "-h"}) {
       const CliRun run = RunCli(dir, {command, flag});
       EXPECT_EQ(run.exit_code, 0) << command << flag;
@@ -189,15 +190,34 @@ TEST(CliBatch, EveryCommandHasHelpAndHelpIsNeverAFile) {
   EXPECT_TRUE(file.err.starts_with(std::string("--help: ") + kOpenFailedMessage)) << file.err;
 }
 
-TEST(CliBatch, AFailedWriteToStandardOutputExitsWithOne) {
+TEST(CliBatch, AFailedWriteToStandardOutputIsAnError) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   Batch batch;
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"log", batch.files[0]},
-                                               {"info", batch.files[0], batch.files[2]},
-                                               {"log", "--help"}}) {
-    const CliRun run = RunCli(batch.dir, args, {.in = "", .out = "/dev/full"});
-    EXPECT_EQ(run.exit_code, 1) << args[0];
-    EXPECT_NE(run.err.find("cannot write to standard output"), std::string::npos) << run.err;
+  const std::string a = batch.files[0];
+  const std::string b = batch.files[2];
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;  // diff's error is 2
+  };
+  const std::vector<Case> cases = {
+      {{"log", a}, 1},
+      {{"log", "--jobs", "2", a, b}, 1},
+      {{"info", a, b}, 1},
+      {{"info", "--json", a}, 1},
+      {{"roundtrip", a, "-"}, 1},
+      {{"render", b, "-"}, 1},
+      {{"dump", a}, 1},
+      {{"set", b, "--bgm", "BGM_LP_DARK1", "-o", "-"}, 1},
+      {{"diff", a, b}, 2},
+      {{"diff", "--json", a, a}, 2},
+      {{"log", "--help"}, 1},
+      {{"--version"}, 1},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = RunCli(batch.dir, c.args, {.in = "", .out = "/dev/full"});
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.args[0] << " " << c.args[1];
+    EXPECT_NE(run.err.find("cannot write to standard output"), std::string::npos)
+        << c.args[0] << ": " << run.err;
   }
 }
 
