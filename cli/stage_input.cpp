@@ -42,7 +42,9 @@ std::optional<std::vector<uint8_t>> ReadInput(const std::string& argument, FileR
       argument == kStdinArgument ? ReadStdin() : ReadWholeFile(argument);
   if (!bytes) {
     const std::string name = InputName(argument);
-    report.Fail(name, kOpenFailedMessage);
+    // As in the window: a file that opens but is no stage file (a directory, a device, a FIFO, a
+    // file past the size limit) is not "in use by another program", and only the cause is said.
+    if (bytes.error().failure == ReadFailure::kCannotOpen) report.Fail(name, kOpenFailedMessage);
     report.Fail(name, bytes.message());
     return std::nullopt;
   }

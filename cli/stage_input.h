@@ -20,7 +20,8 @@ inline constexpr const char* kStdinName = "(standard input)";
 std::string InputName(const std::string& argument);
 
 // The bytes of an input ("-" reads standard input to its end). A file that cannot be read is
-// reported as "NAME: <open failure message>" and "NAME: <cause>", with exit code 1.
+// reported as "NAME: <cause>", with exit code 1, after "NAME: <open failure message>" when it
+// could not be opened at all.
 std::optional<std::vector<uint8_t>> ReadInput(const std::string& argument, FileReport& report);
 
 // Reads and parses a stage. A refusal is reported as "NAME: <refusal>" with exit code 1. When

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -74,18 +75,21 @@ TEST(CliDocument, AStagePastTheMemoryBudgetIsRefusedWithinLittleMemory) {
   EXPECT_LT(children.ru_maxrss, 160 * 1024) << "KiB";
 }
 
-TEST(CliDocument, UnopenablePathsAreRefusedWithTheOpenMessageAndTheCause) {
+TEST(CliDocument, UnreadablePathsAreRefusedWithTheirCause) {
   fixture::TempDir dir;
-  for (const std::string& path : {dir.File("missing.dat"), dir.path()}) {
+  struct Case {
+    std::string path;
+    bool cannot_open;  // then the window's open message comes first, as the window shows it
+  };
+  const std::vector<Case> cases = {{dir.File("missing.dat"), true}, {dir.path(), false}};
+  for (const Case& c : cases) {
     for (const char* command : {"log", "info"}) {
-      const CliRun run = RunCli(dir, {command, path});
-      EXPECT_EQ(run.exit_code, 1) << command << " " << path;
+      const CliRun run = RunCli(dir, {command, c.path});
+      EXPECT_EQ(run.exit_code, 1) << command << " " << c.path;
       EXPECT_EQ(run.out, "");
-      EXPECT_EQ(
-          run.err.rfind(
-              path + ": " + kOpenFailedMessage + "\n" + path + ": Cannot read " + path + ": ", 0),
-          0u)
-          << run.err;
+      const std::string open = c.cannot_open ? c.path + ": " + kOpenFailedMessage + "\n" : "";
+      EXPECT_TRUE(run.err.starts_with(open + c.path + ": Cannot read " + c.path + ": ")) << run.err;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.cannot_open ? 2 : 1) << run.err;
     }
   }
 }
