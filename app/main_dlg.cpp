@@ -21,6 +21,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,6 +83,11 @@ void CMainDlg::DoDataExchange() {
   object_list_ = control<QTableView>(kIdObjectList);
   object_model_ = new ObjectListModel(stage_, this);
   object_list_->setModel(object_model_);
+  // The column headers never show the selection (no highlighted sections, no clicks), yet on the
+  // list's selection model they would repaint every section for each row chosen, as an item view
+  // repaints the region of a selection change; a selection model of their own leaves them alone.
+  object_list_->horizontalHeader()->setSelectionModel(
+      new QItemSelectionModel(object_model_, object_list_));
   object_tabs_ = control<QTabWidget>(kIdObjectTabs);
   show_boxes_ = control<QCheckBox>(kIdShowBoxes);
   display_mode_ = control<QComboBox>(kIdDisplayMode);

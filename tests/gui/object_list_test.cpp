@@ -166,6 +166,37 @@ TEST(ObjectList, ChoosingARowRedrawsTheMapWithTheObjectMarkedAndEmptiesTheInspec
   EXPECT_NE(harness.window->view_picture().pixels(), before);
 }
 
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST(ObjectList, ChoosingARowRepaintsTheRowsButNotTheColumnHeaders) {
+  Stage stage = MakeBlankStage(10, 10);
+  for (uint32_t i = 0; i < 5; ++i) stage.foes->push_back(FoeRecord{.group = -1, .x = 20 * i});
+  WindowHarness harness;
+  harness.OpenStage(stage);
+  harness.Show();
+  QTableView* list = harness.object_list();
+  const PaintCounter header(list->horizontalHeader()->viewport());
+  const PaintCounter rows(list->viewport());
+  for (const int row : {1, 3}) {
+    ClickRow(harness, row);
+    QApplication::processEvents();
+    EXPECT_EQ(list->selectionModel()->selectedRows().value(0).row(), row);
+  }
+  EXPECT_GT(rows.paints, 0);
+  EXPECT_EQ(header.paints, 0);
+}
+
 TEST(ObjectList, ARowOfSection4DClearsTheSelectionAndLeavesTheView) {
   Stage stage = WideStage();
   stage.foes = {FoeRecord{.group = -1, .x = 800, .y = 400}};
