@@ -201,14 +201,31 @@ void DrawBlankMap(const Stage& stage, MapPainter& painter) {
 
 void DrawMovingCells(const Stage& stage, const Surface& shape_atlas, MapPainter& painter) {
   const int64_t h = stage.map_height;
+  // A moving cell paints [px, px + kCell + 2) x [py, py + kCell + 1) at most (its tile, outline,
+  // grid and the spill of its flag dots); one that cannot meet the target is passed over. Entries
+  // sit 0..255 cells from their bank's corner, so a bank whose reach misses the target is passed
+  // over whole.
+  constexpr int64_t kReach = 2 * kCell;
+  auto misses = [&](int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    return right + kReach <= painter.left() || left >= painter.right() ||
+           bottom + kReach <= painter.top() || top >= painter.bottom();
+  };
+  constexpr int64_t kEntrySpan = 255;
   for (std::size_t b = 0; b < stage.bank_data.size(); ++b) {
     const auto& data = stage.bank_data[b];
     if (!data || stage.banks[b].count == 0) continue;
+    const int64_t bank_x = stage.banks[b].x;
+    const int64_t bank_y = stage.banks[b].y;
+    if (misses(bank_x * kCell, (h - 1 - (bank_y + kEntrySpan)) * kCell,
+               (bank_x + kEntrySpan) * kCell, (h - 1 - bank_y) * kCell)) {
+      continue;
+    }
     for (const BankEntry& entry : *data) {
-      const int64_t c = int64_t{stage.banks[b].x} + entry[0];
-      const int64_t r = int64_t{stage.banks[b].y} + entry[1];
+      const int64_t c = bank_x + entry[0];
+      const int64_t r = bank_y + entry[1];
       const int64_t px = c * kCell;
       const int64_t py = (h - 1 - r) * kCell;
+      if (misses(px, py, px, py)) continue;
       painter.Tile(shape_atlas, ShapeAtlasTile(MapCell::Of(entry[2], 0, 0, 0)), px, py);
       painter.FlagDots(entry[3], px, py + 2);
       painter.target().OutlineRect2(px, py, px + kCell, py + kCell, kMovingCellPen);

@@ -67,8 +67,9 @@ PartCase MakePartCase(std::mt19937& random) {
                             0};
     s.bank_data[b].emplace(below(6));
     for (BankEntry& e : *s.bank_data[b]) {
-      e = {static_cast<uint8_t>(below(10)), static_cast<uint8_t>(below(10)),
-           static_cast<uint8_t>(below(64)), static_cast<uint8_t>(below(256))};
+      // Mostly near the bank's corner, now and then as far from it as an entry can be.
+      auto offset = [&] { return static_cast<uint8_t>(below(8) == 0 ? below(256) : below(10)); };
+      e = {offset(), offset(), static_cast<uint8_t>(below(64)), static_cast<uint8_t>(below(256))};
     }
   }
   auto pos = [&] { return below(10) == 0 ? static_cast<uint32_t>(random()) : below(420); };
