@@ -10,14 +10,6 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_TE
   -DQUILLMERE_GUI=ON >/dev/null
 cmake --build "$build"
 
-if [ ! -x "$build/quillmere" ]; then
-  "$build/quillmere-cli" --help
-  if [ -f samples/demo.dat ]; then
-    "$build/quillmere-cli" log samples/demo.dat
-  fi
-  exit 0
-fi
-
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found. To run the editor without one, start it under a virtual display:"
   echo "  xvfb-run -a -s '-screen 0 1280x800x24' $build/quillmere"

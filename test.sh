@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs every test through CTest.
+# Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
+# (the benchmarks too, so they keep building; they are run by hand, see the README), and runs every
+# test through CTest.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
@@ -8,7 +9,7 @@ quillmere_ensure_packages
 
 build=build/test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMERE_SANITIZE=ON \
-  -DQUILLMERE_TESTS=ON -DQUILLMERE_GUI=ON >/dev/null
+  -DQUILLMERE_TESTS=ON -DQUILLMERE_GUI=ON -DQUILLMERE_BENCH=ON >/dev/null
 export QT_QPA_PLATFORM=offscreen
 cmake --build "$build"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}

@@ -7,6 +7,7 @@
 // - log over 200 stage files in one call with --jobs against one call per file, both as
 //   processes.
 #include "bench/large_stage.h"
+#include "bench/ratio_reporter.h"
 #include "document/file_io.h"
 #include "document/stage_reader.h"
 #include "document/stage_writer.h"
@@ -17,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 
 namespace {
@@ -136,40 +136,17 @@ BENCHMARK(BM_DumpBuildCommands)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogOneProcessPerFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogOneCallWithJobs)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> times;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  // With --benchmark_repetitions the medians are compared, else the single runs.
-  auto time_of = [&](const std::string& name) {
-    for (const std::string& key : {name + "_median", name}) {
-      const auto it = reporter.times.find(key);
-      if (it != reporter.times.end()) return it->second;
-    }
-    return 0.0;
-  };
-  auto ratio = [&](const char* name, const char* baseline) {
-    const double time = time_of(name);
-    const double base = time_of(baseline);
-    if (time > 0 && base > 0) std::printf("%s / %s: %.2f\n", name, baseline, time / base);
-  };
-  ratio("BM_DumpBuild", "BM_Roundtrip");
-  ratio("BM_DumpBuildCommands", "BM_RoundtripCommand");
-  ratio("BM_LogOneCallWithJobs/1", "BM_LogOneProcessPerFile");
-  ratio("BM_LogOneCallWithJobs/4", "BM_LogOneProcessPerFile");
+  reporter.PrintRatio("BM_DumpBuild", "BM_Roundtrip");
+  reporter.PrintRatio("BM_DumpBuildCommands", "BM_RoundtripCommand");
+  reporter.PrintRatio("BM_LogOneCallWithJobs/1", "BM_LogOneProcessPerFile");
+  reporter.PrintRatio("BM_LogOneCallWithJobs/4", "BM_LogOneProcessPerFile");
   benchmark::Shutdown();
   return 0;
 }

@@ -2,6 +2,7 @@
 // measured against two memcpy baselines of the file's bytes in the same run: into a warm buffer and
 // into memory fresh from the system. Prints the read and write times over each baseline at the end.
 #include "bench/large_stage.h"
+#include "bench/ratio_reporter.h"
 #include "document/stage_reader.h"
 #include "document/stage_writer.h"
 
@@ -9,7 +10,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -76,39 +76,17 @@ BENCHMARK(BM_MemcpyFresh);
 BENCHMARK(BM_ReadStage);
 BENCHMARK(BM_WriteStage);
 
-// Keeps each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> times;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   std::printf("stage file: %zu bytes\n", LargeFile().size());
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  // With --benchmark_repetitions the medians are compared, else the single runs.
-  auto time_of = [&](const std::string& name) {
-    for (const std::string& key : {name + "_median", name}) {
-      const auto it = reporter.times.find(key);
-      if (it != reporter.times.end()) return it->second;
-    }
-    return 0.0;
-  };
-  for (const char* baseline_name : {"BM_Memcpy", "BM_MemcpyFresh"}) {
-    const double baseline = time_of(baseline_name);
-    for (const char* name : {"BM_ReadStage", "BM_WriteStage"}) {
-      const double time = time_of(name);
-      if (baseline > 0 && time > 0)
-        std::printf("%s / %s: %.2f\n", name, baseline_name + 3, time / baseline);
+  for (const std::string baseline : {"BM_Memcpy", "BM_MemcpyFresh"}) {
+    for (const std::string name : {"BM_ReadStage", "BM_WriteStage"}) {
+      reporter.PrintRatio(name, baseline, name + " / " + baseline.substr(3));
     }
   }
   benchmark::Shutdown();

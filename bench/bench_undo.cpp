@@ -3,12 +3,12 @@
 // - a 64 x 64 rectangle filled and undone; the bytes its step holds;
 // - the whole map filled and undone; the bytes its step holds.
 #include "bench/large_stage.h"
+#include "bench/ratio_reporter.h"
 #include "objects/stage_change.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace {
@@ -62,29 +62,16 @@ BENCHMARK(BM_CopyStage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillRectangle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillWholeMap)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> times;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   std::printf("stage: %zu bytes of cells and records\n", StageBytes(BigStage()));
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double baseline = reporter.times["BM_CopyStage"];
-  for (const char* name : {"BM_FillRectangle", "BM_FillWholeMap"}) {
-    const double time = reporter.times[name];
-    if (baseline > 0 && time > 0) std::printf("%s / CopyStage: %.3f\n", name, time / baseline);
+  for (const std::string name : {"BM_FillRectangle", "BM_FillWholeMap"}) {
+    reporter.PrintRatio(name, "BM_CopyStage", name + " / CopyStage", "%.3f");
   }
   benchmark::Shutdown();
   return 0;
