@@ -3,7 +3,6 @@
 #include "cli/stage_input.h"
 #include "document/file_io.h"
 #include "document/stage_reader.h"
-#include "document/stage_writer.h"
 #include "document/text_format.h"
 
 #include <algorithm>
@@ -191,11 +190,7 @@ int RunRoundtrip(const RoundtripCommand& command) {
     const auto stage = LoadStageInput(file, report);
     if (!stage) return report;
     const std::string out = to_dir ? OutputPathIn(command.out_dir, file, "") : command.files[1];
-    if (const Status writable = CheckWritable(*stage); !writable) {
-      report.Fail(InputName(file), "Cannot save " + out + ": " + writable.message());
-      return report;
-    }
-    WriteOutputFile(out, WriteStage(*stage), InputName(file), report);
+    WriteStageOutput(out, *stage, InputName(file), report);
     return report;
   });
 }

@@ -3,7 +3,6 @@
 #include "cli/stage_input.h"
 #include "document/file_io.h"
 #include "document/stage_layout.h"
-#include "document/stage_writer.h"
 #include "document/text_format.h"
 #include "exchange/stage_json.h"
 
@@ -52,11 +51,7 @@ int RunBuild(const BuildCommand& command) {
       report.Fail(InputName(file), read.error);
       return report;
     }
-    if (const Status writable = CheckWritable(*read.stage); !writable) {
-      report.Fail(InputName(file), "Cannot save " + command.out + ": " + writable.message());
-      return report;
-    }
-    WriteOutputFile(command.out, WriteStage(*read.stage), InputName(file), report);
+    WriteStageOutput(command.out, *read.stage, InputName(file), report);
     return report;
   });
 }

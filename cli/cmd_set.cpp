@@ -2,7 +2,6 @@
 // with the stage settings dialog's checks and messages.
 #include "cli/commands.h"
 #include "cli/stage_input.h"
-#include "document/stage_writer.h"
 #include "document/text_format.h"
 #include "objects/stage_settings.h"
 
@@ -56,11 +55,7 @@ int RunSet(const SetCommand& command) {
     ApplyStageSettings(*stage, check.background_id, check.graphic_set, bgm_name);
     const std::string out = command.out.empty() ? file : command.out;
     // A longer name can take a stage at the size limit past it: then nothing is written.
-    if (const Status writable = CheckWritable(*stage); !writable) {
-      report.Fail(InputName(file), "Cannot save " + out + ": " + writable.message());
-      return report;
-    }
-    WriteOutputFile(out, WriteStage(*stage), InputName(file), report);
+    WriteStageOutput(out, *stage, InputName(file), report);
     return report;
   });
 }

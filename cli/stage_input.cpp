@@ -3,6 +3,7 @@
 #include "document/file_io.h"
 #include "document/stage_layout.h"
 #include "document/stage_reader.h"
+#include "document/stage_writer.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -75,6 +76,15 @@ void WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes,
     return;
   }
   if (const Status saved = SaveFileSafely(path, bytes); !saved) report.Fail(name, saved.message());
+}
+
+void WriteStageOutput(const std::string& path, const Stage& stage, const std::string& name,
+                      FileReport& report) {
+  if (const Status writable = CheckWritable(stage); !writable) {
+    report.Fail(name, "Cannot save " + path + ": " + writable.message());
+    return;
+  }
+  WriteOutputFile(path, WriteStage(stage), name, report);
 }
 
 }  // namespace quillmere::cli

@@ -417,19 +417,7 @@ std::string BgmLogLine(std::string_view bytes) {
 
 std::string NameToUtf8(std::string_view bytes) {
   // The name is 8-bit text ending at its first zero byte, if it holds one.
-  bytes = bytes.substr(0, bytes.find('\0'));
-  std::string text;
-  text.reserve(bytes.size() * 2);
-  for (char c : bytes) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x80) {
-      text.push_back(static_cast<char>(byte));
-    } else {
-      text.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-      text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-    }
-  }
-  return text;
+  return WidenToUtf8(bytes.substr(0, bytes.find('\0')));
 }
 
 }  // namespace quillmere

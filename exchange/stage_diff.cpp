@@ -28,17 +28,7 @@ DiffValue Text(std::string text) { return {DiffValue::Kind::kText, 0, std::move(
 // The name's bytes as text, each byte the character of the same code.
 DiffValue NameText(const std::optional<std::string>& name) {
   if (!name) return Absent();
-  std::string text;
-  for (const char c : *name) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x80) {
-      text.push_back(c);
-    } else {
-      text.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-      text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-    }
-  }
-  return {DiffValue::Kind::kName, 0, std::move(text), {}};
+  return {DiffValue::Kind::kName, 0, WidenToUtf8(*name), {}};
 }
 
 template <typename Cell>

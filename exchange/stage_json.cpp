@@ -98,23 +98,6 @@ constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
   return pairs;
 }();
 
-// The BGM name's bytes as text, each byte the character of the same code (0x80 to 0xFF become
-// U+0080 to U+00FF), every byte kept, zero bytes too.
-std::string WidenedName(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for (const char c : bytes) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x80) {
-      text.push_back(c);
-    } else {
-      text.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-      text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-    }
-  }
-  return text;
-}
-
 std::string HexBytes(const uint8_t* bytes, std::size_t count) {
   std::string text(2 * count, '0');
   for (std::size_t i = 0; i < count; ++i) {
@@ -688,7 +671,7 @@ std::optional<std::string> ReadBgmName(const Value& value, const Path& path) {
     return NarrowedName(NameOf(text->value), path.Key("text"));
   }
   std::string name = ReadHexBytes(bytes->value, path.Key("bytes"), std::nullopt);
-  if (text != value.MemberEnd() && NameOf(text->value) != WidenedName(name)) {
+  if (text != value.MemberEnd() && NameOf(text->value) != WidenToUtf8(name)) {
     Fail(path.Key("text"), "differs from the bytes; change one of them only, or drop the other");
   }
   return name;
@@ -875,7 +858,7 @@ void WriteDocument(const Stage& s, TextOutput& buffer) {
   } else {
     w.StartObject();
     w.Key("text");
-    String(w, WidenedName(*s.bgm_name));
+    String(w, WidenToUtf8(*s.bgm_name));
     w.Key("bytes");
     String(w, HexBytes(reinterpret_cast<const uint8_t*>(s.bgm_name->data()), s.bgm_name->size()));
     w.EndObject();

@@ -154,14 +154,16 @@ TEST(CliBatch, RenderIntoAFolderWritesOnePicturePerStage) {
 
 TEST(CliBatch, StandardInputIsReadForADash) {
   Batch batch;
-  const CliRun log = RunCli(batch.dir, {"log", "-"}, {.in = batch.files[0], .out = ""});
+  const CliRun log =
+      RunCli(batch.dir, {"log", "-"}, {.in = batch.files[0], .out = "", .shell = ""});
   EXPECT_EQ(log.exit_code, 0) << log.err;
   const LoadResult expected = ReadStage(batch.bytes[0]);
   std::string text;
   for (const std::string& line : expected.log) text += line;
   EXPECT_EQ(log.out, text);
 
-  const CliRun info = RunCli(batch.dir, {"info", "-"}, {.in = batch.files[3], .out = ""});
+  const CliRun info =
+      RunCli(batch.dir, {"info", "-"}, {.in = batch.files[3], .out = "", .shell = ""});
   EXPECT_EQ(info.exit_code, 1);
   EXPECT_EQ(info.err, std::string("(standard input): ") + kBadMagicMessage + "\n");
 }
@@ -214,7 +216,7 @@ TEST(CliBatch, AFailedWriteToStandardOutputIsAnError) {
       {{"--version"}, 1},
   };
   for (const Case& c : cases) {
-    const CliRun run = RunCli(batch.dir, c.args, {.in = "", .out = "/dev/full"});
+    const CliRun run = RunCli(batch.dir, c.args, {.in = "", .out = "/dev/full", .shell = ""});
     EXPECT_EQ(run.exit_code, c.exit_code) << c.args[0] << " " << c.args[1];
     EXPECT_NE(run.err.find("cannot write to standard output"), std::string::npos)
         << c.args[0] << ": " << run.err;
@@ -254,12 +256,13 @@ TEST(CliBatch, InputsAndFoldersAreCheckedFirst) {
     EXPECT_TRUE(std::filesystem::is_empty(out)) << c.args[0];
   }
   // Without a folder standard input goes to the output named, and is named in messages.
-  const CliRun render =
-      RunCli(batch.dir, {"render", "-", batch.dir.File("stdin.bmp")}, {.in = batch.files[0]});
+  const CliRun render = RunCli(batch.dir, {"render", "-", batch.dir.File("stdin.bmp")},
+                               {.in = batch.files[0], .out = "", .shell = ""});
   EXPECT_EQ(render.exit_code, 0);
   EXPECT_EQ(render.err,
             "(standard input): boxes of kinds without a sprite are drawn as their number\n");
-  const CliRun roundtrip = RunCli(batch.dir, {"roundtrip", "-", "-"}, {.in = batch.files[2]});
+  const CliRun roundtrip =
+      RunCli(batch.dir, {"roundtrip", "-", "-"}, {.in = batch.files[2], .out = "", .shell = ""});
   EXPECT_EQ(roundtrip.exit_code, 0) << roundtrip.err;
   EXPECT_EQ(std::vector<uint8_t>(roundtrip.out.begin(), roundtrip.out.end()), batch.bytes[2]);
 }

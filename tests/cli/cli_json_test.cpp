@@ -44,7 +44,7 @@ TEST(CliJson, DumpThenBuildWritesWhatRoundtripWrites) {
     EXPECT_EQ(to_stdout.out, std::string(json->begin(), json->end()));
     EXPECT_EQ(RunCli(dir, {"dump", in, "-"}).out, to_stdout.out);
     const CliRun piped =
-        RunCli(dir, {"build", "-", "-"}, {.in = dir.File("stage.json"), .out = ""});
+        RunCli(dir, {"build", "-", "-"}, {.in = dir.File("stage.json"), .out = "", .shell = ""});
     EXPECT_EQ(piped.exit_code, 0) << piped.err;
     const auto roundtrip = fixture::SlurpFile(dir.File("roundtrip.dat"));
     EXPECT_EQ(piped.out, std::string(roundtrip->begin(), roundtrip->end()));

@@ -38,9 +38,10 @@ const DiffCase kDiffCases[] = {
     {"FoesAbsent", [](Stage& s) { s.foes.reset(); }, "foes: 3 records -> absent"},
     {"SubSection3Absent", [](Stage& s) { s.subsection3.reset(); },
      "subsection3: 1 record -> absent"},
-    {"MapCell", [](Stage& s) { WriteCell(s, Grid::kMap, 2, 1, 0x0A0B0C0D); }, nullptr},
-    {"SubMapCell", [](Stage& s) { WriteCell(s, Grid::kSubMap1, 4, 2, 0x12345678); }, nullptr},
-    {"EpMapCell", [](Stage& s) { WriteCell(s, Grid::kEpMap, 0, 0, 0x19); }, nullptr},
+    {"MapCell", [](Stage& s) { ASSERT_TRUE(WriteCell(s, Grid::kMap, 2, 1, 0x0A0B0C0D)); }, nullptr},
+    {"SubMapCell", [](Stage& s) { ASSERT_TRUE(WriteCell(s, Grid::kSubMap1, 4, 2, 0x12345678)); },
+     nullptr},
+    {"EpMapCell", [](Stage& s) { ASSERT_TRUE(WriteCell(s, Grid::kEpMap, 0, 0, 0x19)); }, nullptr},
     {"BankEntry", [](Stage& s) { (*s.bank_data[0])[1][2] ^= 0x40; }, nullptr},
     {"BankHeaderWord", [](Stage& s) { s.banks[10].x10 = 77; }, nullptr},
     {"BankRemoved",
@@ -130,10 +131,10 @@ TEST(StageDiff, TheLayoutOfTheFilesIsNoDifference) {
 TEST(StageDiff, RunsOfCellsAlongARowAreSummarised) {
   const Stage old_stage = fixture::MakeBlankStage(10, 3);
   Stage new_stage = old_stage;
-  for (uint32_t c = 2; c <= 6; ++c) WriteCell(new_stage, Grid::kMap, c, 1, 0x01000000);
-  WriteCell(new_stage, Grid::kMap, 7, 1, 0x02000000);
-  WriteCell(new_stage, Grid::kMap, 9, 1, 0x01000000);
-  WriteCell(new_stage, Grid::kMap, 0, 2, 0x01000000);
+  for (uint32_t c = 2; c <= 6; ++c) ASSERT_TRUE(WriteCell(new_stage, Grid::kMap, c, 1, 0x01000000));
+  ASSERT_TRUE(WriteCell(new_stage, Grid::kMap, 7, 1, 0x02000000));
+  ASSERT_TRUE(WriteCell(new_stage, Grid::kMap, 9, 1, 0x01000000));
+  ASSERT_TRUE(WriteCell(new_stage, Grid::kMap, 0, 2, 0x01000000));
   EXPECT_EQ(DiffText(DiffStages(old_stage, new_stage)),
             "map (2,1)-(6,1): 00000000 -> 01000000\n"
             "map (7,1): 00000000 -> 02000000\n"
@@ -151,7 +152,7 @@ TEST(StageDiff, RunsOfCellsAlongARowAreSummarised) {
 TEST(StageDiff, GridsOfOtherSizesAreComparedWhereBothHaveCells) {
   const Stage old_stage = fixture::MakeBlankStage(4, 2);
   Stage new_stage = fixture::MakeBlankStage(3, 3);
-  WriteCell(new_stage, Grid::kMap, 1, 1, 0x05000000);
+  ASSERT_TRUE(WriteCell(new_stage, Grid::kMap, 1, 1, 0x05000000));
   const std::string text = DiffText(DiffStages(old_stage, new_stage));
   EXPECT_TRUE(
       text.starts_with("map.width: 4 -> 3\nmap.height: 2 -> 3\n"
@@ -163,7 +164,7 @@ TEST(StageDiff, JsonNamesTheFilesAndEachDifference) {
   const Stage old_stage = fixture::MakeRichStage();
   Stage new_stage = old_stage;
   (*new_stage.foes)[0].kind = 2;
-  WriteCell(new_stage, Grid::kMap, 1, 0, 0x01000000);
+  ASSERT_TRUE(WriteCell(new_stage, Grid::kMap, 1, 0, 0x01000000));
   rapidjson::Document doc;
   doc.Parse(DiffJson(DiffStages(old_stage, new_stage), "a.dat", "b.dat").c_str());
   ASSERT_FALSE(doc.HasParseError());

@@ -187,7 +187,9 @@ TEST(MainWindow, OpeningScrollsTheLogAsAppendingEveryLineWould) {
     const auto* reference = appended.window->control<QPlainTextEdit>(kIdLoadLog);
     ASSERT_EQ(log->toPlainText(), reference->toPlainText());
     // The same lines shown, from the same first one, and the caret at the end, at the same place.
-    if (taller == 0) EXPECT_GT(reference->verticalScrollBar()->value(), 0);
+    if (taller == 0) {
+      EXPECT_GT(reference->verticalScrollBar()->value(), 0);
+    }
     EXPECT_EQ(log->cursorForPosition(QPoint(0, 0)).position(),
               reference->cursorForPosition(QPoint(0, 0)).position());
     EXPECT_TRUE(log->textCursor().atEnd());
