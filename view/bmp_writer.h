@@ -51,6 +51,9 @@ class BitmapRowEncoder {
   void EncodeBottomUp(const Surface& rows, uint8_t* dest);
   // The same rows appended to out.
   void AppendBottomUp(const Surface& rows, std::vector<uint8_t>& out);
+  // Whether several threads may encode with it at once: at 24 bits it keeps nothing between rows;
+  // at fewer bits it keeps the colours it has matched to the palette.
+  bool Shareable() const { return layout_.bits == 24; }
 
  private:
   class Nearest;

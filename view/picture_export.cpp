@@ -18,7 +18,7 @@
 namespace quillmere {
 
 int64_t PictureBandRows(int64_t picture_width) {
-  constexpr int64_t kBandBytes = int64_t{8} << 20;
+  constexpr int64_t kBandBytes = int64_t{2} << 20;
   const int64_t rows = kBandBytes / (4 * std::max<int64_t>(picture_width, 1));
   // Whole cell rows where they fit, so each band is drawn a row of cells at a time.
   if (rows >= kCellPixels) return rows / kCellPixels * kCellPixels;
@@ -75,32 +75,45 @@ void MakeBand(const BandPainter& painter, const BandEncoder& encode, int64_t i, 
   if (encode) encode(drawn.band, drawn.bytes);
 }
 
-// Two bands in turn between a drawing thread and the thread that takes them: band i is drawn (and
-// encoded) into slot i % 2 once band i - 2 has been taken.
+// Bands drawn on drawing threads of their own, as many as the processor has cores to spare (at
+// most kMaxDrawers), each into a slot of its own, and handed in the bands' order to the thread
+// that takes them. Band i is drawn into slot i % slots once band i - slots has been taken; the
+// drawing runs in parallel, the encoding as the encoder allows (side by side, or one band at a
+// time in the bands' order), and the taking on the caller's thread.
 class BandPipeline {
  public:
-  BandPipeline(const BandPainter& painter, const BandEncoder& encode)
-      : painter_(painter), encode_(encode) {}
+  static constexpr unsigned kMaxDrawers = 3;
+
+  BandPipeline(const BandPainter& painter, const BandEncoder& encode, BandEncoding encoding)
+      : painter_(painter), encode_(encode), encoding_(encoding) {}
   ~BandPipeline() { Finish(); }
   BandPipeline(const BandPipeline&) = delete;
   BandPipeline& operator=(const BandPipeline&) = delete;
 
-  // Starts the drawing thread; false when no thread could be made.
+  // Starts the drawing threads; false when not even one could be made.
   bool Start() {
-    try {
-      drawer_ = std::thread([this] { DrawAll(); });
-    } catch (const std::system_error&) {
-      return false;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned wanted = std::clamp(cores - 1, 1u, kMaxDrawers);
+    // No more drawers than bands beyond the first, nor slots than drawers and the band taken.
+    const auto drawers = static_cast<unsigned>(
+        std::min<int64_t>(wanted, std::max<int64_t>(painter_.bands() - 1, 1)));
+    slots_.resize(drawers + 1);
+    for (unsigned d = 0; d < drawers; ++d) {
+      try {
+        drawers_.emplace_back([this] { DrawBands(); });
+      } catch (const std::system_error&) {
+        break;
+      }
     }
-    return true;
+    return !drawers_.empty();
   }
 
-  // Band i, once drawn; nullptr when drawing it failed (Stop then rethrows the failure).
+  // Band i, once drawn and encoded; nullptr when that failed (Stop then rethrows the failure).
   const DrawnBand* Wait(int64_t i) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return drawn_ > i || failure_; });
-    if (drawn_ <= i) return nullptr;
-    return &slots_[static_cast<std::size_t>(i % 2)];
+    changed_.wait(lock, [&] { return encoded_ > i || failure_; });
+    if (encoded_ <= i) return nullptr;
+    return &slots_[Slot(i)];
   }
   // Band i has been taken: its slot may be drawn into again.
   void Taken(int64_t i) {
@@ -117,36 +130,59 @@ class BandPipeline {
   }
 
  private:
-  // Ends the drawing thread (at once when bands remain) and waits for it.
+  std::size_t Slot(int64_t i) const { return static_cast<std::size_t>(i) % slots_.size(); }
+  int64_t SlotCount() const { return static_cast<int64_t>(slots_.size()); }
+
+  // Ends the drawing threads (at once when bands remain) and waits for them.
   void Finish() {
     {
       const std::lock_guard lock(mutex_);
       stop_ = true;
     }
     changed_.notify_all();
-    if (drawer_.joinable()) drawer_.join();
+    for (std::thread& drawer : drawers_) {
+      if (drawer.joinable()) drawer.join();
+    }
   }
 
-  void DrawAll() {
+  // One drawing thread: takes the next band whose slot is free, draws it, and encodes it once the
+  // band before is encoded.
+  void DrawBands() {
     try {
-      for (int64_t i = 0; i < painter_.bands(); ++i) {
+      for (;;) {
+        int64_t i = 0;
         {
           std::unique_lock lock(mutex_);
-          changed_.wait(lock, [&] { return stop_ || i - taken_ < 2; });
-          if (stop_) return;
+          changed_.wait(lock, [&] {
+            return stop_ || failure_ || next_ >= painter_.bands() || next_ - taken_ < SlotCount();
+          });
+          if (stop_ || failure_ || next_ >= painter_.bands()) return;
+          i = next_++;
         }
-        MakeBand(painter_, encode_, i, slots_[static_cast<std::size_t>(i % 2)]);
+        DrawnBand& drawn = slots_[Slot(i)];
+        painter_.Draw(i, drawn.band);
+        const bool alone = encoding_ == BandEncoding::kOneAtATime;
+        if (encode_ && !alone) encode_(drawn.band, drawn.bytes);
+        {
+          std::unique_lock lock(mutex_);
+          changed_.wait(lock, [&] { return stop_ || failure_ || encoded_ == i; });
+          if (stop_ || failure_) return;
+        }
+        // The band before is encoded, and the others wait for this one: encode runs alone.
+        if (encode_ && alone) encode_(drawn.band, drawn.bytes);
         {
           const std::lock_guard lock(mutex_);
-          drawn_ = i + 1;
+          encoded_ = i + 1;
         }
         changed_.notify_all();
       }
     } catch (...) {
       {
         const std::lock_guard lock(mutex_);
-        failure_ = std::current_exception();
-        rethrow_ = true;
+        if (!failure_) {
+          failure_ = std::current_exception();
+          rethrow_ = true;
+        }
       }
       changed_.notify_all();
     }
@@ -154,27 +190,29 @@ class BandPipeline {
 
   const BandPainter& painter_;
   const BandEncoder& encode_;
-  std::array<DrawnBand, 2> slots_;
+  BandEncoding encoding_;
+  std::vector<DrawnBand> slots_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  int64_t drawn_ = 0;  // bands drawn so far
-  int64_t taken_ = 0;  // bands taken so far
+  int64_t next_ = 0;     // the next band to draw
+  int64_t encoded_ = 0;  // bands drawn and encoded so far, in order
+  int64_t taken_ = 0;    // bands taken so far
   bool stop_ = false;
   std::exception_ptr failure_;
   bool rethrow_ = false;
-  std::thread drawer_;
+  std::vector<std::thread> drawers_;
 };
 
 }  // namespace
 
 bool EncodePictureBands(const PictureSource& source, bool bottom_up, const BandEncoder& encode,
-                        const BandTaker& take) {
+                        const BandTaker& take, BandEncoding encoding) {
   if (source.size.width <= 0 || source.size.height <= 0) return true;
   const BandPainter painter(source, bottom_up);
-  // The next band is drawn and encoded on a thread of its own while the caller takes the last one
-  // (writes it, above all), so an export takes about as long as the longer of the two. A single
-  // band, or no thread to be had, is made in turn.
-  BandPipeline pipeline(painter, encode);
+  // The next bands are drawn (side by side) and encoded on threads of their own while the caller
+  // takes the last one (writes it, above all), so an export takes about as long as writing its
+  // file. A single band, or no thread to be had, is made in turn.
+  BandPipeline pipeline(painter, encode, encoding);
   if (painter.bands() == 1 || !pipeline.Start()) {
     DrawnBand drawn;
     for (int64_t i = 0; i < painter.bands(); ++i) {
@@ -224,7 +262,8 @@ bool WriteBitmapPicture(const PictureSource& source, int bits_per_pixel, FileSin
         done += band.height();
         return !progress ||
                progress(static_cast<double>(done) / static_cast<double>(source.size.height));
-      });
+      },
+      encoder.Shareable() ? BandEncoding::kSideBySide : BandEncoding::kOneAtATime);
 }
 
 Status SaveBitmapPicture(const PictureSource& source, int bits_per_pixel, const std::string& path,

@@ -28,7 +28,7 @@ struct PictureSource {
   BufferSize size;
 };
 
-// The number of pixel rows of each band: as many as keep a band within 8 MiB (at least one), a
+// The number of pixel rows of each band: as many as keep a band within 2 MiB (at least one), a
 // multiple of 16 when that is 16 or more.
 int64_t PictureBandRows(int64_t picture_width);
 
@@ -42,13 +42,19 @@ bool DrawPictureBands(const PictureSource& source, bool bottom_up,
 // before; takes a band with its bytes.
 using BandEncoder = std::function<void(const Surface& band, std::vector<uint8_t>& bytes)>;
 using BandTaker = std::function<bool(const Surface& band, std::span<const uint8_t> bytes)>;
-// DrawPictureBands with each band also encoded, band after band, before it is taken. Bands are
-// drawn and encoded on a second thread while the caller takes the band before, so the caller's
-// take (writing the bytes) overlaps the drawing; encode never runs at the same time as itself,
-// take only on the calling thread, and each in the bands' order. An exception of encode or of the
-// drawing comes out of this call.
+// How a band encoder may be run: one band at a time in the bands' order (an encoder that keeps
+// what it learnt from the band before), or on several bands at once (one that reads only the band
+// and writes only its bytes).
+enum class BandEncoding { kOneAtATime, kSideBySide };
+
+// DrawPictureBands with each band also encoded before it is taken. Bands are drawn, and encoded,
+// on up to three threads side by side while the caller takes the band before, so the caller's take
+// (writing the bytes) overlaps the drawing; take runs only on the calling thread and in the bands'
+// order, encode as encoding says (kOneAtATime: never at the same time as itself, in the bands'
+// order). At most four bands are held at once. An exception of encode or of the drawing comes out
+// of this call.
 bool EncodePictureBands(const PictureSource& source, bool bottom_up, const BandEncoder& encode,
-                        const BandTaker& take);
+                        const BandTaker& take, BandEncoding encoding = BandEncoding::kOneAtATime);
 
 // Writes the picture as a BMP file of bits per pixel (1, 4, 8 or 24) to sink, the bottom band
 // first. progress is told the fraction done after each band and returns false to cancel. Returns

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <random>
@@ -70,9 +73,12 @@ TEST(PictureExport, BandsGiveTheBytesOfThePictureDrawnWhole) {
     int view_width, view_height;
     int bits;
   };
-  // 300 cells are 4800 pixels: bands of 432 rows, so 60 cell rows make three bands.
-  const Case cases[] = {{300, 60, 466, 240, 24}, {300, 60, 466, 240, 8}, {301, 61, 466, 240, 4},
-                        {20, 5, 466, 240, 1},    {8, 3, 466, 250, 24},   {0, 0, 466, 240, 24}};
+  // 300 cells are 4800 pixels: bands of 96 rows, so 60 cell rows make ten bands and 200 make 34,
+  // more than are drawn side by side, so their slots are drawn into again; 24 bits are encoded
+  // side by side, fewer one band at a time.
+  const Case cases[] = {{300, 60, 466, 240, 24},  {300, 60, 466, 240, 8},  {301, 61, 466, 240, 4},
+                        {300, 200, 466, 240, 24}, {300, 200, 466, 240, 8}, {20, 5, 466, 240, 1},
+                        {8, 3, 466, 250, 24},     {0, 0, 466, 240, 24}};
   for (const Case& c : cases) {
     const Stage stage = RandomStage(random, c.width, c.height);
     DisplayOptions options;
@@ -99,13 +105,18 @@ TEST(PictureExport, BandsGiveTheBytesOfThePictureDrawnWhole) {
 TEST(PictureExport, BandsAreEncodedAndTakenInTurnAndAFailureComesOut) {
   const Resources resources;
   std::mt19937 random(9);
-  const Stage stage = RandomStage(random, 300, 60);  // three bands
+  const Stage stage = RandomStage(random, 300, 60);  // ten bands
   const PictureSource source{stage, {}, {}, resources, BackBufferSize(stage, 466, 240)};
   const std::thread::id caller = std::this_thread::get_id();
   std::vector<int64_t> encoded, taken;
+  std::atomic<int> encoding = 0;
   const BandEncoder encode = [&](const Surface& band, std::vector<uint8_t>& bytes) {
+    EXPECT_EQ(++encoding, 1) << "two bands encoded at once";
     encoded.push_back(band.origin_y());
     bytes.assign(1, static_cast<uint8_t>(encoded.size()));
+    // Long enough for a band drawn beside this one to reach its encoding, were it let in.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    --encoding;
   };
   ASSERT_TRUE(EncodePictureBands(source, true, encode,
                                  [&](const Surface& band, std::span<const uint8_t> bytes) {
@@ -115,9 +126,30 @@ TEST(PictureExport, BandsAreEncodedAndTakenInTurnAndAFailureComesOut) {
                                    EXPECT_EQ(bytes[0], taken.size());
                                    return true;
                                  }));
-  ASSERT_EQ(taken.size(), 3u);
+  ASSERT_EQ(taken.size(), 10u);
   EXPECT_TRUE(std::is_sorted(taken.rbegin(), taken.rend()));  // the bottom band first
   EXPECT_EQ(encoded, taken);
+
+  // Encoded side by side: still taken in order, each with the bytes made of it.
+  std::vector<int64_t> taken_side;
+  const BandEncoder own_origin = [](const Surface& band, std::vector<uint8_t>& bytes) {
+    const int64_t origin = band.origin_y();
+    bytes.assign(reinterpret_cast<const uint8_t*>(&origin),
+                 reinterpret_cast<const uint8_t*>(&origin) + sizeof origin);
+  };
+  ASSERT_TRUE(EncodePictureBands(
+      source, true, own_origin,
+      [&](const Surface& band, std::span<const uint8_t> bytes) {
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+        int64_t origin = -1;
+        EXPECT_EQ(bytes.size(), sizeof origin);
+        std::memcpy(&origin, bytes.data(), std::min(bytes.size(), sizeof origin));
+        EXPECT_EQ(origin, band.origin_y());
+        taken_side.push_back(band.origin_y());
+        return true;
+      },
+      BandEncoding::kSideBySide));
+  EXPECT_EQ(taken_side, taken);
 
   // A take that stops, and an encoder that fails: the call ends, with the failure.
   int takes = 0;
