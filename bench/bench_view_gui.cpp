@@ -270,8 +270,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<Window> window;
   };
   std::map<std::string, Made> windows;
+  // The two sizes hold objects as densely (one in about ten cells), so the view shows as many
+  // markers on either and only the size of the map differs.
   windows["64x32"] = {64, 32, 200, nullptr};
-  windows["4096x1024"] = {4096, 1024, 100000, nullptr};
+  windows["4096x1024"] = {4096, 1024, 409600, nullptr};
   // About 1 MB as a file.
   windows["open"] = {256, 128, 2000, nullptr};
   windows["foes10"] = {64, 32, 10, nullptr};
