@@ -217,6 +217,10 @@ class CMainDlg : public platform::TemplateDialog {
   const MarkerIndex& Markers();
   // Schedules the view's repaint from view_picture_ as it stands, without drawing it again.
   void RepaintView();
+  // After the selection alone changed from before: draws again only where the old and the new
+  // selection's outlines lie and schedules their repaint. False, with nothing done, when the view's
+  // picture does not show the current place and size (then the view must be drawn whole).
+  bool RedrawSelectionChange(const Selection& before);
   // Replaces the load log's text with the lines (hidden meanwhile, so it is painted once).
   void ShowLog(const std::vector<std::string>& lines);
   // Scrolls the load log to the line above its last screenful, so that bringing its end into view

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -108,7 +109,12 @@ void CMainDlg::ShowScrolledView() {
 
 void CMainDlg::OnMapClick(Qt::KeyboardModifiers /*modifiers*/, QPoint point) {
   // ApplyCell's own redraw and ShowCell would be undone at once by those below.
-  StoreCellEdits();
+  const Selection before = selection_;
+  CellsChange edits;
+  const bool stored = StoreCellEdits(&edits);
+  // A stored edit can change what neighbouring cells draw; then the view is drawn again whole.
+  const bool stage_changed = stored && !edits.empty();
+  if (stored) PushChange(std::move(edits));
 
   const ViewRect view = view_rect();
   if (PointInView(view, point.x(), point.y())) {
@@ -131,9 +137,38 @@ void CMainDlg::OnMapClick(Qt::KeyboardModifiers /*modifiers*/, QPoint point) {
   } else {
     selection_ = Selection{};
   }
-  RedrawMap();
+  if (stage_changed || !RedrawSelectionChange(before)) RedrawMap();
   // Shows the picked cell, or empties the nine texts and disables 1032.
   ShowCell();
+}
+
+bool CMainDlg::RedrawSelectionChange(const Selection& before) {
+  // Only a view picture that shows the current place and size can be drawn again in parts.
+  if (!view_current_ || view_picture_.width() == 0 ||
+      view_picture_.origin_x() != h_bar_->Position() ||
+      view_picture_.origin_y() != v_bar_->Position()) {
+    return false;
+  }
+  const ViewRect view = view_rect();
+  if (view_picture_.width() != view.width() || view_picture_.height() != view.height()) {
+    return false;
+  }
+  // Outside the old and the new selection's outlines the picture is what it was; inside them a
+  // part drawn alone has the pixels of the whole picture.
+  for (const Selection& selection : {before, selection_}) {
+    const std::optional<PictureRect> outline = SelectionOutline(stage_, selection);
+    if (!outline) continue;
+    const int64_t left = std::max(outline->left, view_picture_.origin_x());
+    const int64_t top = std::max(outline->top, view_picture_.origin_y());
+    const int64_t right = std::min(outline->right, view_picture_.origin_x() + view.width());
+    const int64_t bottom = std::min(outline->bottom, view_picture_.origin_y() + view.height());
+    if (left >= right || top >= bottom) continue;
+    DrawViewPart(left, top, right, bottom);
+    update(QRect(static_cast<int>(view.left + left - view_picture_.origin_x()),
+                 static_cast<int>(view.top + top - view_picture_.origin_y()),
+                 static_cast<int>(right - left), static_cast<int>(bottom - top)));
+  }
+  return true;
 }
 
 std::array<QWidget*, 9> CMainDlg::InspectorFields() const {

@@ -82,11 +82,11 @@ Clock::duration FillView(Surface& buffer) {
   return Clock::now() - t0;
 }
 
-// The view brought to the screen as the window does it: painted at once through the window's
-// backing store (with every other part of the window a command left to repaint) and flushed.
+// A command's result brought to the screen as the event loop does it next: every part of the
+// window the command left to repaint (the view's, the inspector's, the list's) painted through the
+// window's backing store and flushed, and nothing else.
 void ShowView(CMainDlg& window) {
-  const ViewRect view = window.view_rect();
-  window.repaint(QRect(view.left, view.top, view.width(), view.height()));
+  QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
 }
 
 void Press(CMainDlg& window, QPoint point) {
@@ -153,7 +153,6 @@ void Report(benchmark::State& state, const char* name, Clock::duration base,
 
 [[gnu::noinline]] void OpenToFirstPaint(benchmark::State& state, Window& window) {
   CMainDlg& w = window.w();
-  const ViewRect view = w.view_rect();
   Clock::duration read{}, open{};
   for (auto _ : state) {
     const auto t0 = Clock::now();

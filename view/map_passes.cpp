@@ -308,11 +308,17 @@ bool DrawBoxes(const Stage& stage, const Surface& box_atlas, MapPainter& painter
   return unknown_kind;
 }
 
-void DrawSelectedCell(const Stage& stage, const Selection& selection, Surface& target) {
-  if (selection.selection_mode != kCellSelected) return;
+std::optional<PictureRect> SelectedCellOutline(const Stage& stage, const Selection& selection) {
+  if (selection.selection_mode != kCellSelected) return std::nullopt;
   const int64_t left = int64_t{selection.selected_cell_x} * kCell;
   const int64_t bottom = (int64_t{stage.map_height} - int64_t{selection.selected_cell_y}) * kCell;
-  target.OutlineRect2(left, bottom - kCell, left + kCell, bottom, kSelectedCellPen);
+  return PictureRect{left, bottom - kCell, left + kCell, bottom};
+}
+
+void DrawSelectedCell(const Stage& stage, const Selection& selection, Surface& target) {
+  if (const std::optional<PictureRect> r = SelectedCellOutline(stage, selection)) {
+    target.OutlineRect2(r->left, r->top, r->right, r->bottom, kSelectedCellPen);
+  }
 }
 
 void DrawMarkers(const Stage& stage, const MarkerIndex* index, Surface& target) {
@@ -368,15 +374,23 @@ std::size_t CountBoxesWithoutSprite(const Stage& stage) {
   return count;
 }
 
-void DrawSelectedObject(const Stage& stage, const Selection& selection, Surface& target) {
-  if (selection.selection_mode != kObjectSelected || selection.selected_object_index < 0) return;
+std::optional<PictureRect> SelectedObjectOutline(const Stage& stage, const Selection& selection) {
+  if (selection.selection_mode != kObjectSelected || selection.selected_object_index < 0) {
+    return std::nullopt;
+  }
   const std::optional<ObjectPoint> p =
       ObjectPositionOf(stage, selection.selected_object_kind,
                        static_cast<std::size_t>(selection.selected_object_index));
-  if (!p) return;
+  if (!p) return std::nullopt;
   const int64_t x = p->x;
   const int64_t y = int64_t{stage.map_height} * kCell - int64_t{p->y};
-  target.OutlineRect2(x - 7, y - 7, x + 7, y + 7, kSelectedObjectPen);
+  return PictureRect{x - 7, y - 7, x + 7, y + 7};
+}
+
+void DrawSelectedObject(const Stage& stage, const Selection& selection, Surface& target) {
+  if (const std::optional<PictureRect> r = SelectedObjectOutline(stage, selection)) {
+    target.OutlineRect2(r->left, r->top, r->right, r->bottom, kSelectedObjectPen);
+  }
 }
 
 }  // namespace quillmere

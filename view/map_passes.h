@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace quillmere {
 
@@ -28,6 +29,8 @@ void DrawMovingBlocks(const Stage& stage, MapPainter& painter);
 // The boxes of the box grid, column by column, each column from the top; a kind without a sprite
 // is drawn as its hexadecimal text. Returns true when such a kind was drawn.
 bool DrawBoxes(const Stage& stage, const Surface& box_atlas, MapPainter& painter);
+// Where the selected cell's outline lies, in selection mode 1 (the pen draws inside it).
+std::optional<PictureRect> SelectedCellOutline(const Stage& stage, const Selection& selection);
 // The selected cell's outline, in selection mode 1.
 void DrawSelectedCell(const Stage& stage, const Selection& selection, Surface& target);
 // The object markers, kind after kind in list order; with an index made from the stage as it
@@ -37,6 +40,8 @@ void DrawMarkers(const Stage& stage, const MarkerIndex* index, Surface& target);
 bool IsBoxWithoutSprite(uint32_t kind);
 // The map's cells whose box has no sprite.
 std::size_t CountBoxesWithoutSprite(const Stage& stage);
+// Where the selected object's outline lies, in selection mode 2 (the pen draws inside it).
+std::optional<PictureRect> SelectedObjectOutline(const Stage& stage, const Selection& selection);
 // The selected object's outline, in selection mode 2.
 void DrawSelectedObject(const Stage& stage, const Selection& selection, Surface& target);
 

@@ -46,6 +46,11 @@ void RenderMapPart(const Stage& stage, const DisplayOptions& options, const Sele
   DrawSelectedObject(stage, selection, back_buffer);
 }
 
+std::optional<PictureRect> SelectionOutline(const Stage& stage, const Selection& selection) {
+  if (auto cell = SelectedCellOutline(stage, selection)) return cell;
+  return SelectedObjectOutline(stage, selection);
+}
+
 void FillGroundBesideMap(const Stage& stage, Rgb ground, Surface& target) {
   const int64_t map_right = int64_t{stage.map_width} * kCellPixels;
   const int64_t map_bottom = int64_t{stage.map_height} * kCellPixels;

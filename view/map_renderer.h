@@ -8,6 +8,9 @@
 #include "view/marker_index.h"
 #include "view/surface.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace quillmere {
 
 // The four display controls of the main window.
@@ -34,6 +37,11 @@ bool RenderMap(const Stage& stage, const DisplayOptions& options, const Selectio
 // (MarkerIndex::MadeFrom, and no record moved since), only the objects near it.
 void RenderMapPart(const Stage& stage, const DisplayOptions& options, const Selection& selection,
                    const MapAtlases& atlases, const MarkerIndex* markers, Surface& target);
+
+// The part of the picture where the selection's outline lies: the picture drawn with this
+// selection and with none differ in no pixel outside it. None when the selection draws nothing
+// (no selection, or an object that is not there).
+std::optional<PictureRect> SelectionOutline(const Stage& stage, const Selection& selection);
 
 // Fills with ground the pixels of target (at its origin) that lie outside the map's rectangle of
 // 16 map_width x 16 map_height pixels. The cells are drawn whole over every pixel inside that

@@ -17,6 +17,12 @@ constexpr uint8_t RedOf(Rgb c) { return static_cast<uint8_t>(c >> 16); }
 constexpr uint8_t GreenOf(Rgb c) { return static_cast<uint8_t>(c >> 8); }
 constexpr uint8_t BlueOf(Rgb c) { return static_cast<uint8_t>(c); }
 
+// A rectangle of the picture in its pixels (the coordinates a surface's origin is given in): left
+// and top included, right and bottom not.
+struct PictureRect {
+  int64_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
 class Surface {
  public:
   Surface() = default;

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillmere::testing {
@@ -199,6 +201,52 @@ TEST(MapPick, ClicksOnTheSurfaceOutsideTheViewClearTheSelection) {
     for (int id : kInspectorIds) EXPECT_EQ(InspectorText(window, id), QString()) << id;
     EXPECT_FALSE(window.control<QPushButton>(kIdApplyCell)->isEnabled());
     EXPECT_EQ(FirstPixelDifference(map.ScreenView(), map.FullRedrawView()), "");
+  }
+}
+
+// Every click ends with the view showing what a full redraw would, whether it only moves the
+// selection (then only the old and the new outline are drawn again) or stores an edit first.
+TEST(MapPick, EveryClickLeavesTheViewAsAFullRedrawWould) {
+  MapWindow map(PickStage());
+  const std::optional<QPoint> background = BackgroundPoint(map);
+  ASSERT_TRUE(background.has_value());
+  struct Scroll {
+    int hpos, vpos;
+  };
+  // The foe and the boss lie in the view at each of these places; the first click of each is in
+  // the view, so it draws the view at its new place.
+  for (const Scroll scroll : {Scroll{0, 0}, Scroll{17, 9}, Scroll{173, 79}}) {
+    map.h_bar()->SetPosition(scroll.hpos);
+    map.v_bar()->SetPosition(scroll.vpos);
+    const ViewRect v = map.view();
+    // The map points at the view's corners: cells whose outline the view cuts.
+    const int64_t high = 16 * int64_t{map.w().stage().map_height};
+    const int64_t left = scroll.hpos, right = scroll.hpos + v.width() - 1;
+    const int64_t top = high - 1 - scroll.vpos, bottom = high - scroll.vpos - v.height();
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"a cell", [&] { map.ClickMap(left + 40, top - 40); }},
+        {"the next cell", [&] { map.ClickMap(left + 56, top - 40); }},
+        {"the top left corner", [&] { map.ClickMap(left, top); }},
+        {"the bottom right corner", [&] { map.ClickMap(right, bottom); }},
+        {"a foe", [&] { map.ClickMap(296, 150); }},
+        {"a boss", [&] { map.ClickMap(301, 150); }},
+        {"a cell after the boss", [&] { map.ClickMap(left + 40, top - 60); }},
+        {"the same cell again", [&] { map.ClickMap(left + 40, top - 60); }},
+        {"outside the view", [&] { map.ClickAt(*background); }},
+        {"a cell with an edit typed",
+         [&] {
+           map.ClickMap(left + 20, top - 20);
+           SetInspectorText(map.w(), kIdCellShape, "7");
+           map.ClickMap(left + 40, top - 20);
+         }},
+    };
+    for (const auto& [name, click] : steps) {
+      click();
+      const std::string where =
+          name + " at " + std::to_string(scroll.hpos) + "," + std::to_string(scroll.vpos);
+      EXPECT_EQ(FirstPixelDifference(map.ScreenView(), map.FullRedrawView()), "") << where;
+      EXPECT_TRUE(ViewIsFullRedraw(map.w())) << where;
+    }
   }
 }
 

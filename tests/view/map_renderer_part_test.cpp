@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -137,6 +138,40 @@ TEST(RenderMapPart, APartDrawnAloneIsThatPartOfTheWholePicture) {
       }
     }
   }
+}
+
+TEST(SelectionOutline, TheSelectionChangesNoPixelOutsideItsOutline) {
+  const Resources resources;
+  std::mt19937 random(20261225);
+  int outlined = 0;
+  for (int i = 0; i < 600; ++i) {
+    PartCase pc = MakePartCase(random);
+    // Now and then a cell on the picture's edge, whose outline the picture cuts.
+    if (random() % 4 == 0 && pc.stage.map_width > 0 && pc.stage.map_height > 0) {
+      pc.selection.selected_cell_x = pc.stage.map_width - 1;
+      pc.selection.selected_cell_y = 0;
+    }
+    Surface with(static_cast<int>(pc.width), static_cast<int>(pc.height), pc.ground);
+    RenderMap(pc.stage, pc.options, pc.selection, resources, with);
+    Surface without(static_cast<int>(pc.width), static_cast<int>(pc.height), pc.ground);
+    RenderMap(pc.stage, pc.options, Selection{}, resources, without);
+    const std::optional<PictureRect> outline = SelectionOutline(pc.stage, pc.selection);
+    bool differs = false;
+    for (int y = 0; y < with.height(); ++y) {
+      for (int x = 0; x < with.width(); ++x) {
+        if (with.pixel(x, y) == without.pixel(x, y)) continue;
+        differs = true;
+        ASSERT_TRUE(outline.has_value()) << "case " << i << " at " << x << "," << y;
+        ASSERT_TRUE(x >= outline->left && x < outline->right && y >= outline->top &&
+                    y < outline->bottom)
+            << "case " << i << " at " << x << "," << y << ", outline " << outline->left << ","
+            << outline->top << " to " << outline->right << "," << outline->bottom;
+      }
+    }
+    if (differs) ++outlined;
+  }
+  // The cases drew outlines often enough to tell.
+  EXPECT_GT(outlined, 100);
 }
 
 TEST(MarkerIndex, FindsTheMarkersMeetingAPartInDrawingOrder) {
