@@ -1,10 +1,10 @@
 // What a command costs in the window at two map sizes, each against a baseline of the same run:
-//  - a click on a cell, then the view's repaint, against a plain fill of the view's pixels, on a
-//    64 x 32 and a 4096 x 1024 stage; counter "click/fill" (goal: 3 at most, the sizes within 20
-//    %). The repaint is the window's own, through its backing store, so it also paints whatever
-//    else the command changed (the inspector's fields, the list's rows, the scroll bars), as the
-//    user sees it; a grab of the view alone would leave those out and draw into fresh memory;
-//  - a list row chosen by the user, then the view's repaint, against the same fill; "select/fill";
+//  - a click on a cell, then what it left to repaint painted, against a plain fill of the view's
+//    pixels, on a 64 x 32 and a 4096 x 1024 stage with objects as dense; counter "click/fill"
+//    (goal: 3 at most, the sizes within 20 %). The repaint is the window's own, through its
+//    backing store, so it paints whatever the command changed (the view's, the inspector's
+//    fields, the list's rows), as the user sees it, and nothing it did not;
+//  - a list row chosen by the user, then its repaint, against the same fill; "select/fill";
 //  - open to first paint of a stage file of about 1 MB against reading the file alone;
 //    "open/read" (goal 1.5 at most);
 //  - the object list showing its first rows after a refill, on a stage of 1 000 000 foes against
