@@ -304,7 +304,7 @@ void CMainDlg::paintEvent(QPaintEvent* event) {
   // The view's picture is drawn again whole; where this paint showed only a part of the view, the
   // rest of the screen would keep the picture before it.
   const QRect whole_view(view.left, view.top, view.width(), view.height());
-  if (!event->region().contains(whole_view)) update(whole_view);
+  if (view_current_ && !event->region().contains(whole_view)) update(whole_view);
 }
 
 void CMainDlg::RecreateBackBuffer(int view_width, int view_height) {
