@@ -289,21 +289,27 @@ void CMainDlg::RepaintView() {
   update(QRect(view.left, view.top, view.width(), view.height()));
 }
 
+bool CMainDlg::ViewPictureIsCurrent() const {
+  const ViewRect view = view_rect();
+  return view_current_ && view_picture_.width() == view.width() &&
+         view_picture_.height() == view.height() &&
+         view_picture_.origin_x() == h_bar_->Position() &&
+         view_picture_.origin_y() == v_bar_->Position();
+}
+
 void CMainDlg::paintEvent(QPaintEvent* event) {
   const ViewRect view = view_rect();
-  if (!event->region().intersects(QRect(view.left, view.top, view.width(), view.height()))) return;
+  const QRect whole_view(view.left, view.top, view.width(), view.height());
+  if (!event->region().intersects(whole_view)) return;
   QPainter painter(this);
   // The view's picture is drawn again only when it no longer shows the current state or place.
-  if (view_current_ && view_picture_.width() == view.width() &&
-      view_picture_.height() == view.height() && view_picture_.origin_x() == h_bar_->Position() &&
-      view_picture_.origin_y() == v_bar_->Position()) {
+  if (ViewPictureIsCurrent()) {
     CopyViewTo(painter);
     return;
   }
   RunCommand([&] { RenderMap(&painter); });
   // The view's picture is drawn again whole; where this paint showed only a part of the view, the
   // rest of the screen would keep the picture before it.
-  const QRect whole_view(view.left, view.top, view.width(), view.height());
   if (view_current_ && !event->region().contains(whole_view)) update(whole_view);
 }
 

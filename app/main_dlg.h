@@ -217,6 +217,8 @@ class CMainDlg : public platform::TemplateDialog {
   const MarkerIndex& Markers();
   // Schedules the view's repaint from view_picture_ as it stands, without drawing it again.
   void RepaintView();
+  // Whether view_picture_ shows the current state at the view's current place and size.
+  bool ViewPictureIsCurrent() const;
   // After the selection alone changed from before: draws again only where the old and the new
   // selection's outlines lie and schedules their repaint. False, with nothing done, when the view's
   // picture does not show the current place and size (then the view must be drawn whole).

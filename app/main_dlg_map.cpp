@@ -144,15 +144,8 @@ void CMainDlg::OnMapClick(Qt::KeyboardModifiers /*modifiers*/, QPoint point) {
 
 bool CMainDlg::RedrawSelectionChange(const Selection& before) {
   // Only a view picture that shows the current place and size can be drawn again in parts.
-  if (!view_current_ || view_picture_.width() == 0 ||
-      view_picture_.origin_x() != h_bar_->Position() ||
-      view_picture_.origin_y() != v_bar_->Position()) {
-    return false;
-  }
+  if (!ViewPictureIsCurrent()) return false;
   const ViewRect view = view_rect();
-  if (view_picture_.width() != view.width() || view_picture_.height() != view.height()) {
-    return false;
-  }
   // Outside the old and the new selection's outlines the picture is what it was; inside them a
   // part drawn alone has the pixels of the whole picture.
   for (const Selection& selection : {before, selection_}) {

@@ -5,7 +5,6 @@
 #include "view/marker_index.h"
 
 #include <algorithm>
-#include <array>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
