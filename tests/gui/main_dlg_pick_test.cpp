@@ -236,7 +236,7 @@ TEST(MapPick, EveryClickLeavesTheViewAsAFullRedrawWould) {
         {"a cell with an edit typed",
          [&] {
            map.ClickMap(left + 20, top - 20);
-           SetInspectorText(map.w(), kIdCellShape, "7");
+           ClickAndType(map.w().control<QWidget>(kIdCellSlideSpeed), "5");
            map.ClickMap(left + 40, top - 20);
          }},
     };
