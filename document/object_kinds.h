@@ -99,12 +99,12 @@ static_assert(RecordsInTabOrder<ObjectKinds>(std::make_index_sequence<kObjectKin
 
 template <typename Kinds, typename R, typename F, std::size_t... I>
 R Visit(int tab, R fallback, F& f, std::index_sequence<I...>) {
-  std::optional<R> result;
+  R result = std::move(fallback);
   ((tab == std::tuple_element_t<I, Kinds>::tab
-        ? (result.emplace(f(std::tuple_element_t<I, Kinds>{})), true)
+        ? (result = f(std::tuple_element_t<I, Kinds>{}), true)
         : false) ||
    ...);
-  return result ? std::move(*result) : std::move(fallback);
+  return result;
 }
 
 template <typename Record, std::size_t I = 0>
