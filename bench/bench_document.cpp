@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <sys/mman.h>
 
 namespace {
 
@@ -63,10 +64,18 @@ void BM_Memcpy(benchmark::State& state) {
 void BM_MemcpyFresh(benchmark::State& state) {
   const std::vector<uint8_t>& file = LargeFile();
   for (auto _ : state) {
-    auto copy = std::make_unique_for_overwrite<uint8_t[]>(file.size());
-    std::memcpy(copy.get(), file.data(), file.size());
-    benchmark::DoNotOptimize(copy.get());
+    // Straight from mmap: the allocator would hand back the block freed by the last round,
+    // whose pages are already mapped.
+    void* copy =
+        mmap(nullptr, file.size(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (copy == MAP_FAILED) {
+      state.SkipWithError("mmap failed");
+      break;
+    }
+    std::memcpy(copy, file.data(), file.size());
+    benchmark::DoNotOptimize(copy);
     benchmark::ClobberMemory();
+    munmap(copy, file.size());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
 }
