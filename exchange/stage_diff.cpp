@@ -2,7 +2,7 @@
 
 #include "catalogue/catalogues.h"
 #include "document/text_format.h"
-#include "exchange/record_fields.h"
+#include "fields/record_fields.h"
 
 #include <algorithm>
 #include <rapidjson/prettywriter.h>

@@ -1,7 +1,7 @@
 #include "exchange/stage_json.h"
 
 #include "document/text_format.h"
-#include "exchange/record_fields.h"
+#include "fields/record_fields.h"
 
 #include <algorithm>
 #include <array>

@@ -4,10 +4,11 @@
 #include "catalogue/number_text.h"
 #include "document/object_kinds.h"
 #include "document/text_format.h"
-#include "objects/object_table.h"
+#include "fields/record_fields.h"
 
 #include <array>
 #include <cinttypes>
+#include <span>
 #include <utility>
 
 namespace quillmere {
@@ -18,10 +19,6 @@ constexpr std::string_view kNoGroup = "無";
 
 std::string Unsigned(uint32_t value) { return Format("%" PRIu32, value); }
 
-std::string HexField(uint32_t value) { return Format("0x%08" PRIX32, value); }
-
-constexpr std::array<int, kObjectKindCount> kPanels = {kFoePanel, kEventPointPanel, kSupplyPanel,
-                                                       kBossPanel, kSpcobjPanel};
 constexpr std::array<std::string_view, kObjectKindCount> kCaptionWords = {"怪物", "构件", "补给品",
                                                                           "BOSS", "特殊道具"};
 
@@ -60,70 +57,49 @@ bool CheckOf(const ObjectEditorState& state, int id) {
   return check != state.checks.end() && check->second;
 }
 
-// A panel field read back with ParseFieldText; a refused text keeps the field's value.
-template <typename Field>
-void ReadField(const ObjectEditorState& state, int id, Field& field) {
-  if (const auto value = ParseFieldText(TextOf(state, id))) field = static_cast<Field>(*value);
+// The fields of the record's type that have a control in its panel, in the panel's order.
+template <typename Record>
+std::span<const RecordField<Record>* const> PanelFields(const Record&) {
+  return PanelFieldsOf<Record>();
 }
 
-// A flag shows ticked for every non-zero value; keeping that value when the box stays ticked leaves
-// flags other than 1 intact.
-void ReadFlag(const ObjectEditorState& state, int id, uint32_t& flag) {
-  if (!CheckOf(state, id)) {
-    flag = 0;
-  } else if (flag == 0) {
-    flag = 1;
-  }
-}
-
-// FillPanelLists: the lists that depend on the kind, emptied (texts included) and refilled.
+// FillPanelLists: the lists that depend on the kind, emptied (texts included) and refilled. Returns
+// their ids in the panel's order.
 std::vector<int> FillPanelLists(ObjectEditorState& state, const ObjectRecord& record) {
-  if (std::holds_alternative<FoeRecord>(record)) {
-    for (int id : {kFoeSizeEx, kFoeSize}) {
-      state.items[id] = EditorSizeItems();
-      state.texts[id].clear();
-    }
-    return {kFoeSize, kFoeSizeEx};
+  std::vector<int> changed;
+  std::visit(
+      [&](const auto& r) {
+        for (const auto* field : PanelFields(r)) {
+          if (field->panel.items == nullptr) continue;
+          const int id = field->panel.control.id;
+          state.items[id] = field->panel.items(r);
+          state.texts[id].clear();
+          changed.push_back(id);
+        }
+      },
+      record);
+  return changed;
+}
+
+// The field's text or check state as its control shows it.
+template <typename Record>
+void ShowPanelField(ObjectEditorState& state, const Record& record,
+                    const RecordField<Record>& field) {
+  ControlValue value = field.panel.show(record, field);
+  if (field.panel.kind == PanelControlKind::kCheck) {
+    state.checks[field.panel.control.id] = value.checked;
+  } else {
+    state.texts[field.panel.control.id] = std::move(value.text);
   }
-  if (const auto* supply = std::get_if<SupplyRecord>(&record)) {
-    state.items[kSupplyMovement] = EditorMovementItems();
-    state.items[kSupplyVariant] = EditorVariantItems(supply->kind);
-    state.texts[kSupplyMovement].clear();
-    state.texts[kSupplyVariant].clear();
-    return {kSupplyMovement, kSupplyVariant};
-  }
-  return {};
 }
 
 void FillPanel(ObjectEditorState& state, const ObjectRecord& record) {
   FillPanelLists(state, record);
-  if (const auto* foe = std::get_if<FoeRecord>(&record)) {
-    state.checks[kFoeSuperAbility] = foe->has_super_ability != 0;
-    state.texts[kFoeBehaviourSet] = Unsigned(static_cast<uint32_t>(foe->behaviour_set));
-    state.texts[kFoeX8] = Unsigned(foe->x8);
-    state.texts[kFoeXC] = Unsigned(foe->xC);
-    state.texts[kFoeSize] = CatalogueLabel(foe->size, SizeCatalogue::Lookup(foe->size));
-    state.texts[kFoeSizeEx] = CatalogueLabel(foe->size_ex, SizeCatalogue::Lookup(foe->size_ex));
-  } else if (const auto* event_point = std::get_if<EventPointRecord>(&record)) {
-    const auto words = RecordToWords(*event_point);
-    // Words 3 to 15 are 0x0C to 0x3C.
-    for (std::size_t w = 0; w < kEventPointWords.size(); ++w) {
-      state.texts[kEventPointWords[w]] = HexField(words[w + 3]);
-    }
-  } else if (const auto* supply = std::get_if<SupplyRecord>(&record)) {
-    state.texts[kSupplyMovement] =
-        CatalogueLabel(supply->movement, MovementCatalogue::Lookup(supply->movement));
-    state.texts[kSupplyVariant] = SupplyVariantLabel(supply->kind, supply->variant);
-  } else if (const auto* boss = std::get_if<BossRecord>(&record)) {
-    state.texts[kBossX4] = HexField(boss->x4);
-    state.texts[kBossX8] = HexField(boss->x8);
-    state.texts[kBossXC] = HexField(boss->xC);
-    state.texts[kBossX1C] = HexField(boss->x1C);
-    state.checks[kBossSuperAbility] = boss->has_super_ability != 0;
-  } else if (const auto* spcobj = std::get_if<SpcobjRecord>(&record)) {
-    state.checks[kSpcobjCanReappear] = spcobj->can_reappear != 0;
-    state.texts[kSpcobjSerial] = Unsigned(static_cast<uint32_t>(spcobj->serial));
-  }
+  std::visit(
+      [&state](const auto& r) {
+        for (const auto* field : PanelFields(r)) ShowPanelField(state, r, *field);
+      },
+      record);
 }
 
 std::vector<std::string> NumberItems() {
@@ -154,7 +130,7 @@ CommonFields CommonFieldsOf(const ObjectRecord& record) {
 ObjectEditorState MakeObjectEditorState(bool is_new, int index, const ObjectRecord& record) {
   ObjectEditorState state;
   state.kind = ObjectKindOf(record);
-  state.panel = kPanels[static_cast<std::size_t>(state.kind)];
+  state.panel = PanelOf(state.kind);
   state.group_enabled = HasGroup(state.kind);
 
   state.caption = std::string(is_new ? "新建" : "编辑");
@@ -205,12 +181,15 @@ std::vector<int> OnKindChanged(ObjectEditorState& state, ObjectRecord& record,
   std::visit([kind](auto& r) { r.kind = kind; }, record);
 
   std::vector<int> changed = FillPanelLists(state, record);
-  if (auto* supply = std::get_if<SupplyRecord>(&record)) {
-    supply->movement = 0;
-    supply->variant = 0;
-    state.texts[kSupplyMovement] = CatalogueLabel(0, MovementCatalogue::Lookup(0));
-    state.texts[kSupplyVariant] = SupplyVariantLabel(kind, 0);
-  }
+  std::visit(
+      [&state](auto& r) {
+        for (const auto* field : PanelFields(r)) {
+          if (!field->panel.zero_on_new_kind) continue;
+          SetWord(r, *field, 0);
+          ShowPanelField(state, r, *field);
+        }
+      },
+      record);
   return changed;
 }
 
@@ -234,32 +213,15 @@ bool ApplyObjectEditorState(const ObjectEditorState& state, ObjectRecord& record
       },
       record);
 
-  if (auto* foe = std::get_if<FoeRecord>(&record)) {
-    ReadField(state, kFoeBehaviourSet, foe->behaviour_set);
-    ReadFlag(state, kFoeSuperAbility, foe->has_super_ability);
-    ReadField(state, kFoeX8, foe->x8);
-    ReadField(state, kFoeXC, foe->xC);
-    ReadField(state, kFoeSize, foe->size);
-    ReadField(state, kFoeSizeEx, foe->size_ex);
-  } else if (auto* event_point = std::get_if<EventPointRecord>(&record)) {
-    auto words = RecordToWords(*event_point);
-    for (std::size_t w = 0; w < kEventPointWords.size(); ++w) {
-      ReadField(state, kEventPointWords[w], words[w + 3]);
-    }
-    *event_point = RecordFromWords<EventPointRecord>(words);
-  } else if (auto* supply = std::get_if<SupplyRecord>(&record)) {
-    ReadField(state, kSupplyMovement, supply->movement);
-    ReadField(state, kSupplyVariant, supply->variant);
-  } else if (auto* boss = std::get_if<BossRecord>(&record)) {
-    ReadField(state, kBossX4, boss->x4);
-    ReadField(state, kBossX8, boss->x8);
-    ReadField(state, kBossXC, boss->xC);
-    ReadFlag(state, kBossSuperAbility, boss->has_super_ability);
-    ReadField(state, kBossX1C, boss->x1C);
-  } else if (auto* spcobj = std::get_if<SpcobjRecord>(&record)) {
-    ReadField(state, kSpcobjSerial, spcobj->serial);
-    ReadFlag(state, kSpcobjCanReappear, spcobj->can_reappear);
-  }
+  std::visit(
+      [&state](auto& r) {
+        for (const auto* field : PanelFields(r)) {
+          const int id = field->panel.control.id;
+          const ControlValue shown{TextOf(state, id), CheckOf(state, id)};
+          SetWord(r, *field, field->panel.read(shown, WordOf(r, *field)));
+        }
+      },
+      record);
   return true;
 }
 

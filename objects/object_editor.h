@@ -14,6 +14,7 @@
 //     ApplyObjectEditorState into the working record and end the dialog.
 #pragma once
 
+#include "fields/editor_controls.h"
 #include "objects/object_edits.h"
 
 #include <array>
@@ -33,38 +34,12 @@ inline constexpr int kEditorYPixel = 1064;    // drop-down list "0".."15": y & 0
 inline constexpr int kEditorGroupList =
     1067;  // drop-down list "無", "0".."15": related moving group
 
-// The kind panels; a panel's id is its template number.
-inline constexpr int kFoePanel = 103;
-inline constexpr int kEventPointPanel = 146;
-inline constexpr int kSupplyPanel = 147;
-inline constexpr int kBossPanel = 148;
-inline constexpr int kSpcobjPanel = 149;
-
-// Foe panel 103 (editable combo boxes and one check box).
-inline constexpr int kFoeBehaviourSet = 1068;  // "%u" of 0x04
-inline constexpr int kFoeSuperAbility = 1070;  // check box, 0x1C
-inline constexpr int kFoeX8 = 1077;            // "%u" of 0x08
-inline constexpr int kFoeXC = 1078;            // "%u" of 0x0C
-inline constexpr int kFoeSize = 1079;          // size label of 0x10, list of sizes 0..4
-inline constexpr int kFoeSizeEx = 1080;        // size label of 0x14, list of sizes 0..4
-// Event point panel 146: the combo boxes of the words 0x0C, 0x10, ..., 0x3C ("0x%08X").
-inline constexpr std::array<int, 13> kEventPointWords = {1092, 1094, 1096, 1098, 1106, 1108, 1110,
-                                                         1112, 1114, 1116, 1118, 1120, 1122};
-// Supply panel 147.
-inline constexpr int kSupplyMovement = 1079;  // movement label of 0x04, list of states 0..4
-inline constexpr int kSupplyVariant = 1081;   // variant label of 0x08, list of the kind's variants
-// Boss panel 148 ("0x%08X" combo boxes and one check box).
-inline constexpr int kBossX4 = 1088;
-inline constexpr int kBossX8 = 1082;
-inline constexpr int kBossXC = 1084;
-inline constexpr int kBossSuperAbility = 1093;  // check box, 0x10
-inline constexpr int kBossX1C = 1090;
-// Special item panel 149.
-inline constexpr int kSpcobjSerial = 1089;       // edit: "%u" of 0x04
-inline constexpr int kSpcobjCanReappear = 1090;  // check box, 0x0C
-
+// The kind panels and their controls: fields/editor_controls.h. The fields every kind shares have
+// their controls above; the panel's controls, and how each shows and reads its field, come from the
+// kind's field table (fields/record_fields.h). No panel control has an upper part's id.
 // Everything the dialog shows, by control id. Only the controls of the upper part and of the
-// record's kind's panel appear.
+// record's kind's panel appear, so an id names one control: the panel's controls by their id
+// inside the panel.
 struct ObjectEditorState {
   ObjectTab kind = kTabFoe;  // the record's kind
   int panel = 0;             // the panel's template and id

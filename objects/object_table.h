@@ -1,8 +1,10 @@
-// The object list's columns and row texts for each tab, built from the Stage.
+// The object list's columns and row texts for each tab, built from the Stage and the field tables
+// (fields/record_fields.h): a field's row there gives its column's header, width and text.
 #pragma once
 
 #include "document/object_kinds.h"
 #include "document/stage.h"
+#include "fields/field_texts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,12 +34,5 @@ std::vector<std::string> ObjectRowTexts(const Stage& stage, ObjectTab tab, std::
 
 // The icon of a supply row: the kind, or 11 (the question mark) for kinds above 10.
 int SupplyIconIndex(uint32_t kind);
-
-// "(%u+%X,%u+%X)" of a position: cell and pixel within the cell of x, then of y.
-std::string PositionLabel(uint32_t x, uint32_t y);
-
-// "%u - [%s]" of a supply's variant with the ItemVariantCatalogue name of (kind, variant): the
-// empty name for a kind without a variant list.
-std::string SupplyVariantLabel(uint32_t kind, uint32_t variant);
 
 }  // namespace quillmere

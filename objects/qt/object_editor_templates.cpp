@@ -1,12 +1,12 @@
 #include "objects/qt/object_editor_templates.h"
 
+#include "fields/record_fields.h"
 #include "objects/object_editor.h"
 #include "platform/template_dialog.h"
 
 #include <array>
 #include <cstddef>
-#include <cstdio>
-#include <string>
+#include <vector>
 
 namespace quillmere {
 namespace {
@@ -22,29 +22,39 @@ constexpr int kNoId = -1;
 constexpr uint32_t kComboStyle = s::kTabStop | s::kVScroll;
 constexpr uint32_t kEditStyle = s::kTabStop | s::kBorder | s::kAutoHScroll;
 
-platform::ControlTemplate Label(const char* text, platform::DluRect rect) {
-  return {kNoId, K::kStatic, text, s::kStyleNone, rect};
-}
-platform::ControlTemplate Combo(int id, platform::DluRect rect) {
-  return {id, K::kDropDownCombo, "", kComboStyle, rect};
-}
-platform::ControlTemplate Check(int id, const char* text, platform::DluRect rect) {
-  return {id, K::kAutoCheckBox, text, s::kTabStop, rect};
+platform::DluRect Rect(const DluBox& box) { return {box.x, box.y, box.width, box.height}; }
+
+// The panel's controls from its kind's field table, in the panel's order: a label and its edit or
+// combo box, or a check box with its own text.
+template <typename Record>
+std::vector<platform::ControlTemplate> PanelControls() {
+  std::vector<platform::ControlTemplate> controls;
+  for (const RecordField<Record>* field : PanelFieldsOf<Record>()) {
+    const PanelField<Record>& panel = field->panel;
+    if (panel.kind == PanelControlKind::kCheck) {
+      controls.push_back(
+          {panel.control.id, K::kAutoCheckBox, panel.label, s::kTabStop, Rect(panel.box)});
+      continue;
+    }
+    controls.push_back({kNoId, K::kStatic, panel.label, s::kStyleNone, Rect(panel.label_box)});
+    const bool edit = panel.kind == PanelControlKind::kEdit;
+    controls.push_back({panel.control.id, edit ? K::kEdit : K::kDropDownCombo, "",
+                        edit ? kEditStyle : kComboStyle, Rect(panel.box)});
+  }
+  return controls;
 }
 
-DialogTemplate MakeEventPointPanel() {
-  DialogTemplate panel{kEventPointPanel, "", "宋体", 9, 194, 86, s::kDialogNone, {}};
-  // The thirteen words 0x0C to 0x3C, two pairs to a row: even words on the left, odd on the right.
-  for (std::size_t w = 0; w < kEventPointWords.size(); ++w) {
-    char label[8];
-    std::snprintf(label, sizeof label, "x%zX", 0x0C + 4 * w);
-    // Each field is 76 units wide, room for "0x" and eight digits of the widest kind.
-    const int x = (w % 2 == 0) ? 0 : 100;
-    const int y = static_cast<int>(w / 2) * 12;
-    panel.controls.push_back({kNoId, K::kStatic, label, s::kStyleNone, {x, y, 18, 12}});
-    panel.controls.push_back(Combo(kEventPointWords[w], {x + 18, y, 76, 12}));
-  }
-  return panel;
+// A kind's panel: its template facts (the fields' room is laid out in their table rows).
+template <typename Kind>
+DialogTemplate MakePanel(const char* font, int width, int height) {
+  return {PanelOf(Kind::tab),
+          "",
+          font,
+          9,
+          width,
+          height,
+          s::kDialogNone,
+          PanelControls<typename Kind::Record>()};
 }
 
 }  // namespace
@@ -76,76 +86,11 @@ const DialogTemplate& ObjectEditorTemplate() {
 }
 
 const DialogTemplate* ObjectPanelTemplate(ObjectTab kind) {
-  static const DialogTemplate kFoe{
-      kFoePanel,
-      "",
-      "MS UI GOTHIC",
-      9,
-      202,
-      50,
-      s::kDialogNone,
-      {
-          // The number fields are 68 units wide, room for ten digits; the second column moves
-          // right to make it, and its labels and the check box get the room their texts need.
-          Label("状態", {0, 0, 18, 12}),
-          Combo(kFoeBehaviourSet, {18, 0, 68, 12}),
-          Check(kFoeSuperAbility, "スーパー能力を持つ", {90, 0, 86, 12}),
-          Label("x8", {0, 18, 18, 12}),
-          Combo(kFoeX8, {18, 18, 68, 12}),
-          Label("xC", {0, 30, 18, 12}),
-          Combo(kFoeXC, {18, 30, 68, 12}),
-          Label("大きさ(異次元)", {90, 18, 51, 12}),
-          Combo(kFoeSize, {141, 18, 60, 12}),
-          Label("大きさ(EX)", {90, 30, 51, 12}),
-          Combo(kFoeSizeEx, {141, 30, 60, 12}),
-      }};
-  static const DialogTemplate kEventPoint = MakeEventPointPanel();
-  static const DialogTemplate kSupply{kSupplyPanel,
-                                      "",
-                                      "宋体",
-                                      9,
-                                      140,
-                                      32,
-                                      s::kDialogNone,
-                                      {
-                                          Label("状態", {0, 0, 18, 12}),
-                                          Combo(kSupplyMovement, {18, 0, 120, 12}),
-                                          Label("種類", {0, 18, 18, 12}),
-                                          Combo(kSupplyVariant, {18, 18, 120, 12}),
-                                      }};
-  static const DialogTemplate kBoss{
-      kBossPanel,
-      "",
-      "MS UI GOTHIC",
-      9,
-      194,
-      44,
-      s::kDialogNone,
-      {
-          // Fields 76 units wide, room for "0x" and eight digits of the widest kind.
-          Label("x4", {0, 0, 18, 12}),
-          Combo(kBossX4, {18, 0, 76, 12}),
-          Label("x8", {100, 0, 18, 12}),
-          Combo(kBossX8, {118, 0, 76, 12}),
-          Label("xC", {0, 12, 18, 12}),
-          Combo(kBossXC, {18, 12, 76, 12}),
-          Check(kBossSuperAbility, "スーパー能力を持つ?", {100, 12, 88, 12}),
-          Label("x1C", {0, 24, 18, 12}),
-          Combo(kBossX1C, {18, 24, 76, 12}),
-      }};
-  static const DialogTemplate kSpcobj{
-      kSpcobjPanel,
-      "",
-      "宋体",
-      9,
-      110,
-      32,
-      s::kDialogNone,
-      {
-          Label("运行时编号", {0, 0, 42, 12}),
-          {kSpcobjSerial, K::kEdit, "", kEditStyle, {48, 0, 60, 12}},
-          Check(kSpcobjCanReappear, "可重现", {0, 18, 54, 12}),
-      }};
+  static const DialogTemplate kFoe = MakePanel<FoeKind>("MS UI GOTHIC", 202, 50);
+  static const DialogTemplate kEventPoint = MakePanel<EventPointKind>("宋体", 194, 86);
+  static const DialogTemplate kSupply = MakePanel<SupplyKind>("宋体", 140, 32);
+  static const DialogTemplate kBoss = MakePanel<BossKind>("MS UI GOTHIC", 194, 44);
+  static const DialogTemplate kSpcobj = MakePanel<SpcobjKind>("宋体", 110, 32);
   static const std::array<const DialogTemplate*, kObjectKindCount> kPanels = {
       &kFoe, &kEventPoint, &kSupply, &kBoss, &kSpcobj};
   return IsObjectKind(kind) ? kPanels[static_cast<std::size_t>(kind)] : nullptr;
