@@ -178,7 +178,8 @@ TEST(CliSet, AFailedSaveLeavesTheStageAsItWas) {
   const std::string stage = dir.Write("stage.dat", original);
   // A file size limit of 512 bytes, which binds the super-user too: the new file cannot be
   // written whole.
-  const CliRun run = RunCli(dir, {"set", stage, "--background", "9"}, {.in = "", .out = "", .shell = "ulimit -f 1;"});
+  const CliRun run = RunCli(dir, {"set", stage, "--background", "9"},
+                            {.in = "", .out = "", .shell = "ulimit -f 1;"});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_TRUE(run.err.starts_with(stage + ": Cannot save " + stage + ": ")) << run.err;
   EXPECT_EQ(fixture::SlurpFile(stage), original);
