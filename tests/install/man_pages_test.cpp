@@ -2,6 +2,7 @@
 // neither can change without the other. Both sides are read from the texts themselves: the
 // commands from the help's command list and from the page's COMMANDS section, the options from
 // every "-x" and "--name" either text holds.
+#include "objects/stage_settings.h"
 #include "support/stage_builder.h"
 
 #include <gtest/gtest.h>
@@ -280,21 +281,57 @@ TEST(ManPages, TheEditorPageDescribesEveryOptionOfTheEditorsHelpAndNoOther) {
   ExpectPageMatchesHelpOptions("quillmere.1", help);
 }
 
-TEST(ManPages, EachPageRendersWithoutWarnings) {
-  // man(1) formats the page as a reader sees it; groff's warnings name broken requests.
+// The locale man(1) runs in: how the caller runs it, or a clean environment with only the
+// variables given (none at all is a fresh minimal Debian).
+struct ManLocale {
+  const char* name;
+  bool clean;
+  const char* variables;
+  std::optional<bool> utf8;  // whether the terminal shows Chinese characters, where known
+};
+
+void PrintTo(const ManLocale& locale, std::ostream* out) { *out << locale.name; }
+
+class ManPageRendering : public ::testing::TestWithParam<ManLocale> {};
+
+TEST_P(ManPageRendering, EachPageRendersWithoutWarnings) {
+  // man(1) formats the page as a reader sees it; groff's warnings name broken requests and
+  // characters the terminal's encoding cannot show.
   if (std::system("command -v man >/dev/null 2>&1") != 0) GTEST_SKIP() << "man is not installed";
+  const ManLocale& locale = GetParam();
+  const std::string environment =
+      std::string(locale.clean ? "env -i PATH=\"$PATH\" " : "env ") + locale.variables;
   const fixture::TempDir dir;
   for (const std::string page : {"quillmere.1", "quillmere-cli.1"}) {
-    const std::string command = "MANWIDTH=80 man --warnings -l '" + kManDir + "/" + page + "' 2>'" +
-                                dir.File("warnings") + "' >'" + dir.File("text") + "'";
+    const std::string command = environment + " MANWIDTH=80 man --warnings -l '" + kManDir + "/" +
+                                page + "' 2>'" + dir.File("warnings") + "' >'" + dir.File("text") +
+                                "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << page;
     const auto warnings = fixture::SlurpFile(dir.File("warnings"));
     EXPECT_TRUE(warnings && warnings->empty())
         << page << ": " << (warnings ? std::string(warnings->begin(), warnings->end()) : "");
-    const auto text = fixture::SlurpFile(dir.File("text"));
-    EXPECT_TRUE(text && text->size() > 500) << page << " renders to almost nothing";
+    const auto bytes = fixture::SlurpFile(dir.File("text"));
+    ASSERT_TRUE(bytes && bytes->size() > 500) << page << " renders to almost nothing";
+    if (page != "quillmere-cli.1" || !locale.utf8) continue;
+    // The set command's refusals are quoted as the program writes them where the terminal can
+    // show them, and left out where it cannot.
+    const std::string text(bytes->begin(), bytes->end());
+    for (const char* message :
+         {kInvalidBackgroundMessage, kInvalidGraphicSetMessage, kInvalidBgmNameMessage}) {
+      EXPECT_EQ(text.find(std::string("\"") + message + "\"") != std::string::npos, *locale.utf8)
+          << page << " quoting " << message;
+    }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ManPages, ManPageRendering,
+                         ::testing::Values(ManLocale{"CallersLocale", false, "", std::nullopt},
+                                           ManLocale{"NoLocale", true, "", false},
+                                           ManLocale{"C", true, "LANG=C", false},
+                                           ManLocale{"CUtf8", true, "LC_ALL=C.UTF-8", true}),
+                         [](const ::testing::TestParamInfo<ManLocale>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace quillmere

@@ -149,14 +149,24 @@ if grep -q "$mime_type" "$mime/globs2" 2>/dev/null; then
   fail "the file type is matched by its name: $(grep "$mime_type" "$mime/globs2")"
 fi
 
-# The manual pages, as man shows them, carry the program's version.
-for page in quillmere quillmere-cli; do
-  file="$dest/usr/share/man/man1/$page.1.gz"
-  if ! MANWIDTH=80 man --warnings -l "$file" >"$tmp/$page.txt" 2>"$tmp/$page.warnings" ||
-    [ -s "$tmp/$page.warnings" ]; then
-    fail "man $page: $(cat "$tmp/$page.warnings")"
-  fi
-  grep -q "Quillmere $version" "$tmp/$page.txt" || fail "man $page does not name version $version"
+# The manual pages, as man shows them, carry the program's version; they render without a
+# warning in the caller's locale, with none at all (a fresh minimal Debian sets none), in C and in
+# UTF-8.
+for locale in caller none LANG=C LC_ALL=C.UTF-8; do
+  case "$locale" in
+    caller) run=(env) ;;
+    none) run=(env -i "PATH=$PATH") ;;
+    *) run=(env -i "PATH=$PATH" "$locale") ;;
+  esac
+  for page in quillmere quillmere-cli; do
+    file="$dest/usr/share/man/man1/$page.1.gz"
+    if ! "${run[@]}" MANWIDTH=80 man --warnings -l "$file" >"$tmp/$page.txt" \
+      2>"$tmp/$page.warnings" || [ -s "$tmp/$page.warnings" ]; then
+      fail "man $page (locale: $locale): $(cat "$tmp/$page.warnings")"
+    fi
+    grep -q "Quillmere $version" "$tmp/$page.txt" ||
+      fail "man $page (locale: $locale) does not name version $version"
+  done
 done
 zcat "$dest/usr/share/doc/quillmere/changelog.gz" | head -n 1 | grep -qF "quillmere ($version)" ||
   fail "the changelog does not start with version $version"
