@@ -7,7 +7,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build/package}"
 out="${2:-$build/out}"
 source "$root/scripts/packages.sh"
-quillmere_ensure_packages
+quillmere_ensure_packages "${quillmere_package_packages[@]}"
 
 # The flags Debian builds its own packages with, so the programs carry the same hardening.
 if command -v dpkg-buildflags >/dev/null 2>&1; then
