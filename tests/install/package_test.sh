@@ -85,6 +85,7 @@ expected=(
   /usr/share/doc/quillmere/README.md /usr/share/doc/quillmere/stage-json.md
   /usr/share/doc/quillmere/copyright
   /usr/share/doc/quillmere/changelog.gz
+  /usr/share/doc/quillmere/examples/demo.dat
 )
 for size in 16 24 32 48 64 128 256; do
   expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/quillmere.png")
@@ -166,6 +167,8 @@ for locale in caller none LANG=C LC_ALL=C.UTF-8; do
     fi
     grep -q "Quillmere $version" "$tmp/$page.txt" ||
       fail "man $page (locale: $locale) does not name version $version"
+    grep -qF "/usr/share/doc/quillmere/examples/demo.dat" "$tmp/$page.txt" ||
+      fail "man $page (locale: $locale) does not name the demo stage"
   done
 done
 zcat "$dest/usr/share/doc/quillmere/changelog.gz" | head -n 1 | grep -qF "quillmere ($version)" ||
@@ -175,6 +178,10 @@ grep -qF "Quillmere contributors" "$dest/usr/share/doc/quillmere/copyright" ||
 grep -qF "Permission is hereby granted, free of charge" "$dest/usr/share/doc/quillmere/copyright" ||
   fail "the copyright file does not hold the MIT licence"
 
+# The demo stage, to try the programs on.
+demo="$dest/usr/share/doc/quillmere/examples/demo.dat"
+cmp -s "$demo" "$root_dir/samples/demo.dat" || fail "the installed demo stage is not samples/demo.dat"
+
 # The installed programs run from the unpacked tree.
 cli="$dest/usr/bin/quillmere-cli"
 for program in "$cli" "$dest/usr/bin/quillmere"; do
@@ -182,7 +189,7 @@ for program in "$cli" "$dest/usr/bin/quillmere"; do
   [ -z "$missing" ] || fail "$program needs libraries that are missing: $missing"
 done
 [ "$("$cli" --version)" = "quillmere-cli $version" ] || fail "installed --version: $("$cli" --version)"
-if ! "$cli" log "$root_dir/samples/demo.dat" >"$tmp/log.installed" 2>&1; then
+if ! "$cli" log "$demo" >"$tmp/log.installed" 2>&1; then
   fail "installed quillmere-cli log failed: $(cat "$tmp/log.installed")"
 fi
 ASAN_OPTIONS=detect_leaks=0 "$test_cli" log "$root_dir/samples/demo.dat" >"$tmp/log.expected" 2>&1
@@ -193,7 +200,7 @@ editor="$dest/usr/bin/quillmere"
 editor_version="$(QT_QPA_PLATFORM=offscreen "$editor" --version 2>/dev/null)"
 [ "$editor_version" = "Quillmere $version" ] || fail "installed editor --version: $editor_version"
 # The editor opens the demo stage and keeps its window open until it is stopped.
-QT_QPA_PLATFORM=offscreen timeout 3 "$editor" "$root_dir/samples/demo.dat" >"$tmp/editor.log" 2>&1
+QT_QPA_PLATFORM=offscreen timeout 3 "$editor" "$demo" >"$tmp/editor.log" 2>&1
 status=$?
 [ "$status" -eq 124 ] || fail "the installed editor ended by itself ($status): $(cat "$tmp/editor.log")"
 
