@@ -2,11 +2,13 @@
 // neither can change without the other. Both sides are read from the texts themselves: the
 // commands from the help's command list and from the page's COMMANDS section, the options from
 // every "-x" and "--name" either text holds.
+#include "document/stage.h"
 #include "objects/stage_settings.h"
 #include "support/stage_builder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -279,6 +281,41 @@ TEST(ManPages, TheEditorPageDescribesEveryOptionOfTheEditorsHelpAndNoOther) {
   const Names help = OptionsIn(run.out);
   ASSERT_TRUE(help.contains("--help")) << run.out;
   ExpectPageMatchesHelpOptions("quillmere.1", help);
+}
+
+// The limit of diff's listed runs of cells, as the page states it, is the one the tool keeps:
+// a stage whose map differs in three runs more lists that many runs and counts the three runs'
+// cells in the last line the page quotes.
+TEST(ManPages, TheCliPageStatesTheLimitOfDiffsListedRuns) {
+  std::string page = PlainPage(ReadText(kManDir + "/quillmere-cli.1"));
+  page = std::regex_replace(page, std::regex(R"(\s+)"), " ");
+  std::smatch stated;
+  ASSERT_TRUE(
+      std::regex_search(page, stated, std::regex(R"(At most (\d+) runs of cells are listed)")))
+      << "quillmere-cli.1 states no limit of diff's runs";
+  ASSERT_NE(page.find("\"... and N more cells differ\""), std::string::npos)
+      << "quillmere-cli.1 does not quote diff's last line";
+  const uint32_t limit = static_cast<uint32_t>(std::stoul(stated[1].str()));
+  ASSERT_GT(limit, 0u);
+
+  // Every other cell of the map's only row changes: one run each.
+  const uint32_t runs = limit + 3;
+  const Stage old_stage = fixture::MakeBlankStage(2 * runs, 1);
+  Stage new_stage = old_stage;
+  for (uint32_t c = 0; c < 2 * runs; c += 2) {
+    ASSERT_TRUE(WriteCell(new_stage, Grid::kMap, c, 0, 0x01000000));
+  }
+  const fixture::TempDir dir;
+  const std::string old_file = dir.Write("old.dat", fixture::BuildStageFile(old_stage));
+  const std::string new_file = dir.Write("new.dat", fixture::BuildStageFile(new_stage));
+  const ProgramRun run = RunProgram(dir, QUILLMERE_CLI_PATH, {"diff", old_file, new_file}, 60);
+  EXPECT_EQ(run.exit_code, 1) << run.out;
+  const std::vector<std::string> lines = Lines(run.out);
+  std::size_t listed = 0;
+  for (const std::string& line : lines) listed += line.starts_with("map (") ? 1 : 0;
+  EXPECT_EQ(listed, limit) << run.out.substr(0, 400);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "... and 3 more cells differ");
 }
 
 // The locale man(1) runs in: how the caller runs it, or a clean environment with only the
