@@ -36,7 +36,8 @@ trap 'rm -rf "$tmp"' EXIT
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 # The package is built without sanitizers; the test build's options are not for it.
 unset ASAN_OPTIONS UBSAN_OPTIONS
-if ! "$root_dir/scripts/package.sh" "$build" "$tmp/out" >"$tmp/package.log" 2>&1; then
+# The output folder is given relative to the caller's folder, as a user may give it.
+if ! (cd "$tmp" && "$root_dir/scripts/package.sh" "$build" out) >"$tmp/package.log" 2>&1; then
   cat "$tmp/package.log"
   echo "FAILED: scripts/package.sh"
   exit 1
