@@ -34,6 +34,13 @@ std::array<std::pair<const void*, std::size_t>, kObjectKindCount> ArraysOf(const
   return arrays;
 }
 
+std::size_t CountOf(const Stage& stage, ObjectTab kind) {
+  return VisitObjectKind(kind, std::size_t{0}, [&](auto k) -> std::size_t {
+    const auto& records = k.ArrayOf(stage);
+    return records ? records->size() : 0;
+  });
+}
+
 }  // namespace
 
 MarkerIndex::MarkerIndex(const Stage& stage, int64_t picture_width, int64_t picture_height)
@@ -173,10 +180,11 @@ void MarkerIndex::Renumber(ObjectTab kind, std::size_t from, int delta) {
   // harmless and keeps the loop a plain pass.
   const MarkerKey low = MakeMarkerKey(kind, from);
   const MarkerKey span = MakeMarkerKey(kind, kMarkerIndexLimit - 1) - low + 1;
+  const auto add = static_cast<MarkerKey>(delta);  // -1 wraps, which adds it
   const auto shift = [&](std::span<MarkerKey> keys) {
-    for (MarkerKey& key : keys) {
-      if (key - low < span) key = static_cast<MarkerKey>(key + static_cast<MarkerKey>(delta));
-    }
+    // Without a branch, which the kinds mixed in every tile would make a guess: the loop runs at
+    // the speed of the memory.
+    for (MarkerKey& key : keys) key += key - low < span ? add : MarkerKey{0};
   };
   shift(keys_);
   for (std::vector<MarkerKey>& own : detached_) shift(own);
@@ -199,7 +207,8 @@ void MarkerIndex::Rewritten(const Stage& stage, ObjectTab kind, std::size_t inde
 }
 
 void MarkerIndex::Inserted(const Stage& stage, ObjectTab kind, std::size_t index) {
-  Renumber(kind, index, +1);
+  // Only where records follow it: appending a record costs only its own marker.
+  if (index + 1 < CountOf(stage, kind)) Renumber(kind, index, +1);
   if (index < kMarkerIndexLimit) Add(TileOfRecord(stage, kind, index), MakeMarkerKey(kind, index));
   NoteArrays(stage);
 }
@@ -210,11 +219,7 @@ void MarkerIndex::Removed(const Stage& stage, ObjectTab kind, std::size_t index,
     Erase(TileAt(was_x, was_y), MakeMarkerKey(kind, index));
     // The markers after it are renumbered only where there are any: removing the last record
     // costs only its own marker.
-    const std::size_t count = VisitObjectKind(kind, std::size_t{0}, [&](auto k) -> std::size_t {
-      const auto& records = k.ArrayOf(stage);
-      return records ? records->size() : 0;
-    });
-    if (index < count) Renumber(kind, index + 1, -1);
+    if (index < CountOf(stage, kind)) Renumber(kind, index + 1, -1);
   }
   NoteArrays(stage);
 }
