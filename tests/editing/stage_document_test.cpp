@@ -120,10 +120,10 @@ std::vector<ChangeCase> Cases() {
     cases.push_back({"CellTexts",
                      MakeRichStage,
                      [](const Stage& s) -> StageChange {
-                       CellTexts texts = ShowCellTexts(s, 2, 1);
-                       texts[1] = "7";
-                       texts[5] = "0x12345678";
-                       texts[8] = "3";
+                       const CellTexts shown = ShowCellTexts(s, 2, 1);
+                       const CellTexts texts = {"",       "7",      shown[2],
+                                                shown[3], shown[4], "0x12345678",
+                                                shown[6], shown[7], "3"};
                        return CellTextsChange(s, 2, 1, texts);
                      },
                      cells,
