@@ -1,6 +1,7 @@
 // quillmere-cli: the stage core without a window, for batch work on stage files. Every command and
 // option is declared here, in one table for the parser.
 #include "cli/commands.h"
+#include "cli/usage_hints.h"
 
 #include <CLI/CLI.hpp>
 #include <charconv>
@@ -226,6 +227,11 @@ int Main(int argc, char** argv) {
       app.exit(e, help, help);
       WriteStdout(help.str());
       return FinishStdout() ? kExitOk : kExitRefused;
+    }
+    // A misspelt command or option: the word and what it was likely meant to be, not the help.
+    if (const std::optional<std::string> unknown = UnknownWordMessage(app)) {
+      std::fputs(unknown->c_str(), stderr);
+      return kExitUsage;
     }
     if (const CLI::App* command = FailedCommand(app)) {
       return UsageError(command->get_name().c_str(), e.what());

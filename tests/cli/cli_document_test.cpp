@@ -105,7 +105,10 @@ TEST(CliDocument, WrongUsageExitsWithTwo) {
   for (const auto& args : cases) {
     const CliRun run = RunCli(dir, args);
     EXPECT_EQ(run.exit_code, 2) << args[0];
-    EXPECT_EQ(run.err.rfind("usage: quillmere-cli " + args[0], 0), 0u) << run.err;
+    // The usage line first, or for an unknown option the command and the option.
+    EXPECT_TRUE(run.err.starts_with("usage: quillmere-cli " + args[0]) ||
+                run.err.starts_with("quillmere-cli " + args[0] + ": '--bogus' is not an option"))
+        << run.err;
     EXPECT_EQ(run.out, "");
   }
 }

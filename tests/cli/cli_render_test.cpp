@@ -111,7 +111,7 @@ TEST(CliRender, UsageErrors) {
   const std::vector<Case> cases = {
       {{"render", in}, usage},
       {{"render", in, out, "extra"}, usage},
-      {{"render", in, out, "--colour"}, usage},
+      {{"render", in, out, "--colour"}, "quillmere-cli render: '--colour' is not an option"},
       {{"render", in, out, "--bpp", "16"}, usage},
       {{"render", in, out, "--bpp"}, usage},
       {{"render", in, out, "--view", "0x240"}, usage},
