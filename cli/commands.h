@@ -33,7 +33,7 @@ struct RoundtripCommand {
 struct RenderCommand {
   std::vector<std::string> files;  // FILE OUT, or the inputs when out_dir is set
   std::string out_dir;
-  std::string format;  // for out_dir: "bmp" or "png"
+  std::string format;  // "bmp", "png", or empty: by the output's name
   unsigned jobs = 0;
   DisplayOptions options;
   std::optional<std::pair<uint32_t, uint32_t>> cell;    // column, row from the bottom

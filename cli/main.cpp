@@ -27,7 +27,9 @@ const std::map<std::string, std::string>& UsageLines() {
       {"log", "log [--jobs N] FILE..."},
       {"info", "info [--json] [--jobs N] FILE..."},
       {"roundtrip", "roundtrip IN OUT | roundtrip -o DIR [--jobs N] FILE..."},
-      {"render", "render [OPTIONS] FILE OUT | render -o DIR [--format bmp|png] [OPTIONS] FILE..."},
+      {"render",
+       "render [--format bmp|png] [OPTIONS] FILE OUT | render -o DIR [--format bmp|png] [OPTIONS] "
+       "FILE..."},
       {"dump", "dump STAGE [OUT.json]"},
       {"build", "build IN.json OUT.dat"},
       {"diff", "diff [--json] OLD NEW"},
@@ -134,16 +136,19 @@ int Main(int argc, char** argv) {
 
   RenderCommand render;
   CLI::App* render_app = AddCommand(
-      app, "render", "draw the map as the editor does and write it as BMP (or PNG for .png)");
+      app, "render", "draw the map as the editor does and write it as a BMP or PNG picture");
   AddFiles(render_app, render.files,
            "FILE OUT (an OUT of - is standard output), or with -o the stage files");
   render_app
       ->add_option("-o,--output-dir", render.out_dir,
                    "write one picture per stage into this folder, named after the stage")
       ->type_name("DIR");
-  render_app->add_option("--format", render.format, "the pictures' format with -o")
+  render_app
+      ->add_option("--format", render.format,
+                   "the picture's format; by default that of OUT's ending (.bmp or .png), and "
+                   "BMP with -o or for an OUT of -")
       ->check(CLI::IsMember({"bmp", "png"}))
-      ->default_val("bmp");
+      ->type_name("bmp|png");
   AddJobs(render_app, render.jobs);
   render_app->add_flag("--appearance", render.options.appearance,
                        "draw the appearance colours instead of the collision shapes");

@@ -151,14 +151,15 @@ TEST(CliDocument, OutputGoesToStandardOutputOrIsRefusedWhenNoRegularFile) {
   EXPECT_TRUE(render.out.starts_with("BM")) << render.out.substr(0, 16);
   EXPECT_FALSE(std::filesystem::exists(dir.File("-")));
 
-  ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0666), 0);
+  // Named as a picture, so that render takes its format from the name.
+  ASSERT_EQ(::mkfifo(dir.File("pipe.bmp").c_str(), 0666), 0);
   for (const char* command : {"roundtrip", "render"}) {
-    const CliRun refused = RunCli(dir, {command, in, dir.File("pipe")});
+    const CliRun refused = RunCli(dir, {command, in, dir.File("pipe.bmp")});
     EXPECT_EQ(refused.exit_code, 1) << command;
-    EXPECT_TRUE(refused.err.ends_with(in + ": Cannot save " + dir.File("pipe") +
+    EXPECT_TRUE(refused.err.ends_with(in + ": Cannot save " + dir.File("pipe.bmp") +
                                       ": it is a FIFO (named pipe), not a regular file\n"))
         << refused.err;
-    EXPECT_TRUE(std::filesystem::is_fifo(dir.File("pipe")));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.File("pipe.bmp")));
   }
 }
 
