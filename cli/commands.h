@@ -87,8 +87,9 @@ std::string OutputPathIn(const std::string& dir, const std::string& input,
 
 // Checks a command's inputs before any is read: standard input ("-") given at most once, and not
 // at all with an output folder (dir not empty), where it has no name to be written under; no two
-// inputs written to the same path; the folder an existing folder. On a refusal prints its message
-// and returns the exit code (2 for wrong usage, 1 for a missing folder).
+// inputs written to the same path; the folder a folder, made with the folders above it when it is
+// missing (and said so on stderr). On a refusal prints its message and returns the exit code (2
+// for wrong usage, 1 for a folder that is a file or cannot be made).
 std::optional<int> RefuseInputs(const std::vector<std::string>& inputs, const std::string& dir,
                                 const std::string& extension, const char* command);
 
