@@ -231,7 +231,9 @@ int Main(int argc, char** argv) {
       std::ostringstream help;
       app.exit(e, help, help);
       WriteStdout(help.str());
-      return FinishStdout() ? kExitOk : kExitRefused;
+      if (FinishStdout()) return kExitOk;
+      // diff's 1 says "they differ": its failures are 2.
+      return FailedCommand(app) == diff_app ? kExitDiffError : kExitRefused;
     }
     // A misspelt command or option: the word and what it was likely meant to be, not the help.
     if (const std::optional<std::string> unknown = UnknownWordMessage(app)) {

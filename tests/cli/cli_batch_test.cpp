@@ -215,6 +215,7 @@ TEST(CliBatch, AFailedWriteToStandardOutputIsAnError) {
       {{"diff", a, b}, 2},
       {{"diff", "--json", a, a}, 2},
       {{"log", "--help"}, 1},
+      {{"diff", "--help"}, 2},
       {{"--version"}, 1},
   };
   for (const Case& c : cases) {

@@ -91,6 +91,39 @@ const SetCase kSetCases[] = {
      "BGM_LP_DARK1"},
 };
 
+// Exit code 1 says that the stages differ: memory running out while they are read or compared is
+// an error (2), like every other failure of diff.
+TEST(CliDiff, RunningOutOfMemoryIsAnErrorNotADifference) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space, so no limit on it leaves "
+                  "the program room to start, and its operator new aborts instead of throwing; "
+                  "the build without sanitizers runs this test";
+#endif
+  fixture::TempDir dir;
+  // Two stages of 18 MiB each, different in one setting.
+  Stage stage = fixture::MakeBlankStage(1024, 1024);
+  const std::string a = dir.Write("a.dat", fixture::BuildStageFile(stage));
+  stage.background_id = 8;
+  const std::string b = dir.Write("b.dat", fixture::BuildStageFile(stage));
+  ASSERT_GT(std::filesystem::file_size(a), 16u << 20);
+
+  const CliRun differ = RunCli(dir, {"diff", a, b});
+  EXPECT_EQ(differ.exit_code, 1) << differ.err;
+  EXPECT_EQ(differ.out, "submap_group.background_id: 0 -> 8\n");
+
+  // Address spaces (ulimit -v, in KiB) that hold the program (it starts in 8 MiB) but not the
+  // first file, and the program and the first file but not the stage read from it.
+  for (const char* limit : {"20000", "32000"}) {
+    const CliRun starved =
+        RunCli(dir, {"diff", a, b},
+               {.in = "", .out = "", .shell = std::string("ulimit -v ") + limit + ";"});
+    EXPECT_EQ(starved.exit_code, 2) << limit << ": " << starved.err;
+    EXPECT_EQ(starved.err, "quillmere-cli diff: out of memory; the stages were not compared\n")
+        << limit;
+    EXPECT_EQ(starved.out, "") << limit;
+  }
+}
+
 TEST(CliSet, AppliesTheDialogsChecksAndSavesTheStage) {
   fixture::TempDir dir;
   const Stage rich = fixture::MakeRichStage();
@@ -178,7 +211,8 @@ TEST(CliSet, AFailedSaveLeavesTheStageAsItWas) {
   const std::string stage = dir.Write("stage.dat", original);
   // A file size limit of 512 bytes, which binds the super-user too: the new file cannot be
   // written whole.
-  const CliRun run = RunCli(dir, {"set", stage, "--background", "9"}, {.shell = "ulimit -f 1;"});
+  const CliRun run = RunCli(dir, {"set", stage, "--background", "9"},
+                            {.in = "", .out = "", .shell = "ulimit -f 1;"});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_TRUE(run.err.starts_with(stage + ": Cannot save " + stage + ": ")) << run.err;
   EXPECT_EQ(fixture::SlurpFile(stage), original);
