@@ -65,8 +65,8 @@ struct DiffCommand {
 
 struct SetCommand {
   std::string stage;
-  std::optional<std::string> background;  // texts, read as the dialog reads its fields
-  std::optional<std::string> graphic_set;
+  std::optional<uint32_t> background;  // whole numbers; the dialog's checks come later
+  std::optional<uint32_t> graphic_set;
   std::optional<std::string> bgm;
   std::string out;  // empty: the stage file itself
 };

@@ -75,9 +75,8 @@ struct SetCase {
 const SetCase kSetCases[] = {
     {{"--background", "1000"}, nullptr, 1000, 3, "stage_bgm_03"},
     {{"--background", "1001"}, "无效背景编号", 0, 0, nullptr},
-    {{"--background", "-1"}, "无效背景编号", 0, 0, nullptr},
-    {{"--background", "12abc"}, nullptr, 12, 3, "stage_bgm_03"},
-    {{"--background", ""}, nullptr, 0, 3, "stage_bgm_03"},
+    {{"--background", "0x3E8"}, nullptr, 1000, 3, "stage_bgm_03"},
+    {{"--background", "4294967295"}, "无效背景编号", 0, 0, nullptr},
     {{"--background", "5", "--graphic-set", "5000"}, "无效图形库编号", 0, 0, nullptr},
     {{"--graphic-set", "0"}, nullptr, 7, 0, "stage_bgm_03"},
     {{"--bgm", "BGM_LP_CAVE1"}, nullptr, 7, 3, "BGM_LP_CAVE1"},
