@@ -138,13 +138,20 @@ std::optional<int> RefuseInputs(const std::vector<std::string>& inputs, const st
       return UsageError(command, "two inputs would both be written to " + out);
     }
   }
-  // Said once, rather than once for every file.
+  // Said once, rather than once for every file. A missing folder is made as mkdir -p makes it,
+  // with the folders above it.
   std::error_code error;
-  if (!std::filesystem::is_directory(dir, error)) {
-    std::fprintf(stderr, "%s: %s; nothing was written\n", dir.c_str(),
-                 std::filesystem::exists(dir, error) ? "not a folder" : "no such folder");
+  if (std::filesystem::is_directory(dir, error)) return std::nullopt;
+  if (std::filesystem::exists(dir, error)) {
+    std::fprintf(stderr, "%s: not a folder; nothing was written\n", dir.c_str());
     return kExitRefused;
   }
+  if (!std::filesystem::create_directories(dir, error) && error) {
+    std::fprintf(stderr, "%s: cannot create the folder: %s; nothing was written\n", dir.c_str(),
+                 error.message().c_str());
+    return kExitRefused;
+  }
+  std::fprintf(stderr, "%s: created the folder\n", dir.c_str());
   return std::nullopt;
 }
 

@@ -75,9 +75,8 @@ struct SetCase {
 const SetCase kSetCases[] = {
     {{"--background", "1000"}, nullptr, 1000, 3, "stage_bgm_03"},
     {{"--background", "1001"}, "无效背景编号", 0, 0, nullptr},
-    {{"--background", "-1"}, "无效背景编号", 0, 0, nullptr},
-    {{"--background", "12abc"}, nullptr, 12, 3, "stage_bgm_03"},
-    {{"--background", ""}, nullptr, 0, 3, "stage_bgm_03"},
+    {{"--background", "0x3E8"}, nullptr, 1000, 3, "stage_bgm_03"},
+    {{"--background", "4294967295"}, "无效背景编号", 0, 0, nullptr},
     {{"--background", "5", "--graphic-set", "5000"}, "无效图形库编号", 0, 0, nullptr},
     {{"--graphic-set", "0"}, nullptr, 7, 0, "stage_bgm_03"},
     {{"--bgm", "BGM_LP_CAVE1"}, nullptr, 7, 3, "BGM_LP_CAVE1"},
@@ -90,6 +89,39 @@ const SetCase kSetCases[] = {
      4,
      "BGM_LP_DARK1"},
 };
+
+// Exit code 1 says that the stages differ: memory running out while they are read or compared is
+// an error (2), like every other failure of diff.
+TEST(CliDiff, RunningOutOfMemoryIsAnErrorNotADifference) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space, so no limit on it leaves "
+                  "the program room to start, and its operator new aborts instead of throwing; "
+                  "the build without sanitizers runs this test";
+#endif
+  fixture::TempDir dir;
+  // Two stages of 18 MiB each, different in one setting.
+  Stage stage = fixture::MakeBlankStage(1024, 1024);
+  const std::string a = dir.Write("a.dat", fixture::BuildStageFile(stage));
+  stage.background_id = 8;
+  const std::string b = dir.Write("b.dat", fixture::BuildStageFile(stage));
+  ASSERT_GT(std::filesystem::file_size(a), 16u << 20);
+
+  const CliRun differ = RunCli(dir, {"diff", a, b});
+  EXPECT_EQ(differ.exit_code, 1) << differ.err;
+  EXPECT_EQ(differ.out, "submap_group.background_id: 0 -> 8\n");
+
+  // Address spaces (ulimit -v, in KiB) that hold the program (it starts in 8 MiB) but not the
+  // first file, and the program and the first file but not the stage read from it.
+  for (const char* limit : {"20000", "32000"}) {
+    const CliRun starved =
+        RunCli(dir, {"diff", a, b},
+               {.in = "", .out = "", .shell = std::string("ulimit -v ") + limit + ";"});
+    EXPECT_EQ(starved.exit_code, 2) << limit << ": " << starved.err;
+    EXPECT_EQ(starved.err, "quillmere-cli diff: out of memory; the stages were not compared\n")
+        << limit;
+    EXPECT_EQ(starved.out, "") << limit;
+  }
+}
 
 TEST(CliSet, AppliesTheDialogsChecksAndSavesTheStage) {
   fixture::TempDir dir;
