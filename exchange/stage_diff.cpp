@@ -2,11 +2,10 @@
 
 #include "catalogue/catalogues.h"
 #include "document/text_format.h"
+#include "exchange/json_writer.h"
 #include "exchange/record_fields.h"
 
 #include <algorithm>
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
 #include <string_view>
 
 namespace quillmere {
@@ -226,11 +225,9 @@ std::string WhereText(const StageDifference& d) {
                 *d.row);
 }
 
-using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+using Writer = JsonPrettyWriter;
 
-void WriteString(Writer& w, std::string_view text) {
-  w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
-}
+void WriteString(Writer& w, std::string_view text) { JsonString(w, text); }
 
 void WriteValue(Writer& w, const DiffValue& value) {
   switch (value.kind) {
@@ -302,7 +299,8 @@ std::string DiffText(const StageDiff& diff) {
 
 std::string DiffJson(const StageDiff& diff, const std::string& old_name,
                      const std::string& new_name) {
-  rapidjson::StringBuffer buffer;
+  std::string text;
+  JsonOutput buffer(text);
   Writer w(buffer);
   w.SetIndent(' ', 2);
   w.StartObject();
@@ -337,7 +335,9 @@ std::string DiffJson(const StageDiff& diff, const std::string& old_name,
   w.Key("cells_left_out");
   w.Uint64(diff.cells_left_out);
   w.EndObject();
-  return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+  buffer.Put('\n');
+  (void)buffer.Finish();  // without a sink nothing can fail
+  return text;
 }
 
 }  // namespace quillmere

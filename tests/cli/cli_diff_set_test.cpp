@@ -3,6 +3,7 @@
 #include "document/stage_layout.h"
 #include "document/stage_reader.h"
 #include "document/stage_writer.h"
+#include "document/text_format.h"
 #include "objects/stage_settings.h"
 #include "support/stage_builder.h"
 
@@ -214,6 +215,83 @@ TEST(CliInfo, JsonGivesOneLinePerFile) {
   EXPECT_EQ(first["background_id"].GetUint(), 7u);
   EXPECT_STREQ(second["file"].GetString(), b.c_str());
   EXPECT_STREQ(second["bgm_name"].GetString(), "BGM_LP_CAVE1");
+}
+
+// Where a JSON text holds a raw byte below 0x20 other than the line breaks between its lines;
+// std::string::npos when nowhere. A reader accepts no such byte.
+std::size_t RawControlByte(std::string_view json) {
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    if (static_cast<uint8_t>(json[i]) < 0x20 && json[i] != '\n') return i;
+  }
+  return std::string::npos;
+}
+
+std::string TextOf(const rapidjson::Value& value) {
+  return std::string(value.GetString(), value.GetStringLength());
+}
+
+// Every byte below 0x20 is written escaped wherever it stands in a long BGM name (one file for
+// each byte at each offset of a 40-byte name, in one call) or in a file's name: each line holds no
+// raw control byte and reads back as the name (shown up to its first zero byte, as info shows it).
+TEST(CliInfo, JsonEscapesEveryControlByteAtEveryOffset) {
+  fixture::TempDir dir;
+  std::vector<std::string> args = {"info", "--json"};
+  std::vector<std::string> names;
+  for (int b = 0; b < 0x20; ++b) {
+    for (std::size_t at = 0; at < 40; ++at) {
+      Stage stage = fixture::MakeBlankStage(1, 1);
+      stage.bgm_name = std::string(40, 'a');
+      (*stage.bgm_name)[at] = static_cast<char>(b);
+      names.push_back(stage.bgm_name->substr(0, stage.bgm_name->find('\0')));
+      args.push_back(dir.Write(Format("s%02x_%02zu.dat", b, at), fixture::BuildStageFile(stage)));
+    }
+  }
+  // Files whose names hold a control byte (any but zero) in a run of 40 characters.
+  std::vector<std::string> files;
+  for (int b = 1; b < 0x20; ++b) {
+    const std::string file =
+        dir.Write(std::string(20, 'f') + static_cast<char>(b) + std::string(19, 'f') + ".dat",
+                  fixture::BuildStageFile(fixture::MakeBlankStage(1, 1)));
+    files.push_back(file);
+    args.push_back(file);
+  }
+  const CliRun run = RunCli(dir, args);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < names.size() + files.size(); ++i) {
+    const std::size_t end = run.out.find('\n', line_start);
+    ASSERT_NE(end, std::string::npos) << "line " << i;
+    const std::string line = run.out.substr(line_start, end - line_start);
+    line_start = end + 1;
+    ASSERT_EQ(RawControlByte(line), std::string::npos) << "line " << i << ": " << line;
+    rapidjson::Document doc;
+    doc.Parse(line.data(), line.size());
+    ASSERT_FALSE(doc.HasParseError()) << "line " << i << ": " << line;
+    if (i < names.size()) {
+      EXPECT_EQ(TextOf(doc["bgm_name"]), names[i]) << "line " << i;
+    } else {
+      EXPECT_EQ(TextOf(doc["file"]), files[i - names.size()]);
+    }
+  }
+  EXPECT_EQ(line_start, run.out.size());
+}
+
+TEST(CliDiff, JsonEscapesControlBytesOfNamesAndFiles) {
+  fixture::TempDir dir;
+  const Stage old_stage = fixture::MakeBlankStage(1, 1);
+  Stage new_stage = old_stage;
+  new_stage.bgm_name = std::string(16, 'a') + "\x1a\x1b\x1c\x1d\x1e\x1f" + std::string(10, 'a');
+  const std::string old_file =
+      dir.Write(std::string(16, 'o') + "\x1f\x1a" + "o.dat", fixture::BuildStageFile(old_stage));
+  const std::string new_file = dir.Write("new.dat", fixture::BuildStageFile(new_stage));
+  const CliRun run = RunCli(dir, {"diff", "--json", old_file, new_file});
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  ASSERT_EQ(RawControlByte(run.out), std::string::npos) << run.out;
+  rapidjson::Document doc;
+  doc.Parse(run.out.data(), run.out.size());
+  ASSERT_FALSE(doc.HasParseError()) << run.out;
+  EXPECT_EQ(TextOf(doc["old"]), old_file);
+  EXPECT_EQ(TextOf(doc["differences"][0]["new"]), *new_stage.bgm_name);
 }
 
 }  // namespace

@@ -189,5 +189,40 @@ TEST(StageDiff, JsonNamesTheFilesAndEachDifference) {
   EXPECT_EQ(same["differences"].Size(), 0u);
 }
 
+// Where a JSON text holds a raw byte below 0x20 other than the line breaks between its lines;
+// std::string::npos when nowhere. A reader accepts no such byte.
+std::size_t RawControlByte(std::string_view json) {
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    if (static_cast<uint8_t>(json[i]) < 0x20 && json[i] != '\n') return i;
+  }
+  return std::string::npos;
+}
+
+// Every byte below 0x20 is written escaped wherever it stands in a long text, a BGM name or a
+// file's name: the document holds no raw control byte and reads back as the texts given.
+TEST(StageDiff, JsonEscapesEveryControlByteAtEveryOffset) {
+  const Stage old_stage = fixture::MakeBlankStage(1, 1);
+  Stage new_stage = old_stage;
+  for (int b = 0; b < 0x20; ++b) {
+    for (std::size_t at = 0; at < 40; ++at) {
+      std::string name(40, 'a');
+      name[at] = static_cast<char>(b);
+      new_stage.bgm_name = name;
+      const std::string json = DiffJson(DiffStages(old_stage, new_stage), name, "b" + name);
+      ASSERT_EQ(RawControlByte(json), std::string::npos) << "byte " << b << " at " << at;
+      rapidjson::Document doc;
+      doc.Parse(json.data(), json.size());
+      ASSERT_FALSE(doc.HasParseError()) << "byte " << b << " at " << at;
+      auto text = [](const rapidjson::Value& value) {
+        return std::string(value.GetString(), value.GetStringLength());
+      };
+      EXPECT_EQ(text(doc["old"]), name);
+      EXPECT_EQ(text(doc["new"]), "b" + name);
+      ASSERT_EQ(doc["differences"].Size(), 1u);
+      EXPECT_EQ(text(doc["differences"][0]["new"]), name);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillmere

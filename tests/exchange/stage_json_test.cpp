@@ -4,10 +4,12 @@
 
 #include "document/stage_reader.h"
 #include "document/stage_writer.h"
+#include "document/text_format.h"
 #include "support/stage_builder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <rapidjson/document.h>
 #include <rapidjson/pointer.h>
@@ -157,6 +159,76 @@ TEST(StageJson, FieldsAreNamedAndCodesCarryTheirCatalogueName) {
   EXPECT_FALSE(back.stage->bosses);
   EXPECT_FALSE(back.stage->bgm_name);
   EXPECT_TRUE(back.stage->spcobjs);
+}
+
+// Where a JSON text holds a raw byte below 0x20 other than the line breaks between its lines;
+// std::string::npos when nowhere. A reader accepts no such byte.
+std::size_t RawControlByte(std::string_view json) {
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    if (static_cast<uint8_t>(json[i]) < 0x20 && json[i] != '\n') return i;
+  }
+  return std::string::npos;
+}
+
+// A 40-byte name of 'a's with byte b at offset at.
+std::string NameWithByteAt(int b, std::size_t at) {
+  std::string name(40, 'a');
+  name[at] = static_cast<char>(b);
+  return name;
+}
+
+// Every byte below 0x20 is written escaped wherever it stands in a long name: the document holds
+// no raw control byte and reads back as the name.
+TEST(StageJson, EveryControlByteOfANameIsEscapedAtEveryOffset) {
+  Stage s = fixture::MakeBlankStage(1, 1);
+  for (int b = 0; b < 0x20; ++b) {
+    for (std::size_t at = 0; at < 40; ++at) {
+      const std::string name = NameWithByteAt(b, at);
+      s.bgm_name = name;
+      const std::string json = StageToJson(s);
+      ASSERT_EQ(RawControlByte(json), std::string::npos) << "byte " << b << " at " << at;
+      rapidjson::Document doc;
+      doc.Parse(json.data(), json.size());
+      ASSERT_FALSE(doc.HasParseError()) << "byte " << b << " at " << at;
+      const rapidjson::Value& text = doc["bgm_name"]["text"];
+      EXPECT_EQ(std::string(text.GetString(), text.GetStringLength()), name);
+      const StageFromJson back = ReadStageJson(json);
+      ASSERT_TRUE(back.stage) << back.error;
+      EXPECT_EQ(back.stage->bgm_name, name);
+    }
+  }
+}
+
+// A raw control byte in a document is refused wherever it stands, in every build alike, by the
+// same message; tab, line feed and carriage return between values are blanks.
+TEST(StageJson, ARawControlByteIsRefusedAtEveryOffset) {
+  Stage s = fixture::MakeBlankStage(1, 1);
+  s.bgm_name = std::string(40, 'a');
+  const std::string json = StageToJson(s);
+  const std::size_t name_at = json.find(std::string(40, 'a'));
+  ASSERT_NE(name_at, std::string::npos);
+  for (int b = 1; b < 0x20; ++b) {
+    for (std::size_t at = 0; at < 40; ++at) {
+      std::string text = json;
+      text[name_at + at] = static_cast<char>(b);
+      const StageFromJson read = ReadStageJson(text);
+      EXPECT_FALSE(read.stage) << "byte " << b << " at " << at;
+      if (b == '\t' || b == '\n' || b == '\r') {
+        // The parser's own refusal of a blank inside a string.
+        EXPECT_TRUE(read.error.starts_with("not a JSON document: ")) << read.error;
+      } else {
+        EXPECT_EQ(read.error, Format("not a JSON document: an unescaped control character 0x%02X "
+                                     "(at byte %zu)",
+                                     b, name_at + at));
+      }
+    }
+  }
+  std::string blanks = json;
+  std::replace(blanks.begin(), blanks.end(), ' ', '\t');
+  blanks.insert(blanks.find("\"version\""), "\r\n\t");
+  const StageFromJson read = ReadStageJson(blanks);
+  ASSERT_TRUE(read.stage) << read.error;
+  EXPECT_EQ(read.stage->bgm_name, std::string(40, 'a'));
 }
 
 // A dump of the rich stage changed at one place, and what reading it must say.
