@@ -35,21 +35,36 @@ struct StageDifference {
   std::optional<uint32_t> row;
   uint32_t first_column = 0;
   uint32_t last_column = 0;
+  // For a grid's elements that no cell addresses (those past the map's map_width x map_height):
+  // the run of indices first..last that changed alike.
+  std::optional<uint64_t> first_element;
+  uint64_t last_element = 0;
 };
 
 struct StageDiff {
   std::vector<StageDifference> differences;
-  // Cell runs left out after the limit, per the whole diff (their cells are still counted here).
+  // Runs left out after the limit, per the whole diff: their cells, and their elements that no
+  // cell addresses, are still counted here.
   std::size_t cells_left_out = 0;
+  std::size_t elements_left_out = 0;
+
+  bool equal() const {
+    return differences.empty() && cells_left_out == 0 && elements_left_out == 0;
+  }
 };
 
-// The differences from old_stage to new_stage, in file order. At most cell_run_limit runs of cells
-// are listed in all; the cells of the others are counted in cells_left_out.
+// The differences from old_stage to new_stage, in file order. Every grid (the map, the SubMaps,
+// the EpMap) is addressed with its stage's map_width and map_height, as the renderer and the cell
+// inspector address it: cell (c, r) is element map_width x r + c, whatever the grid's own width
+// and height, and an element beyond a shorter grid is no cell (absent). The cells both maps have
+// are compared by coordinates; the elements past map_width x map_height of both stages, which no
+// cell addresses, are compared by index apart. At most cell_run_limit runs of cells or elements
+// are listed in all; the others are counted in cells_left_out and elements_left_out.
 StageDiff DiffStages(const Stage& old_stage, const Stage& new_stage,
                      std::size_t cell_run_limit = 1000);
 
 // The diff as lines of text: "foes[2].x: 100 -> 120", "map (3,0)-(7,0): 01000000 -> 00000000",
-// "bosses[2]: absent -> present".
+// "submaps[1] elements [15..17]: ffff00ff -> 01020304", "bosses[2]: absent -> present".
 std::string DiffText(const StageDiff& diff);
 
 // The diff as a JSON document naming the two files.

@@ -64,6 +64,59 @@ TEST(CliDiff, ExitCodesSayEqualDifferentOrError) {
   EXPECT_EQ(RunCli(dir, {"diff", a}).exit_code, 2);
 }
 
+// Two stages whose SubMaps and EpMap hold the same elements in shapes of their own draw the same
+// picture, and diff lists no cell of them; a change the picture shows at cell (1,1) is listed
+// there.
+TEST(CliDiff, SubMapsAndTheEpMapAreAddressedAsTheMapIs) {
+  fixture::TempDir dir;
+  Stage old_stage = fixture::MakeBlankStage(3, 2);
+  for (int k = 0; k < 3; ++k) {
+    old_stage.submaps[k].width = 2;
+    old_stage.submaps[k].height = 3;
+    for (uint32_t i = 0; i < 6; ++i) (*old_stage.submaps[k].cells)[i] = 0x01000000u * (k + 1) + i;
+  }
+  old_stage.epmap_width = 6;
+  old_stage.epmap_height = 1;
+  *old_stage.epmap_cells = {kNoBox, 0x19, kNoBox, 0x01, kNoBox, 0x19};
+  Stage new_stage = old_stage;
+  for (int k = 0; k < 3; ++k) {
+    new_stage.submaps[k].width = 3;
+    new_stage.submaps[k].height = 2;
+  }
+  new_stage.epmap_width = 3;
+  new_stage.epmap_height = 2;
+  const std::string a = dir.Write("a.dat", fixture::BuildStageFile(old_stage));
+  const std::string b = dir.Write("b.dat", fixture::BuildStageFile(new_stage));
+  for (const char* view : {"--appearance", "--no-sprites"}) {
+    ASSERT_EQ(RunCli(dir, {"render", view, a, dir.File("a.bmp")}).exit_code, 0);
+    ASSERT_EQ(RunCli(dir, {"render", view, b, dir.File("b.bmp")}).exit_code, 0);
+    EXPECT_EQ(fixture::SlurpFile(dir.File("a.bmp")), fixture::SlurpFile(dir.File("b.bmp")));
+  }
+  const CliRun reshaped = RunCli(dir, {"diff", a, b});
+  EXPECT_EQ(reshaped.exit_code, 1) << reshaped.err;
+  EXPECT_EQ(reshaped.out,
+            "submaps[0].width: 2 -> 3\nsubmaps[0].height: 3 -> 2\n"
+            "submaps[1].width: 2 -> 3\nsubmaps[1].height: 3 -> 2\n"
+            "submaps[2].width: 2 -> 3\nsubmaps[2].height: 3 -> 2\n"
+            "epmap.width: 6 -> 3\nepmap.height: 1 -> 2\n");
+
+  ASSERT_TRUE(WriteCell(new_stage, Grid::kSubMap1, 1, 1, 0x0A0B0C0D));
+  ASSERT_TRUE(WriteCell(new_stage, Grid::kEpMap, 1, 1, 0x22));
+  const std::string c = dir.Write("c.dat", fixture::BuildStageFile(new_stage));
+  const CliRun changed = RunCli(dir, {"diff", b, c});
+  EXPECT_EQ(changed.exit_code, 1) << changed.err;
+  EXPECT_EQ(changed.out,
+            "submaps[1] (1,1): 02000004 -> 0a0b0c0d\n"
+            "epmap (1,1): ffff -> 0022\n");
+  const CliRun json = RunCli(dir, {"diff", "--json", b, c});
+  rapidjson::Document doc;
+  doc.Parse(json.out.c_str());
+  ASSERT_FALSE(doc.HasParseError()) << json.out;
+  ASSERT_EQ(doc["differences"].Size(), 2u);
+  EXPECT_EQ(doc["differences"][0]["row"].GetUint(), 1u);
+  EXPECT_EQ(doc["differences"][0]["columns"][0].GetUint(), 1u);
+}
+
 // The stage settings dialog's checks, case by case.
 struct SetCase {
   std::vector<std::string> options;
