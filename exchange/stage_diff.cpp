@@ -14,8 +14,10 @@ namespace {
 
 DiffValue Absent() { return {}; }
 
-DiffValue Unsigned(uint32_t value, std::string_view name = {}) {
-  return {DiffValue::Kind::kUnsigned, value, {}, std::string(name)};
+DiffValue Unsigned(uint32_t value) { return {DiffValue::Kind::kUnsigned, value, {}, {}}; }
+
+DiffValue Coded(uint32_t code, std::string_view name) {
+  return {DiffValue::Kind::kCoded, code, {}, std::string(name)};
 }
 
 DiffValue Signed(int32_t value) {
@@ -63,8 +65,8 @@ class Differ {
       if (field.signed_word) {
         Field(where, Signed(a.*field.signed_word), Signed(b.*field.signed_word));
       } else if (field.catalogue_name) {
-        Field(where, Unsigned(old_word, field.catalogue_name(a)),
-              Unsigned(new_word, field.catalogue_name(b)));
+        Field(where, Coded(old_word, field.catalogue_name(a)),
+              Coded(new_word, field.catalogue_name(b)));
       } else {
         Field(where, Unsigned(old_word), Unsigned(new_word));
       }
@@ -246,8 +248,9 @@ std::string ValueText(const DiffValue& value) {
     case DiffValue::Kind::kAbsent:
       return "absent";
     case DiffValue::Kind::kUnsigned:
-      return value.name.empty() && value.text.empty() ? Format("%u", value.number)
-                                                      : CatalogueLabel(value.number, value.name);
+      return Format("%u", value.number);
+    case DiffValue::Kind::kCoded:
+      return CatalogueLabel(value.number, value.name);
     case DiffValue::Kind::kSigned:
       return Format("%d", static_cast<int32_t>(value.number));
     case DiffValue::Kind::kText:
@@ -285,10 +288,9 @@ void WriteValue(Writer& w, const DiffValue& value) {
       w.Null();
       return;
     case DiffValue::Kind::kUnsigned:
-      if (value.name.empty()) {
-        w.Uint(value.number);
-        return;
-      }
+      w.Uint(value.number);
+      return;
+    case DiffValue::Kind::kCoded:
       w.StartObject();
       w.Key("code");
       w.Uint(value.number);

@@ -17,12 +17,12 @@ namespace quillmere {
 
 // One side of a difference.
 struct DiffValue {
-  enum class Kind { kAbsent, kUnsigned, kSigned, kText, kName };
+  enum class Kind { kAbsent, kUnsigned, kSigned, kCoded, kText, kName };
   Kind kind = Kind::kAbsent;
-  uint32_t number = 0;  // kUnsigned, or kSigned's bits
+  uint32_t number = 0;  // kUnsigned, kCoded's code, or kSigned's bits
   std::string text;     // kText: a grid cell's hexadecimal word, "present", "3 records"; kName: the
                         // BGM name, each byte the character of the same code
-  std::string name;     // a coded field's catalogue name
+  std::string name;     // kCoded: the code's catalogue name, which may be empty
 
   bool operator==(const DiffValue&) const = default;
 };
@@ -63,11 +63,13 @@ struct StageDiff {
 StageDiff DiffStages(const Stage& old_stage, const Stage& new_stage,
                      std::size_t cell_run_limit = 1000);
 
-// The diff as lines of text: "foes[2].x: 100 -> 120", "map (3,0)-(7,0): 01000000 -> 00000000",
+// The diff as lines of text, a coded field with its catalogue label as the object list shows it
+// ("3 - [瓦多迪]", "0 - []"): "foes[2].x: 100 -> 120", "map (3,0)-(7,0): 01000000 -> 00000000",
 // "submaps[1] elements [15..17]: ffff00ff -> 01020304", "bosses[2]: absent -> present".
 std::string DiffText(const StageDiff& diff);
 
-// The diff as a JSON document naming the two files.
+// The diff as a JSON document naming the two files; a coded field is {"code": N, "name": "..."},
+// as the stage's JSON form writes it, also where the name is empty.
 std::string DiffJson(const StageDiff& diff, const std::string& old_name,
                      const std::string& new_name);
 

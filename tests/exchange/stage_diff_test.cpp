@@ -2,6 +2,7 @@
 #include "exchange/stage_diff.h"
 
 #include "document/stage_reader.h"
+#include "exchange/stage_json.h"
 #include "support/stage_builder.h"
 
 #include <gtest/gtest.h>
@@ -322,6 +323,34 @@ TEST(StageDiff, JsonNamesTheFilesAndEachDifference) {
   same.Parse(DiffJson(DiffStages(old_stage, old_stage), "a.dat", "a.dat").c_str());
   EXPECT_TRUE(same["equal"].GetBool());
   EXPECT_EQ(same["differences"].Size(), 0u);
+}
+
+// A coded field whose catalogue name is empty (the variant of an item kind without a variant list)
+// keeps its label in the text, "N - []", and in JSON the form the stage's JSON form gives it.
+TEST(StageDiff, ACodeWithAnEmptyNameKeepsItsLabelAndItsForm) {
+  Stage old_stage = fixture::MakeRichStage();
+  (*old_stage.supplies)[0].kind = 1;
+  (*old_stage.supplies)[0].variant = 0;
+  Stage new_stage = old_stage;
+  (*new_stage.supplies)[0].variant = 5;
+  const StageDiff diff = DiffStages(old_stage, new_stage);
+  EXPECT_EQ(DiffText(diff), "supplies[0].variant: 0 - [] -> 5 - []\n");
+  rapidjson::Document doc;
+  doc.Parse(DiffJson(diff, "a.dat", "b.dat").c_str());
+  ASSERT_FALSE(doc.HasParseError());
+  rapidjson::Document dump;
+  dump.Parse(StageToJson(new_stage).c_str());
+  ASSERT_FALSE(dump.HasParseError());
+  const rapidjson::Value& dumped = dump["supplies"][0]["variant"];
+  ASSERT_TRUE(dumped.IsObject());
+  EXPECT_STREQ(dumped["name"].GetString(), "");
+  const rapidjson::Value& listed = doc["differences"][0]["new"];
+  ASSERT_TRUE(listed.IsObject());
+  EXPECT_TRUE(listed == dumped);
+  EXPECT_EQ(listed["code"].GetUint(), 5u);
+  EXPECT_STREQ(listed["name"].GetString(), "");
+  ASSERT_TRUE(doc["differences"][0]["old"].IsObject());
+  EXPECT_EQ(doc["differences"][0]["old"]["code"].GetUint(), 0u);
 }
 
 // Where a JSON text holds a raw byte below 0x20 other than the line breaks between its lines;
