@@ -310,12 +310,57 @@ int32_t ReadI32(const Value& value, const Path& path) {
   return value.GetInt();
 }
 
+[[noreturn]] void FailUtf8(const Path& path, std::size_t at, const std::string& why) {
+  Fail(path, Format("not UTF-8 at byte %zu of the text: %s", at, why.c_str()));
+}
+
+// Refuses a text that is not UTF-8, naming the byte (of the text as read, escapes decoded) where
+// it goes wrong: a byte that begins no character (a continuation byte standing alone, 0xC0, 0xC1,
+// 0xF5 to 0xFF), a character cut short, an overlong form, a surrogate (U+D800 to U+DFFF, which
+// also a lone \udc00 escape gives) or a code beyond U+10FFFF. Only texts whose content is taken as
+// it stands are checked so; every other text of the form must equal a name or be hexadecimal
+// digits, which invalid UTF-8 never is.
+void ExpectUtf8(std::string_view text, const Path& path) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<uint8_t>(text[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    if (lead < 0xC0) FailUtf8(path, i, Format("0x%02X continues no character", lead));
+    if (lead < 0xC2) FailUtf8(path, i, Format("0x%02X begins only overlong forms", lead));
+    if (lead > 0xF4) FailUtf8(path, i, Format("0x%02X is never part of UTF-8", lead));
+    const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = i + k < text.size() ? static_cast<uint8_t>(text[i + k]) : 0;
+      if (next < 0x80 || next > 0xBF) {
+        FailUtf8(path, i, Format("the character begun by 0x%02X is cut short", lead));
+      }
+    }
+    // Leads E0, ED, F0 and F4 allow only part of 0x80 to 0xBF as their second byte.
+    const auto second = static_cast<uint8_t>(text[i + 1]);
+    const char* problem = nullptr;
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xF0 && second < 0x90)) {
+      problem = "begin an overlong form";
+    } else if (lead == 0xED && second > 0x9F) {
+      problem = "begin a surrogate (U+D800 to U+DFFF), which is no character";
+    } else if (lead == 0xF4 && second > 0x8F) {
+      problem = "begin a code beyond U+10FFFF";
+    }
+    if (problem) FailUtf8(path, i, Format("0x%02X 0x%02X %s", lead, second, problem));
+    i += length;
+  }
+}
+
 // A coded field: its code, alone or as {"code": N, "name": "..."}; the name is what the dump
-// showed and is not read.
+// showed, and is only checked to be a text.
 uint32_t ReadCode(const Value& value, const Path& path) {
   if (!value.IsObject()) return ReadNumber(value, path, UINT32_MAX);
   const FieldValues fields = ExpectFields(value, path, {"code"}, {"name"});
-  if (fields[1] && !fields[1]->IsString()) Fail(path.Key("name"), "expected a text");
+  if (fields[1]) {
+    if (!fields[1]->IsString()) Fail(path.Key("name"), "expected a text");
+    ExpectUtf8(NameOf(*fields[1]), path.Key("name"));
+  }
   return ReadNumber(*fields[0], path.Key("code"), UINT32_MAX);
 }
 
@@ -574,18 +619,20 @@ void ReadObj2Group(const Value& value, const Path& path, Stage& s, int i) {
   }
 }
 
-// The text as bytes, each character one byte; characters beyond U+00FF cannot be a byte.
+// The text, UTF-8, as bytes, each character one byte; characters beyond U+00FF cannot be a byte.
 std::string NarrowedName(std::string_view text, const Path& path) {
   std::string bytes;
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<uint8_t>(text[i]);
     if (lead < 0x80) {
       bytes.push_back(text[i++]);
-    } else if ((lead == 0xC2 || lead == 0xC3) && i + 1 < text.size()) {
+    } else if (lead == 0xC2 || lead == 0xC3) {
       bytes.push_back(static_cast<char>(((lead & 0x03) << 6) | (text[i + 1] & 0x3F)));
       i += 2;
     } else {
-      Fail(path, "holds a character beyond U+00FF, which is no byte; give the name as bytes");
+      Fail(path, Format("holds a character beyond U+00FF at byte %zu, which is no byte; give the "
+                        "name as bytes",
+                        i));
     }
   }
   return bytes;
@@ -599,8 +646,9 @@ std::optional<std::string> ReadBgmName(const Value& value, const Path& path) {
   if (text == value.MemberEnd() && bytes == value.MemberEnd()) {
     Fail(path, "give the name as text, as bytes or both");
   }
-  if (text != value.MemberEnd() && !text->value.IsString()) {
-    Fail(path.Key("text"), "expected a text");
+  if (text != value.MemberEnd()) {
+    if (!text->value.IsString()) Fail(path.Key("text"), "expected a text");
+    ExpectUtf8(NameOf(text->value), path.Key("text"));
   }
   if (bytes == value.MemberEnd()) {
     return NarrowedName(NameOf(text->value), path.Key("text"));
@@ -936,8 +984,8 @@ class DepthLimit {
 
 // Parses text, which ends at its first zero byte, in place: the document's strings stay where
 // they are. The zero byte at end stands for the text's length (for a text whose last blank it
-// replaced).
-StageFromJson ParseInPlace(char* text, std::size_t end, std::size_t length) {
+// replaced). The text stands at byte base of the file, whose offsets the messages give.
+StageFromJson ParseInPlace(char* text, std::size_t end, std::size_t length, std::size_t base) {
   StageFromJson result;
   rapidjson::Document doc;
   // The encoding is not checked here, where it would cost as much as the rest of the parse for
@@ -956,11 +1004,10 @@ StageFromJson ParseInPlace(char* text, std::size_t end, std::size_t length) {
   };
   doc.Populate(parse);
   if (parsed.IsError()) {
-    const std::size_t at = parsed.Offset() >= end ? length : parsed.Offset();
+    const std::size_t at = base + (parsed.Offset() >= end ? length : parsed.Offset());
     result.error =
         // The parser stands after the bracket that went too deep.
-        too_deep ? Format("the document: nested more than %d deep (at byte %zu)", kMaxDepth,
-                          parsed.Offset() - 1)
+        too_deep ? Format("the document: nested more than %d deep (at byte %zu)", kMaxDepth, at - 1)
                  : Format("not a JSON document: %s (at byte %zu)",
                           rapidjson::GetParseError_En(parsed.Code()), at);
     return result;
@@ -971,6 +1018,12 @@ StageFromJson ParseInPlace(char* text, std::size_t end, std::size_t length) {
     result.error = refusal.message;
   }
   return result;
+}
+
+// A UTF-8 byte-order mark, which some editors put at the start of a text, is no part of the
+// document: the length of the one text starts with, if any.
+std::size_t ByteOrderMarkLength(std::string_view text) {
+  return text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
 }
 
 StageFromJson ControlByteRefusal(std::string_view text, std::size_t at) {
@@ -986,26 +1039,30 @@ StageFromJson ControlByteRefusal(std::string_view text, std::size_t at) {
 
 StageFromJson ReadStageJson(std::string_view text) {
   if (const auto at = FirstControlByte(text)) return ControlByteRefusal(text, *at);
+  const std::size_t start = ByteOrderMarkLength(text);
+  const std::string_view document = text.substr(start);
   // In a copy of its own, whose zero bytes after the text also fill the aligned block the text
   // ends in, which a scan sixteen bytes at a time reads whole.
   std::string buffer;
-  buffer.reserve(text.size() + 16);
-  buffer.append(text);
+  buffer.reserve(document.size() + 16);
+  buffer.append(document);
   buffer.append(16, '\0');
-  return ParseInPlace(buffer.data(), text.size(), text.size());
+  return ParseInPlace(buffer.data(), document.size(), document.size(), start);
 }
 
 StageFromJson ReadStageJsonInPlace(std::span<char> text) {
   const std::string_view view(text.data(), text.size());
   if (const auto at = FirstControlByte(view)) return ControlByteRefusal(view, *at);
+  const std::size_t start = ByteOrderMarkLength(view);
   // A document ends in a line break, or some other blank, whose place the end mark can take; a
   // text without one is read from a copy.
-  if (view.empty() ||
+  if (view.size() == start ||
       !(view.back() == '\n' || view.back() == ' ' || view.back() == '\r' || view.back() == '\t')) {
     return ReadStageJson(view);
   }
   text.back() = '\0';
-  return ParseInPlace(text.data(), text.size() - 1, text.size());
+  const std::size_t length = text.size() - start;
+  return ParseInPlace(text.data() + start, length - 1, length, start);
 }
 
 }  // namespace quillmere
