@@ -928,9 +928,6 @@ std::optional<std::size_t> FirstControlByte(std::string_view text) {
   return std::nullopt;
 }
 
-// Parses text, which ends at its first zero byte, in place: the document's strings stay where
-// they are. The zero byte at end stands for the text's length (for a text whose last blank it
-// replaced).
 // The form nests six deep (the document, obj2, groups, a group, items, an item); a document
 // nested deeper is refused before the parser, which descends one call per level, could exhaust
 // the stack.
@@ -1026,6 +1023,12 @@ std::size_t ByteOrderMarkLength(std::string_view text) {
   return text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
 }
 
+// A document ends in a line break, or some other blank, whose place the mark of its end can take.
+bool EndsInBlank(std::string_view text) {
+  return !text.empty() &&
+         (text.back() == '\n' || text.back() == ' ' || text.back() == '\r' || text.back() == '\t');
+}
+
 StageFromJson ControlByteRefusal(std::string_view text, std::size_t at) {
   const auto c = static_cast<uint8_t>(text[at]);
   return {std::nullopt,
@@ -1042,24 +1045,24 @@ StageFromJson ReadStageJson(std::string_view text) {
   const std::size_t start = ByteOrderMarkLength(text);
   const std::string_view document = text.substr(start);
   // In a copy of its own, whose zero bytes after the text also fill the aligned block the text
-  // ends in, which a scan sixteen bytes at a time reads whole.
+  // ends in, which a scan sixteen bytes at a time reads whole. The end mark takes the place of a
+  // last blank here too, so that a document reads alike in place and from a copy, refused with
+  // the same message (a blank where none may stand, in a word or a text cut short there, would
+  // otherwise be named itself here and as the end there).
+  const std::size_t end = EndsInBlank(document) ? document.size() - 1 : document.size();
   std::string buffer;
   buffer.reserve(document.size() + 16);
-  buffer.append(document);
+  buffer.append(document.substr(0, end));
   buffer.append(16, '\0');
-  return ParseInPlace(buffer.data(), document.size(), document.size(), start);
+  return ParseInPlace(buffer.data(), end, document.size(), start);
 }
 
 StageFromJson ReadStageJsonInPlace(std::span<char> text) {
   const std::string_view view(text.data(), text.size());
   if (const auto at = FirstControlByte(view)) return ControlByteRefusal(view, *at);
   const std::size_t start = ByteOrderMarkLength(view);
-  // A document ends in a line break, or some other blank, whose place the end mark can take; a
-  // text without one is read from a copy.
-  if (view.size() == start ||
-      !(view.back() == '\n' || view.back() == ' ' || view.back() == '\r' || view.back() == '\t')) {
-    return ReadStageJson(view);
-  }
+  // A text without a blank at its end for the end mark to take is read from a copy.
+  if (!EndsInBlank(view.substr(start))) return ReadStageJson(view);
   text.back() = '\0';
   const std::size_t length = text.size() - start;
   return ParseInPlace(text.data() + start, length - 1, length, start);

@@ -643,6 +643,12 @@ TEST(StageJson, ReadingInPlaceGivesWhatReadingACopyGives) {
        "not a JSON document: a zero byte (at byte 40)"},
       {"", "not a JSON document"},
       {"\n", "not a JSON document"},
+      // A blank where none may stand, the last byte, is the end for both.
+      {"f ", "not a JSON document: Invalid value. (at byte 2)"},
+      {"{\"format\": tru\n", "not a JSON document: Invalid value. (at byte 15)"},
+      {"{\"format\": 1.\t", "not a JSON document: Miss fraction part in number. (at byte 14)"},
+      {"{\"format\": \"quill\n",
+       "not a JSON document: Missing a closing quotation mark in string. (at byte 18)"},
   };
   for (const Case& c : cases) {
     std::string text = c.text;
