@@ -24,12 +24,11 @@ int CompareStages(const DiffCommand& command) {
     return kExitDiffError;
   }
   const StageDiff diff = DiffStages(*old_stage, *new_stage);
-  const bool equal = diff.differences.empty() && diff.cells_left_out == 0;
   WriteStdout(command.json
                   ? DiffJson(diff, InputName(command.old_file), InputName(command.new_file))
                   : DiffText(diff));
   if (!FinishStdout()) return kExitDiffError;
-  return equal ? kExitOk : kExitDiffers;
+  return diff.equal() ? kExitOk : kExitDiffers;
 }
 
 }  // namespace
