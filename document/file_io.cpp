@@ -245,14 +245,88 @@ int CreateTemporary(const Folder& folder, mode_t mode, std::string& temp_name) {
   return -1;
 }
 
+// Reads a list or a value of extended attributes whose length can change between the call that
+// measures it and the call that reads it; nullopt with errno set when it cannot be read.
+std::optional<std::vector<char>> ReadAttributeBytes(
+    const std::function<ssize_t(char*, size_t)>& get) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const ssize_t size = get(nullptr, 0);
+    if (size < 0) return std::nullopt;
+    std::vector<char> bytes(static_cast<std::size_t>(size));
+    const ssize_t got = size == 0 ? 0 : get(bytes.data(), bytes.size());
+    if (got >= 0) {
+      bytes.resize(static_cast<std::size_t>(got));
+      return bytes;
+    }
+    if (errno != ERANGE) return std::nullopt;
+  }
+  errno = ERANGE;
+  return std::nullopt;
+}
+
+// The names of an open file's extended attributes that this process may see; none on a file
+// system without them, nullopt when they cannot be listed.
+std::optional<std::vector<std::string>> AttributeNames(int fd) {
+  const auto list = ReadAttributeBytes(
+      [fd](char* buffer, size_t size) { return ::flistxattr(fd, buffer, size); });
+  if (!list) {
+    if (errno == ENOTSUP) return std::vector<std::string>{};
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at < list->size();) {
+    const std::size_t end = std::find(list->begin() + at, list->end(), '\0') - list->begin();
+    if (end > at) names.emplace_back(list->data() + at, end - at);
+    at = end + 1;
+  }
+  return names;
+}
+
+std::optional<std::vector<char>> AttributeValue(int fd, const std::string& name) {
+  return ReadAttributeBytes([fd, &name](char* buffer, size_t size) {
+    return ::fgetxattr(fd, name.c_str(), buffer, size);
+  });
+}
+
+// Gives the new file the extended attributes of the old one (a user's notes, a security label),
+// and only those. False when one cannot be read or given (a user.* attribute of a file this user
+// may not read, a label only an administrator may set), or one that the new file was made with
+// cannot be taken away: the file is then written in place, which keeps them all.
+bool CopyAttributes(int old_fd, int new_fd) {
+  const auto names = AttributeNames(old_fd);
+  if (!names) return false;
+  for (const std::string& name : *names) {
+    const auto value = AttributeValue(old_fd, name);
+    if (!value) return false;
+    // A label the new file was given already (by the folder's defaults or the security policy)
+    // need not be set again, which might need a right that this user does not have.
+    if (AttributeValue(new_fd, name) == value) continue;
+    if (::fsetxattr(new_fd, name.c_str(), value->data(), value->size(), 0) != 0) return false;
+  }
+  const auto given = AttributeNames(new_fd);
+  if (!given) return false;
+  for (const std::string& name : *given) {
+    if (std::find(names->begin(), names->end(), name) != names->end()) continue;
+    if (::fremovexattr(new_fd, name.c_str()) != 0) return false;
+  }
+  return true;
+}
+
 // Makes the rename itself durable; the file is saved either way.
 void SyncFolder(const Folder& folder) { ::fsync(folder.fd.get()); }
 
+// The file a save replaces: its descriptor and what fstat said of it.
+struct OldFile {
+  int fd;
+  const struct stat& info;
+};
+
 // Writes what the producer makes to a temporary file and renames it over the folder's entry. old
 // is the file being replaced, or nullptr for a new file. kWriteInPlace when the new file could not
-// be made the same as the old one or could not take its place; then nothing is left behind. A
-// producer that gives up fails the save with "cancelled".
-Outcome ReplaceByRename(const Folder& folder, const struct stat* old, const Producer& produce,
+// be made the same as the old one (its owner, group, mode and extended attributes) or could not
+// take its place; then nothing is left behind. A producer that gives up fails the save with
+// "cancelled".
+Outcome ReplaceByRename(const Folder& folder, const OldFile* old, const Producer& produce,
                         const std::string& prefix, std::string& error) {
   RemoveStaleTemporaries(folder);
   std::string temp_name;
@@ -266,11 +340,13 @@ Outcome ReplaceByRename(const Folder& folder, const struct stat* old, const Prod
   };
   if (old) {
     struct stat info {};
-    const bool same_owner =
-        ::fstat(fd, &info) == 0 && info.st_uid == old->st_uid && info.st_gid == old->st_gid;
-    // The owner first: changing it clears the set-user-id and set-group-id bits.
-    if ((!same_owner && ::fchown(fd, old->st_uid, old->st_gid) != 0) ||
-        ::fchmod(fd, old->st_mode & 07777) != 0) {
+    const bool same_owner = ::fstat(fd, &info) == 0 && info.st_uid == old->info.st_uid &&
+                            info.st_gid == old->info.st_gid;
+    // The owner first: changing it clears the set-user-id and set-group-id bits and a file's
+    // capabilities. The mode last, as an access list the new file was made with and loses would
+    // change it.
+    if ((!same_owner && ::fchown(fd, old->info.st_uid, old->info.st_gid) != 0) ||
+        !CopyAttributes(old->fd, fd) || ::fchmod(fd, old->info.st_mode & 07777) != 0) {
       discard();
       return Outcome::kWriteInPlace;
     }
@@ -471,7 +547,8 @@ std::optional<std::string> SaveTo(const std::string& path, const Producer& produ
   Folder folder;
   if (info.st_nlink == 1 && !entry.empty() && !HasAccessList(fd) && OpenFolder(entry, folder)) {
     std::string error;
-    switch (ReplaceByRename(folder, &info, produce, prefix, error)) {
+    const OldFile old{fd, info};
+    switch (ReplaceByRename(folder, &old, produce, prefix, error)) {
       case Outcome::kSaved:
         return std::nullopt;
       case Outcome::kFailed:

@@ -40,10 +40,11 @@ Result<std::vector<uint8_t>, ReadError> ReadWholeFile(const std::string& path);
 // - An existing file that may not be opened for writing (its mode, an immutable or append-only
 //   flag, a read-only mount) is refused with the cause that opening it gives.
 // - Otherwise the bytes go to a temporary file in the target's folder, which takes the old file's
-//   mode, owner and group, is flushed, and is renamed over the target. Where that would not be the
-//   same as writing the file itself (a file with more than one hard link, an owner or group the
-//   user may not give, an access list, a folder where no temporary file can be made or renamed),
-//   the file is written in place instead: its new size is reserved on disk first, so a full disk
+//   mode, owner, group and extended attributes, is flushed, and is renamed over the target. Where
+//   that would not be the same as writing the file itself (a file with more than one hard link, an
+//   owner or group the user may not give, an access list, an extended attribute this user may not
+//   read or give, a folder where no temporary file can be made or renamed), the file is written
+//   in place instead: its new size is reserved on disk first, so a full disk
 //   or a size limit is reported before any old byte is overwritten.
 // - Temporary files are named by TemporaryFileName; those that an earlier, interrupted save of the
 //   same target left behind are removed.
