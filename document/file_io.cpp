@@ -218,8 +218,11 @@ void RemoveStaleTemporaries(const Folder& folder) {
   }
   ::closedir(listing);
   for (const std::string& name : stale) {
-    const int fd = ::openat(folder.fd.get(), name.c_str(),
-                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Any descriptor holds the lock; a temporary file takes the mode of the file it replaces,
+    // which may let this user write it but not read it.
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::openat(folder.fd.get(), name.c_str(), O_RDONLY | kFlags);
+    if (fd < 0 && errno == EACCES) fd = ::openat(folder.fd.get(), name.c_str(), O_WRONLY | kFlags);
     if (fd < 0) continue;
     Descriptor file(fd);
     struct stat info {};

@@ -522,6 +522,21 @@ std::vector<TargetCase> TargetCases() {
          HoldsNew(place, path);
          EXPECT_EQ(UserAttributes(path), kNotes);
        }},
+      {"StaleTemporaryFileTheUserMayOnlyWriteIsRemoved",
+       [](const Place& place, std::string& skip) {
+         // What an interrupted save of a file of mode 0200 leaves.
+         const std::string stale = place.Write(TemporaryFileName("stage.dat", 0x0badf00d), kOld);
+         ::chmod(stale.c_str(), 0200);
+         const std::string path = Old(place, skip);
+         ::chmod(path.c_str(), 0200);
+         return path;
+       },
+       user, std::nullopt,
+       [](const Place& place, const std::string& path) {
+         ::chmod(path.c_str(), 0600);
+         HoldsNew(place, path);
+         EXPECT_EQ(Entries(place.folder()), (std::set<std::string>{"stage.dat"}));
+       }},
       {"StaleTemporaryFilesOfTheTargetAreRemoved",
        [](const Place& place, std::string& skip) {
          place.Write(TemporaryFileName("stage.dat", 0x1234abcd), kOld);
