@@ -379,9 +379,10 @@ void CMainDlg::OpenStageFile(const QString& path) {
   if (!bytes) {
     // A file that opens but is no stage file (a device, a FIFO, a file past the size limit) is
     // not "in use by another program": the message gives the real cause.
-    services_.ShowMessage(this, bytes.error().failure == ReadFailure::kCannotOpen
-                                    ? Utf8(kOpenFailedMessage)
-                                    : Utf8(bytes.message()));
+    services_.ShowMessage(
+        this, bytes.error().failure == ReadFailure::kCannotOpen
+                  ? Utf8(kOpenFailedMessage)
+                  : Utf8(ReadErrorInJapanese(bytes.error(), platform::LocalPath(path))));
     return;
   }
   LoadResult result = ReadStage(*bytes);
@@ -458,17 +459,16 @@ bool CMainDlg::WriteStageTo(const QString& path) {
 void CMainDlg::OnDisplayOptionChanged() { RedrawMap(); }
 
 void CMainDlg::RunCommand(const std::function<void()>& command) {
-  constexpr const char* kStageKept = " The stage that was loaded is still loaded and can be saved.";
   QString message;
   try {
     command();
     return;
   } catch (const std::bad_alloc&) {
-    message = Utf8(std::string("Out of memory: the command was not completed.") + kStageKept);
+    message = Utf8(CommandFailedMessage(true, {}));
   } catch (const std::exception& failure) {
-    message = Utf8(std::string("The command failed: ") + failure.what() + "." + kStageKept);
+    message = Utf8(CommandFailedMessage(false, failure.what()));
   } catch (...) {
-    message = Utf8(std::string("The command failed.") + kStageKept);
+    message = Utf8(CommandFailedMessage(false, {}));
   }
   // The log is shown again, should the failure have come while it was hidden for a refill.
   load_log_->show();

@@ -1,6 +1,12 @@
 #include "app/window_messages.h"
 
+#include "document/stage_layout.h"
+#include "document/text_format.h"
+
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 #include <utility>
 
 namespace quillmere {
@@ -39,6 +45,36 @@ constexpr std::array kKinds = {
     Pair{"not a regular file", "通常のファイル以外のもの"},
 };
 
+// The system's causes met most often when a stage is read, by their error numbers.
+constexpr std::array<std::pair<int, std::string_view>, 8> kSystemCauses = {{
+    {EACCES, "アクセスが許可されていません"},
+    {ENOENT, "ファイルまたはフォルダーがありません"},
+    {EIO, "入出力エラーです"},
+    {EISDIR, "フォルダーです"},
+    {ENOTDIR, "パスの途中がフォルダーではありません"},
+    {EPERM, "操作が許可されていません"},
+    {ENAMETOOLONG, "ファイル名が長すぎます"},
+    {ENOMEM, "メモリが足りません"},
+}};
+
+// The type of a file that is no regular file (S_IFMT bits) in Japanese.
+std::string_view FileTypeInJapanese(unsigned type) {
+  switch (type) {
+    case S_IFDIR:
+      return "フォルダー";
+    case S_IFCHR:
+      return "キャラクターデバイス";
+    case S_IFBLK:
+      return "ブロックデバイス";
+    case S_IFIFO:
+      return "FIFO (名前付きパイプ)";
+    case S_IFSOCK:
+      return "ソケット";
+    default:
+      return "通常のファイル以外のもの";
+  }
+}
+
 std::string_view KindInJapanese(std::string_view kind) {
   for (const auto& [english, japanese] : kKinds) {
     if (kind == english) return japanese;
@@ -47,6 +83,30 @@ std::string_view KindInJapanese(std::string_view kind) {
 }
 
 }  // namespace
+
+std::string ReadErrorInJapanese(const ReadError& error, std::string_view path) {
+  std::string text = std::string(path) + " を読み込めません: ";
+  if (error.error_number != 0) {
+    for (const auto& [number, japanese] : kSystemCauses) {
+      if (number == error.error_number) return text + std::string(japanese);
+    }
+    // A cause without a Japanese form keeps the system's words.
+    const char* english = ::strerrordesc_np(error.error_number);
+    return text + (english ? english : Format("エラー %d", error.error_number));
+  }
+  if (error.file_type != 0)
+    return text + std::string(FileTypeInJapanese(error.file_type)) +
+           "で、通常のファイルではありません";
+  return text + Format("ファイルは %llu バイトあり、ステージファイルの上限 %s を超えています",
+                       static_cast<unsigned long long>(error.size), kMaxStageBytesText);
+}
+
+std::string CommandFailedMessage(bool out_of_memory, std::string_view what) {
+  std::string text = out_of_memory ? "メモリが足りず、コマンドを最後まで実行できませんでした"
+                                   : "コマンドを最後まで実行できませんでした";
+  if (!what.empty()) text += ": " + std::string(what);
+  return text + "。読み込んでいたステージはそのまま開いていて、保存できます。";
+}
 
 std::string SaveErrorInJapanese(std::string_view message, std::string_view path) {
   const std::string prefix = "Cannot save " + std::string(path) + ": ";

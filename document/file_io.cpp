@@ -463,24 +463,30 @@ bool IsTemporaryFileOf(std::string_view name, std::string_view target_name) {
 
 Result<std::vector<uint8_t>, ReadError> ReadWholeFile(const std::string& path) {
   const std::string prefix = "Cannot read " + path + ": ";
-  auto fail = [&](ReadFailure kind, const std::string& cause) {
-    return ReadError{prefix + cause, kind};
+  auto system = [&](ReadFailure kind) {
+    const int error_number = errno;
+    return ReadError{prefix + Cause(error_number), kind, error_number};
+  };
+  auto not_regular = [&](mode_t mode) {
+    return ReadError{prefix + NotRegular(mode), ReadFailure::kRefused, 0, mode & S_IFMT};
   };
   // What the path is, before it is opened: opening a FIFO waits for a writer, and opening a
   // device can do anything.
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return fail(ReadFailure::kCannotOpen, Cause(errno));
-  if (!S_ISREG(info.st_mode)) return fail(ReadFailure::kRefused, NotRegular(info.st_mode));
+  if (::stat(path.c_str(), &info) != 0) return system(ReadFailure::kCannotOpen);
+  if (!S_ISREG(info.st_mode)) return not_regular(info.st_mode);
   // O_NONBLOCK: should the path have become a FIFO since, the open still returns at once.
   const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return fail(ReadFailure::kCannotOpen, Cause(errno));
+  if (fd < 0) return system(ReadFailure::kCannotOpen);
   Descriptor file(fd);
-  if (::fstat(fd, &info) != 0) return fail(ReadFailure::kRefused, Cause(errno));
-  if (!S_ISREG(info.st_mode)) return fail(ReadFailure::kRefused, NotRegular(info.st_mode));
+  if (::fstat(fd, &info) != 0) return system(ReadFailure::kRefused);
+  if (!S_ISREG(info.st_mode)) return not_regular(info.st_mode);
   if (static_cast<uint64_t>(info.st_size) > kMaxStageBytes)
-    return fail(ReadFailure::kRefused, Format("the file has %llu bytes, more than the ",
-                                              static_cast<unsigned long long>(info.st_size)) +
-                                           kMaxStageBytesText + " a stage file may have");
+    return ReadError{prefix +
+                         Format("the file has %llu bytes, more than the ",
+                                static_cast<unsigned long long>(info.st_size)) +
+                         kMaxStageBytesText + " a stage file may have",
+                     ReadFailure::kRefused, 0, 0, static_cast<uint64_t>(info.st_size)};
   // Read through a small buffer that stays in the cache and appended, so the file's memory is
   // written once (no zero-fill before the read overwrites it).
   const auto size = static_cast<std::size_t>(info.st_size);
@@ -491,7 +497,7 @@ Result<std::vector<uint8_t>, ReadError> ReadWholeFile(const std::string& path) {
     const ssize_t n = ::read(fd, chunk.data(), std::min(chunk.size(), size - bytes.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(ReadFailure::kRefused, Cause(errno));
+      return system(ReadFailure::kRefused);
     }
     if (n == 0) break;  // the file shrank while being read
     bytes.insert(bytes.end(), chunk.data(), chunk.data() + n);

@@ -19,10 +19,16 @@ enum class ReadFailure {
   kRefused,     // a file that is no stage file by its kind or size, or a failing read
 };
 
-// A file that could not be read: the message names the file and the cause.
+// A file that could not be read: the message names the file and the cause. The facts behind it
+// give the window its words: the system's error number (0 when the system gave no cause), the
+// type of a file that is no regular file (S_IFIFO, S_IFDIR ...; 0 otherwise), the length of a
+// file past the size limit.
 struct ReadError {
   std::string message;
   ReadFailure failure = ReadFailure::kRefused;
+  int error_number = 0;
+  unsigned file_type = 0;
+  uint64_t size = 0;
 };
 
 // Reads a whole stage file. A path that is not a regular file (a FIFO, a device such as /dev/zero,

@@ -244,7 +244,16 @@ TEST(MainWindow, CancellingTheOpenDialogChangesNothing) {
   EXPECT_TRUE(harness.services.messages.empty());
 }
 
-enum class Refusal { kBadMagic, kUnopenable, kBroken, kFifo, kDevice, kTooLarge, kPastBudget };
+enum class Refusal {
+  kBadMagic,
+  kUnopenable,
+  kBroken,
+  kFifo,
+  kDevice,
+  kDirectory,
+  kTooLarge,
+  kPastBudget
+};
 
 struct RefusalCase {
   const char* name;
@@ -303,23 +312,32 @@ TEST_P(OpenRefusal, ShowsItsMessageAndKeepsThePreviousStage) {
       const std::string pipe = harness.dir.File("pipe");
       ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
       harness.OpenPath(pipe);
-      expected_message = QString::fromStdString("Cannot read " + pipe +
-                                                ": it is a FIFO (named pipe), not a regular file");
+      expected_message = QString::fromStdString(
+          pipe + " を読み込めません: FIFO (名前付きパイプ)で、通常のファイルではありません");
       break;
     }
     case Refusal::kDevice:
       harness.OpenPath("/dev/zero");
-      expected_message =
-          QStringLiteral("Cannot read /dev/zero: it is a character device, not a regular file");
+      expected_message = QStringLiteral(
+          "/dev/zero を読み込めません: キャラクターデバイスで、通常のファイルではありません");
       break;
+    case Refusal::kDirectory: {
+      const std::string folder = harness.dir.File("folder.dat");
+      ASSERT_TRUE(std::filesystem::create_directory(folder));
+      harness.OpenPath(folder);
+      expected_message = QString::fromStdString(
+          folder + " を読み込めません: フォルダーで、通常のファイルではありません");
+      break;
+    }
     case Refusal::kTooLarge: {
       // A sparse file just over the limit: no disk space, and nothing of it is read.
       const std::string big = harness.dir.Write("big.dat", other);
       ASSERT_EQ(::truncate(big.c_str(), (off_t{256} << 20) + 1), 0);
       harness.OpenPath(big);
       expected_message = QString::fromStdString(
-          "Cannot read " + big +
-          ": the file has 268435457 bytes, more than the 256 MiB a stage file may have");
+          big +
+          " を読み込めません: ファイルは 268435457 バイトあり、ステージファイルの上限 256 MiB "
+          "を超えています");
       break;
     }
     case Refusal::kPastBudget: {
@@ -359,6 +377,7 @@ INSTANTIATE_TEST_SUITE_P(Refusals, OpenRefusal,
                                            RefusalCase{"Broken", Refusal::kBroken},
                                            RefusalCase{"Fifo", Refusal::kFifo},
                                            RefusalCase{"Device", Refusal::kDevice},
+                                           RefusalCase{"Directory", Refusal::kDirectory},
                                            RefusalCase{"TooLarge", Refusal::kTooLarge},
                                            RefusalCase{"PastTheBudget", Refusal::kPastBudget}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -409,7 +428,7 @@ TEST(MainWindow, ACommandThatFailsKeepsTheStageLoadedAndSavable) {
   harness.Open("rich.dat", canonical);
   const QString log = Log(*harness.window);
   const QString kept =
-      QStringLiteral(" The stage that was loaded is still loaded and can be saved.");
+      QStringLiteral("。読み込んでいたステージはそのまま開いていて、保存できます。");
 
   harness.services.on_file_dialog = [] { throw std::bad_alloc(); };
   harness.OpenPath(harness.dir.File("rich.dat"));
@@ -418,10 +437,10 @@ TEST(MainWindow, ACommandThatFailsKeepsTheStageLoadedAndSavable) {
   harness.Click(kIdScreenshot);
   ASSERT_EQ(harness.services.messages.size(), 3u);
   EXPECT_EQ(harness.services.messages[0],
-            QStringLiteral("Out of memory: the command was not completed.") + kept);
+            QStringLiteral("メモリが足りず、コマンドを最後まで実行できませんでした") + kept);
   EXPECT_EQ(harness.services.messages[1], harness.services.messages[0]);
   EXPECT_EQ(harness.services.messages[2],
-            QStringLiteral("The command failed: the disk went away.") + kept);
+            QStringLiteral("コマンドを最後まで実行できませんでした: the disk went away") + kept);
   EXPECT_FALSE(std::filesystem::exists(harness.dir.File("never.dat")));
   EXPECT_EQ(harness.window->stage(), MakeRichStage());
   EXPECT_EQ(Log(*harness.window), log);
