@@ -13,36 +13,21 @@
 
 namespace quillmere {
 
-// Why ReadWholeFile gave nothing.
-enum class ReadFailure {
-  kCannotOpen,  // the path names nothing, or nothing this user may open
-  kRefused,     // a file that is no stage file by its kind or size, or a failing read
-};
-
-// A file that could not be read: the message names the file and the cause. The facts behind it
-// give the window its words: the system's error number (0 when the system gave no cause), the
-// type of a file that is no regular file (S_IFIFO, S_IFDIR ...; 0 otherwise), the length of a
-// file past the size limit.
-struct ReadError {
-  std::string message;
-  ReadFailure failure = ReadFailure::kRefused;
-  int error_number = 0;
-  unsigned file_type = 0;
-  uint64_t size = 0;
-};
-
 // Reads a whole stage file. A path that is not a regular file (a FIFO, a device such as /dev/zero,
 // a directory) is refused without being opened, so nothing can block; so is a file longer than
-// kMaxStageBytes (stage_layout.h).
-Result<std::vector<uint8_t>, ReadError> ReadWholeFile(const std::string& path);
+// kMaxStageBytes (stage_layout.h). The error is one of reading path (FileAction::kRead):
+// ErrorKind::kCannotOpen with the system's cause when the path names nothing or nothing this user
+// may open, kNotRegularFile with the file's kind, kFileTooLarge with its length and the limit,
+// kSystem when a read fails.
+Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
 
-// Saves bytes as the file at path; on failure the error names the file and the cause ("Cannot save
-// PATH: ..."), and the file at path is as it was.
+// Saves bytes as the file at path; on failure the error is one of saving path (FileAction::kSave)
+// with its cause, and the file at path is as it was.
 //
-// - A symbolic link is followed to the file it names; a link to nothing or a loop of links is
-//   refused.
+// - A symbolic link is followed to the file it names; a link to nothing (kDanglingLink) or a loop
+//   of links (kLinkLoop) is refused.
 // - An existing target that is not a regular file (a directory, a device, a FIFO, a socket) is
-//   refused and never replaced.
+//   refused and never replaced (kNotRegularFile, or kLinkToNotRegularFile behind a link).
 // - An existing file that may not be opened for writing (its mode, an immutable or append-only
 //   flag, a read-only mount) is refused with the cause that opening it gives.
 // - Otherwise the bytes go to a temporary file in the target's folder, which takes the old file's
@@ -79,7 +64,7 @@ class FileSink {
 // SaveFileSafely renames a temporary file over the target the bytes are streamed into that file;
 // where it writes the file in place, the bytes are first collected whole (so such a save holds
 // the file in memory). On a failure or a cancel the old file is untouched and no temporary file is
-// left; the result names the file and the cause ("cancelled" when produce gave up without a
+// left; the result names the file and the cause (kCancelled when produce gave up without a
 // failed write).
 Status SaveFileStreamed(const std::string& path, const std::function<bool(FileSink&)>& produce);
 

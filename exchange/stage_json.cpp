@@ -977,8 +977,12 @@ class DepthLimit {
 // Parses text, which ends at its first zero byte, in place: the document's strings stay where
 // they are. The zero byte at end stands for the text's length (for a text whose last blank it
 // replaced).
-StageFromJson ParseInPlace(char* text, std::size_t end, std::size_t length) {
-  StageFromJson result;
+// The refusal of a document, in the reader's words.
+Error Refused(std::string detail) {
+  return Error{.kind = ErrorKind::kDocumentRefused, .detail = std::move(detail)};
+}
+
+Result<Stage> ParseInPlace(char* text, std::size_t end, std::size_t length) {
   rapidjson::Document doc;
   // The encoding is not checked here, where it would cost as much as the rest of the parse for
   // the grids: every text this program reads is checked as it is read (hexadecimal digits, the
@@ -997,31 +1001,29 @@ StageFromJson ParseInPlace(char* text, std::size_t end, std::size_t length) {
   doc.Populate(parse);
   if (parsed.IsError()) {
     const std::size_t at = parsed.Offset() >= end ? length : parsed.Offset();
-    result.error =
+    return Refused(
         // The parser stands after the bracket that went too deep.
         too_deep ? Format("the document: nested more than %d deep (at byte %zu)", kMaxDepth,
                           parsed.Offset() - 1)
                  : Format("not a JSON document: %s (at byte %zu)",
-                          rapidjson::GetParseError_En(parsed.Code()), at);
-    return result;
+                          rapidjson::GetParseError_En(parsed.Code()), at));
   }
   try {
-    result.stage = ReadDocument(doc);
+    return ReadDocument(doc);
   } catch (const Refusal& refusal) {
-    result.error = refusal.message;
+    return Refused(refusal.message);
   }
-  return result;
 }
 
-StageFromJson ZeroByteRefusal(std::size_t at) {
-  return {std::nullopt, Format("not a JSON document: a zero byte (at byte %zu)", at)};
+Result<Stage> ZeroByteRefusal(std::size_t at) {
+  return Refused(Format("not a JSON document: a zero byte (at byte %zu)", at));
 }
 
 }  // namespace
 
 // A JSON text holds no zero byte (inside strings it is written \u0000): the parser stops at the
 // first, which marks the end of the text.
-StageFromJson ReadStageJson(std::string_view text) {
+Result<Stage> ReadStageJson(std::string_view text) {
   if (const auto zero = ZeroByte(text)) return ZeroByteRefusal(*zero);
   // In a copy of its own, whose zero bytes after the text also fill the aligned block the text
   // ends in, which a scan sixteen bytes at a time reads whole.
@@ -1032,7 +1034,7 @@ StageFromJson ReadStageJson(std::string_view text) {
   return ParseInPlace(buffer.data(), text.size(), text.size());
 }
 
-StageFromJson ReadStageJsonInPlace(std::span<char> text) {
+Result<Stage> ReadStageJsonInPlace(std::span<char> text) {
   const std::string_view view(text.data(), text.size());
   if (const auto zero = ZeroByte(view)) return ZeroByteRefusal(*zero);
   // A document ends in a line break, or some other blank, whose place the end mark can take; a

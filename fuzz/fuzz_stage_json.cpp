@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 using namespace quillmere;
 
@@ -17,28 +18,30 @@ namespace {
 
 // The file written from the stage that a document describes; aborts when the document is refused.
 std::vector<uint8_t> FileOf(const std::string& document) {
-  const StageFromJson read = ReadStageJson(document);
-  if (!read.stage || !read.error.empty()) std::abort();
-  return WriteStage(*read.stage);
+  const Result<Stage> read = ReadStageJson(document);
+  if (!read) std::abort();
+  Result<std::vector<uint8_t>> bytes = WriteStage(*read);
+  if (!bytes) std::abort();
+  return std::move(*bytes);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const StageFromJson read =
+  const Result<Stage> read =
       ReadStageJson(std::string_view(reinterpret_cast<const char*>(data), size));
-  if (!read.stage) {
-    if (read.error.empty()) std::abort();
+  if (!read) {
+    if (read.message().empty()) std::abort();
     return 0;
   }
-  if (!read.error.empty()) std::abort();
   // A stage the writer refuses (past the size limit) is refused by build with a message.
-  if (!CheckWritable(*read.stage)) return 0;
-  const std::vector<uint8_t> bytes = WriteStage(*read.stage);
+  const Result<std::vector<uint8_t>> written = WriteStage(*read);
+  if (!written) return 0;
+  const std::vector<uint8_t>& bytes = *written;
   const LoadResult loaded = ReadStage(bytes);
   if (loaded.status() != LoadStatus::kLoaded || !loaded.stage) std::abort();
   if (WriteStage(*loaded.stage) != bytes) std::abort();
-  if (FileOf(StageToJson(*read.stage)) != bytes) std::abort();
+  if (FileOf(StageToJson(*read)) != bytes) std::abort();
   if (FileOf(StageToJson(*loaded.stage)) != bytes) std::abort();
   return 0;
 }

@@ -29,13 +29,13 @@ void ExpectLossless(const std::vector<uint8_t>& file) {
   const LoadResult loaded = ReadStage(file);
   ASSERT_EQ(loaded.status(), LoadStatus::kLoaded) << loaded.error();
   const std::string json = StageToJson(*loaded.stage);
-  const StageFromJson back = ReadStageJson(json);
-  ASSERT_TRUE(back.stage) << back.error;
-  EXPECT_EQ(fixture::FirstDifference(*back.stage, *loaded.stage), "");
-  EXPECT_TRUE(*back.stage == *loaded.stage);
-  EXPECT_EQ(WriteStage(*back.stage), WriteStage(*loaded.stage));
+  const Result<Stage> back = ReadStageJson(json);
+  ASSERT_TRUE(back) << back.message();
+  EXPECT_EQ(fixture::FirstDifference(*back, *loaded.stage), "");
+  EXPECT_TRUE(*back == *loaded.stage);
+  EXPECT_EQ(WriteStage(*back), WriteStage(*loaded.stage));
   // The form is stable: the stage read back dumps to the same text.
-  EXPECT_EQ(StageToJson(*back.stage), json);
+  EXPECT_EQ(StageToJson(*back), json);
 }
 
 struct LosslessCase {
@@ -152,11 +152,11 @@ TEST(StageJson, FieldsAreNamedAndCodesCarryTheirCatalogueName) {
   Stage absent = s;
   absent.bosses.reset();
   absent.bgm_name.reset();
-  const StageFromJson back = ReadStageJson(StageToJson(absent));
-  ASSERT_TRUE(back.stage) << back.error;
-  EXPECT_FALSE(back.stage->bosses);
-  EXPECT_FALSE(back.stage->bgm_name);
-  EXPECT_TRUE(back.stage->spcobjs);
+  const Result<Stage> back = ReadStageJson(StageToJson(absent));
+  ASSERT_TRUE(back) << back.message();
+  EXPECT_FALSE(back->bosses);
+  EXPECT_FALSE(back->bgm_name);
+  EXPECT_TRUE(back->spcobjs);
 }
 
 // A dump of the rich stage changed at one place, and what reading it must say.
@@ -235,9 +235,9 @@ TEST_P(JsonHostile, IsRefusedNamingTheField) {
   rapidjson::StringBuffer text;
   rapidjson::Writer<rapidjson::StringBuffer> writer(text);
   doc.Accept(writer);
-  const StageFromJson result = ReadStageJson(std::string_view(text.GetString(), text.GetSize()));
-  EXPECT_FALSE(result.stage);
-  EXPECT_TRUE(result.error.starts_with(GetParam().error)) << result.error;
+  const Result<Stage> result = ReadStageJson(std::string_view(text.GetString(), text.GetSize()));
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(result.message().starts_with(GetParam().error)) << result.message();
 }
 
 INSTANTIATE_TEST_SUITE_P(All, JsonHostile, ::testing::ValuesIn(kHostileCases),
@@ -277,9 +277,9 @@ TEST(StageJson, MalformedDocumentsAreRefused) {
       {good + std::string(1, '\0') + "x", "not a JSON document: a zero byte"},
   };
   for (const Case& c : cases) {
-    const StageFromJson result = ReadStageJson(c.text);
-    EXPECT_FALSE(result.stage) << c.error;
-    EXPECT_TRUE(result.error.starts_with(c.error)) << result.error;
+    const Result<Stage> result = ReadStageJson(c.text);
+    EXPECT_FALSE(result) << c.error;
+    EXPECT_TRUE(result.message().starts_with(c.error)) << result.message();
   }
 }
 
@@ -319,15 +319,16 @@ TEST(StageJson, GridCellsAreReadDigitByDigit) {
     const std::size_t ep_at = text.find("\"ffff ffff\"");
     ASSERT_NE(ep_at, std::string::npos);
     text.replace(ep_at, 11, std::string("\"") + c.epmap_cell + " ffff\"");
-    const StageFromJson read = ReadStageJson(text);
+    const Result<Stage> read = ReadStageJson(text);
     if (!c.map_value) {
-      EXPECT_EQ(read.error, "map.cells[0]: cell 1 is not 8 hexadecimal digits") << c.map_cell;
+      EXPECT_EQ(read.message(), "map.cells[0]: cell 1 is not 8 hexadecimal digits") << c.map_cell;
     } else if (!c.epmap_value) {
-      EXPECT_EQ(read.error, "epmap.cells[0]: cell 0 is not 4 hexadecimal digits") << c.epmap_cell;
+      EXPECT_EQ(read.message(), "epmap.cells[0]: cell 0 is not 4 hexadecimal digits")
+          << c.epmap_cell;
     } else {
-      ASSERT_TRUE(read.stage) << read.error;
-      EXPECT_EQ((*read.stage->map_cells)[1], *c.map_value) << c.map_cell;
-      EXPECT_EQ((*read.stage->epmap_cells)[0], *c.epmap_value) << c.epmap_cell;
+      ASSERT_TRUE(read) << read.message();
+      EXPECT_EQ((*read->map_cells)[1], *c.map_value) << c.map_cell;
+      EXPECT_EQ((*read->epmap_cells)[0], *c.epmap_value) << c.epmap_cell;
     }
   }
 }
@@ -342,10 +343,10 @@ TEST(StageJson, CodesMayBeGivenAsBareNumbersAndNamesAsText) {
   rapidjson::StringBuffer text;
   rapidjson::Writer<rapidjson::StringBuffer> writer(text);
   doc.Accept(writer);
-  const StageFromJson result = ReadStageJson(text.GetString());
-  ASSERT_TRUE(result.stage) << result.error;
-  EXPECT_EQ((*result.stage->foes)[0].kind, 7u);
-  EXPECT_EQ(result.stage->bgm_name, "BGM_LP_CAVE1");
+  const Result<Stage> result = ReadStageJson(text.GetString());
+  ASSERT_TRUE(result) << result.message();
+  EXPECT_EQ((*result->foes)[0].kind, 7u);
+  EXPECT_EQ(result->bgm_name, "BGM_LP_CAVE1");
 }
 
 // Collects what it is given, chunk by chunk; fails from the write numbered fail_at on.
@@ -406,15 +407,15 @@ TEST(StageJson, ReadingInPlaceGivesWhatReadingACopyGives) {
   };
   for (const Case& c : cases) {
     std::string text = c.text;
-    const StageFromJson in_place = ReadStageJsonInPlace(std::span(text.data(), text.size()));
-    const StageFromJson copied = ReadStageJson(c.text);
-    EXPECT_EQ(in_place.error, copied.error);
+    const Result<Stage> in_place = ReadStageJsonInPlace(std::span(text.data(), text.size()));
+    const Result<Stage> copied = ReadStageJson(c.text);
+    EXPECT_EQ(in_place.message(), copied.message());
     if (c.error) {
-      EXPECT_FALSE(in_place.stage);
-      EXPECT_TRUE(in_place.error.starts_with(c.error)) << in_place.error;
+      EXPECT_FALSE(in_place);
+      EXPECT_TRUE(in_place.message().starts_with(c.error)) << in_place.message();
     } else {
-      ASSERT_TRUE(in_place.stage) << in_place.error;
-      EXPECT_EQ(fixture::FirstDifference(*in_place.stage, rich), "");
+      ASSERT_TRUE(in_place) << in_place.message();
+      EXPECT_EQ(fixture::FirstDifference(*in_place, rich), "");
     }
   }
 }

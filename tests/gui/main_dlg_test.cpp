@@ -292,7 +292,7 @@ TEST_P(OpenRefusal, ShowsItsMessageAndKeepsThePreviousStage) {
       ASSERT_EQ(result.status(), LoadStatus::kBroken);
       // The refusal in Japanese, as a log line of its own, then the line that says the first
       // stage is still open; the English form is the command-line tool's.
-      expected_message = QString::fromStdString("*" + result.error_japanese());
+      expected_message = QString::fromStdString("*" + ErrorTextJapanese(result.stage.error()));
       EXPECT_TRUE(expected_message.contains(QStringLiteral("ファイルの終わりを越えています")))
           << expected_message.toStdString();
       EXPECT_TRUE(QString::fromStdString(result.error()).contains("past the end of the file"));
@@ -347,7 +347,7 @@ TEST_P(OpenRefusal, ShowsItsMessageAndKeepsThePreviousStage) {
       const LoadResult result = ReadStage(other);
       ASSERT_EQ(result.status(), LoadStatus::kBroken);
       ASSERT_TRUE(result.error().starts_with("The stage is too large")) << result.error();
-      expected_message = QString::fromStdString("*" + result.error_japanese());
+      expected_message = QString::fromStdString("*" + ErrorTextJapanese(result.stage.error()));
       EXPECT_TRUE(expected_message.contains(QStringLiteral("ステージが大きすぎます")))
           << expected_message.toStdString();
       std::vector<std::string> lines = result.log;
@@ -510,25 +510,6 @@ TEST(MainWindow, AFailedSaveShowsTheFileErrorAndKeepsTheOldFile) {
                 QStringLiteral(" を保存できません: フォルダーで、通常のファイルではありません"));
   EXPECT_TRUE(std::filesystem::is_directory(harness.dir.File("folder.dat")));
   EXPECT_EQ(harness.window->stage(), MakeRichStage());
-}
-
-TEST(SaveErrorInJapanese, TranslatesTheSaveLayersCauses) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"Cannot save /a/b.dat: Permission denied",
-       "/a/b.dat を保存できません: アクセスが許可されていません"},
-      {"Cannot save /a/b.dat: the symbolic links form a loop",
-       "/a/b.dat を保存できません: シンボリックリンクが循環しています"},
-      {"Cannot save /a/b.dat: the symbolic link leads to a FIFO (named pipe), not a regular file",
-       "/a/b.dat を保存できません: シンボリックリンクの先がFIFO "
-       "(名前付きパイプ)で、通常のファイルではありません"},
-      {"Cannot save /a/b.dat: a socket, not a regular file",
-       "/a/b.dat を保存できません: ソケットで、通常のファイルではありません"},
-      {"Cannot save /a/b.dat: Broken pipe", "/a/b.dat を保存できません: Broken pipe"},
-      {"something else", "something else"},
-  };
-  for (const auto& [english, japanese] : cases) {
-    EXPECT_EQ(SaveErrorInJapanese(english, "/a/b.dat"), japanese) << english;
-  }
 }
 
 TEST(MainWindow, ScreenshotWritesTheBackBufferAtTheDisplayDepth) {
