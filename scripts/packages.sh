@@ -9,7 +9,7 @@ quillmere_packages=(
   fonts-ipafont-gothic fonts-noto-cjk qt6-translations-l10n
   xvfb xauth
   clang-format
-  file lintian appstream desktop-file-utils shared-mime-info man-db
+  file lintian appstream desktop-file-utils shared-mime-info man-db locales
 )
 
 quillmere_ensure_packages() {

@@ -5,6 +5,7 @@
 #include "real_input.h"
 #include "resources/resources.h"
 #include "support/error_of.h"
+#include "support/test_locale.h"
 #include "view/bmp_writer.h"
 #include "view/map_renderer.h"
 #include "window_harness.h"
@@ -510,6 +511,30 @@ TEST(MainWindow, AFailedSaveShowsTheFileErrorAndKeepsTheOldFile) {
                 QStringLiteral(" を保存できません: フォルダーで、通常のファイルではありません"));
   EXPECT_TRUE(std::filesystem::is_directory(harness.dir.File("folder.dat")));
   EXPECT_EQ(harness.window->stage(), MakeRichStage());
+}
+
+// A user whose locale is German or Japanese reads the window's own Japanese in the file error
+// box, never the C library's words for the cause.
+TEST(MainWindow, TheFileErrorBoxSaysTheSameInEveryLocale) {
+  for (const char* name : {"de_DE.UTF-8", "ja_JP.UTF-8"}) {
+    const fixture::TestLocale locale(name);
+    if (!locale.ok()) GTEST_SKIP() << locale.why();
+    WindowHarness harness;
+    harness.Open("rich.dat", BuildStageFile(MakeRichStage()));
+    const QString missing_folder = harness.Path("no/such/folder/out.dat");
+    harness.SaveAs(missing_folder);
+    std::filesystem::create_directory(harness.dir.File("folder.dat"));
+    harness.SaveAs(harness.Path("folder.dat"));
+    ASSERT_EQ(harness.services.file_errors.size(), 2u) << name;
+    EXPECT_EQ(
+        harness.services.file_errors[0].cause,
+        missing_folder + QStringLiteral(" を保存できません: ファイルまたはフォルダーがありません"))
+        << name;
+    EXPECT_EQ(harness.services.file_errors[1].cause,
+              harness.Path("folder.dat") +
+                  QStringLiteral(" を保存できません: フォルダーで、通常のファイルではありません"))
+        << name;
+  }
 }
 
 TEST(MainWindow, ScreenshotWritesTheBackBufferAtTheDisplayDepth) {
