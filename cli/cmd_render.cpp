@@ -119,7 +119,7 @@ FileReport RenderOne(const RenderCommand& command, const std::string& in, const 
   }
   const int bits = command.bits.value_or(24);
   if (!png && !LayoutBitmap(size.width, size.height, bits)) {
-    report.Fail(name, BitmapRefusal(size.width, size.height, bits));
+    report.Fail(name, ErrorText(BitmapRefusal(size.width, size.height, bits)));
     return report;
   }
   // The picture is drawn and written band by band, so it is never held whole (but for "-", whose

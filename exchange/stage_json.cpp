@@ -979,11 +979,15 @@ class DepthLimit {
   bool too_deep_ = false;
 };
 
+// The refusal of a document, in the reader's words.
+Error Refused(std::string detail) {
+  return Error{.kind = ErrorKind::kDocumentRefused, .detail = std::move(detail)};
+}
+
 // Parses text, which ends at its first zero byte, in place: the document's strings stay where
 // they are. The zero byte at end stands for the text's length (for a text whose last blank it
 // replaced). The text stands at byte base of the file, whose offsets the messages give.
-StageFromJson ParseInPlace(char* text, std::size_t end, std::size_t length, std::size_t base) {
-  StageFromJson result;
+Result<Stage> ParseInPlace(char* text, std::size_t end, std::size_t length, std::size_t base) {
   rapidjson::Document doc;
   // The encoding is not checked here, where it would cost as much as the rest of the parse for
   // the grids: every text this program reads is checked as it is read (hexadecimal digits, the
@@ -1002,19 +1006,17 @@ StageFromJson ParseInPlace(char* text, std::size_t end, std::size_t length, std:
   doc.Populate(parse);
   if (parsed.IsError()) {
     const std::size_t at = base + (parsed.Offset() >= end ? length : parsed.Offset());
-    result.error =
+    return Refused(
         // The parser stands after the bracket that went too deep.
         too_deep ? Format("the document: nested more than %d deep (at byte %zu)", kMaxDepth, at - 1)
                  : Format("not a JSON document: %s (at byte %zu)",
-                          rapidjson::GetParseError_En(parsed.Code()), at);
-    return result;
+                          rapidjson::GetParseError_En(parsed.Code()), at));
   }
   try {
-    result.stage = ReadDocument(doc);
+    return ReadDocument(doc);
   } catch (const Refusal& refusal) {
-    result.error = refusal.message;
+    return Refused(refusal.message);
   }
-  return result;
 }
 
 // A UTF-8 byte-order mark, which some editors put at the start of a text, is no part of the
@@ -1029,18 +1031,17 @@ bool EndsInBlank(std::string_view text) {
          (text.back() == '\n' || text.back() == ' ' || text.back() == '\r' || text.back() == '\t');
 }
 
-StageFromJson ControlByteRefusal(std::string_view text, std::size_t at) {
+Result<Stage> ControlByteRefusal(std::string_view text, std::size_t at) {
   const auto c = static_cast<uint8_t>(text[at]);
-  return {std::nullopt,
-          c == 0
-              ? Format("not a JSON document: a zero byte (at byte %zu)", at)
-              : Format("not a JSON document: an unescaped control character 0x%02X (at byte %zu)",
-                       c, at)};
+  return Refused(
+      c == 0 ? Format("not a JSON document: a zero byte (at byte %zu)", at)
+             : Format("not a JSON document: an unescaped control character 0x%02X (at byte %zu)", c,
+                      at));
 }
 
 }  // namespace
 
-StageFromJson ReadStageJson(std::string_view text) {
+Result<Stage> ReadStageJson(std::string_view text) {
   if (const auto at = FirstControlByte(text)) return ControlByteRefusal(text, *at);
   const std::size_t start = ByteOrderMarkLength(text);
   const std::string_view document = text.substr(start);
@@ -1057,7 +1058,7 @@ StageFromJson ReadStageJson(std::string_view text) {
   return ParseInPlace(buffer.data(), end, document.size(), start);
 }
 
-StageFromJson ReadStageJsonInPlace(std::span<char> text) {
+Result<Stage> ReadStageJsonInPlace(std::span<char> text) {
   const std::string_view view(text.data(), text.size());
   if (const auto at = FirstControlByte(view)) return ControlByteRefusal(view, *at);
   const std::size_t start = ByteOrderMarkLength(view);

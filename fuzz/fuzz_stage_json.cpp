@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 using namespace quillmere;
@@ -21,7 +22,7 @@ using namespace quillmere;
 namespace {
 
 // Reads a document as build does: in place, in a buffer of the document's length.
-StageFromJson ReadAsBuildDoes(std::string_view document) {
+Result<Stage> ReadAsBuildDoes(std::string_view document) {
   std::vector<uint8_t> bytes(document.begin(), document.end());
   return ReadStageJsonInPlace(std::span(reinterpret_cast<char*>(bytes.data()), bytes.size()));
 }
@@ -32,32 +33,33 @@ std::vector<uint8_t> FileOf(const std::string& document) {
   for (const char c : document) {
     if (static_cast<uint8_t>(c) < 0x20 && c != '\n') std::abort();
   }
-  const StageFromJson read = ReadAsBuildDoes(document);
-  if (!read.stage || !read.error.empty()) std::abort();
-  return WriteStage(*read.stage);
+  const Result<Stage> read = ReadAsBuildDoes(document);
+  if (!read) std::abort();
+  Result<std::vector<uint8_t>> bytes = WriteStage(*read);
+  if (!bytes) std::abort();
+  return std::move(*bytes);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const StageFromJson read = ReadAsBuildDoes(input);
-  const StageFromJson copied = ReadStageJson(input);
-  if (read.error != copied.error || read.stage.has_value() != copied.stage.has_value()) {
-    std::abort();
-  }
-  if (!read.stage) {
-    if (read.error.empty()) std::abort();
+  const Result<Stage> read = ReadAsBuildDoes(input);
+  const Result<Stage> copied = ReadStageJson(input);
+  if (read.has_value() != copied.has_value()) std::abort();
+  if (!read) {
+    if (read.message().empty() || read.message() != copied.message()) std::abort();
     return 0;
   }
-  if (!read.error.empty() || !(*read.stage == *copied.stage)) std::abort();
+  if (!(*read == *copied)) std::abort();
   // A stage the writer refuses (past the size limit) is refused by build with a message.
-  if (!CheckWritable(*read.stage)) return 0;
-  const std::vector<uint8_t> bytes = WriteStage(*read.stage);
+  const Result<std::vector<uint8_t>> written = WriteStage(*read);
+  if (!written) return 0;
+  const std::vector<uint8_t>& bytes = *written;
   const LoadResult loaded = ReadStage(bytes);
   if (loaded.status() != LoadStatus::kLoaded || !loaded.stage) std::abort();
   if (WriteStage(*loaded.stage) != bytes) std::abort();
-  if (FileOf(StageToJson(*read.stage)) != bytes) std::abort();
+  if (FileOf(StageToJson(*read)) != bytes) std::abort();
   if (FileOf(StageToJson(*loaded.stage)) != bytes) std::abort();
   return 0;
 }

@@ -20,12 +20,14 @@ quillmere_package_packages=(
 
 # Testing besides: GoogleTest and Google Benchmark (the benchmarks are built with the tests), the
 # format check (which lists the tracked files with git), man for the manual pages, the package's
-# own checks (lintian, the desktop entry's, AppStream's and the file type's validators).
+# own checks (lintian, the desktop entry's, AppStream's and the file type's validators), and the
+# locale tools the tests of the window's words under other locales make their locales with.
 quillmere_test_packages=(
   "${quillmere_package_packages[@]}"
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang-format git
   man-db lintian appstream desktop-file-utils shared-mime-info
+  locales
 )
 
 # quillmere_ensure_packages [PACKAGE...]: installs what building and running need and the packages

@@ -268,8 +268,8 @@ bool WriteBitmapPicture(const PictureSource& source, int bits_per_pixel, FileSin
 Status SaveBitmapPicture(const PictureSource& source, int bits_per_pixel, const std::string& path,
                          const std::function<bool(double done)>& progress) {
   if (!LayoutBitmap(source.size.width, source.size.height, bits_per_pixel)) {
-    return Error{"Cannot save " + path + ": " +
-                 BitmapRefusal(source.size.width, source.size.height, bits_per_pixel)};
+    return OnFile(BitmapRefusal(source.size.width, source.size.height, bits_per_pixel),
+                  FileAction::kSave, path);
   }
   return SaveFileStreamed(path, [&](FileSink& sink) {
     return WriteBitmapPicture(source, bits_per_pixel, sink, progress);

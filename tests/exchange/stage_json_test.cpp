@@ -32,13 +32,13 @@ void ExpectLossless(const std::vector<uint8_t>& file) {
   const LoadResult loaded = ReadStage(file);
   ASSERT_EQ(loaded.status(), LoadStatus::kLoaded) << loaded.error();
   const std::string json = StageToJson(*loaded.stage);
-  const StageFromJson back = ReadStageJson(json);
-  ASSERT_TRUE(back.stage) << back.error;
-  EXPECT_EQ(fixture::FirstDifference(*back.stage, *loaded.stage), "");
-  EXPECT_TRUE(*back.stage == *loaded.stage);
-  EXPECT_EQ(WriteStage(*back.stage), WriteStage(*loaded.stage));
+  const Result<Stage> back = ReadStageJson(json);
+  ASSERT_TRUE(back) << back.message();
+  EXPECT_EQ(fixture::FirstDifference(*back, *loaded.stage), "");
+  EXPECT_TRUE(*back == *loaded.stage);
+  EXPECT_EQ(WriteStage(*back), WriteStage(*loaded.stage));
   // The form is stable: the stage read back dumps to the same text.
-  EXPECT_EQ(StageToJson(*back.stage), json);
+  EXPECT_EQ(StageToJson(*back), json);
 }
 
 struct LosslessCase {
@@ -155,11 +155,11 @@ TEST(StageJson, FieldsAreNamedAndCodesCarryTheirCatalogueName) {
   Stage absent = s;
   absent.bosses.reset();
   absent.bgm_name.reset();
-  const StageFromJson back = ReadStageJson(StageToJson(absent));
-  ASSERT_TRUE(back.stage) << back.error;
-  EXPECT_FALSE(back.stage->bosses);
-  EXPECT_FALSE(back.stage->bgm_name);
-  EXPECT_TRUE(back.stage->spcobjs);
+  const Result<Stage> back = ReadStageJson(StageToJson(absent));
+  ASSERT_TRUE(back) << back.message();
+  EXPECT_FALSE(back->bosses);
+  EXPECT_FALSE(back->bgm_name);
+  EXPECT_TRUE(back->spcobjs);
 }
 
 // Where a JSON text holds a raw byte below 0x20 other than the line breaks between its lines;
@@ -193,9 +193,9 @@ TEST(StageJson, EveryControlByteOfANameIsEscapedAtEveryOffset) {
       ASSERT_FALSE(doc.HasParseError()) << "byte " << b << " at " << at;
       const rapidjson::Value& text = doc["bgm_name"]["text"];
       EXPECT_EQ(std::string(text.GetString(), text.GetStringLength()), name);
-      const StageFromJson back = ReadStageJson(json);
-      ASSERT_TRUE(back.stage) << back.error;
-      EXPECT_EQ(back.stage->bgm_name, name);
+      const Result<Stage> back = ReadStageJson(json);
+      ASSERT_TRUE(back.has_value()) << back.message();
+      EXPECT_EQ(back->bgm_name, name);
     }
   }
 }
@@ -212,24 +212,25 @@ TEST(StageJson, ARawControlByteIsRefusedAtEveryOffset) {
     for (std::size_t at = 0; at < 40; ++at) {
       std::string text = json;
       text[name_at + at] = static_cast<char>(b);
-      const StageFromJson read = ReadStageJson(text);
-      EXPECT_FALSE(read.stage) << "byte " << b << " at " << at;
+      const Result<Stage> read = ReadStageJson(text);
+      EXPECT_FALSE(read.has_value()) << "byte " << b << " at " << at;
       if (b == '\t' || b == '\n' || b == '\r') {
         // The parser's own refusal of a blank inside a string.
-        EXPECT_TRUE(read.error.starts_with("not a JSON document: ")) << read.error;
+        EXPECT_TRUE(read.message().starts_with("not a JSON document: ")) << read.message();
       } else {
-        EXPECT_EQ(read.error, Format("not a JSON document: an unescaped control character 0x%02X "
-                                     "(at byte %zu)",
-                                     b, name_at + at));
+        EXPECT_EQ(read.message(),
+                  Format("not a JSON document: an unescaped control character 0x%02X "
+                         "(at byte %zu)",
+                         b, name_at + at));
       }
     }
   }
   std::string blanks = json;
   std::replace(blanks.begin(), blanks.end(), ' ', '\t');
   blanks.insert(blanks.find("\"version\""), "\r\n\t");
-  const StageFromJson read = ReadStageJson(blanks);
-  ASSERT_TRUE(read.stage) << read.error;
-  EXPECT_EQ(read.stage->bgm_name, std::string(40, 'a'));
+  const Result<Stage> read = ReadStageJson(blanks);
+  ASSERT_TRUE(read.has_value()) << read.message();
+  EXPECT_EQ(read->bgm_name, std::string(40, 'a'));
 }
 
 // A dump of the rich stage changed at one place, and what reading it must say.
@@ -308,9 +309,9 @@ TEST_P(JsonHostile, IsRefusedNamingTheField) {
   rapidjson::StringBuffer text;
   rapidjson::Writer<rapidjson::StringBuffer> writer(text);
   doc.Accept(writer);
-  const StageFromJson result = ReadStageJson(std::string_view(text.GetString(), text.GetSize()));
-  EXPECT_FALSE(result.stage);
-  EXPECT_TRUE(result.error.starts_with(GetParam().error)) << result.error;
+  const Result<Stage> result = ReadStageJson(std::string_view(text.GetString(), text.GetSize()));
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(result.message().starts_with(GetParam().error)) << result.message();
 }
 
 INSTANTIATE_TEST_SUITE_P(All, JsonHostile, ::testing::ValuesIn(kHostileCases),
@@ -350,9 +351,9 @@ TEST(StageJson, MalformedDocumentsAreRefused) {
       {good + std::string(1, '\0') + "x", "not a JSON document: a zero byte"},
   };
   for (const Case& c : cases) {
-    const StageFromJson result = ReadStageJson(c.text);
-    EXPECT_FALSE(result.stage) << c.error;
-    EXPECT_TRUE(result.error.starts_with(c.error)) << result.error;
+    const Result<Stage> result = ReadStageJson(c.text);
+    EXPECT_FALSE(result) << c.error;
+    EXPECT_TRUE(result.message().starts_with(c.error)) << result.message();
   }
 }
 
@@ -392,15 +393,16 @@ TEST(StageJson, GridCellsAreReadDigitByDigit) {
     const std::size_t ep_at = text.find("\"ffff ffff\"");
     ASSERT_NE(ep_at, std::string::npos);
     text.replace(ep_at, 11, std::string("\"") + c.epmap_cell + " ffff\"");
-    const StageFromJson read = ReadStageJson(text);
+    const Result<Stage> read = ReadStageJson(text);
     if (!c.map_value) {
-      EXPECT_EQ(read.error, "map.cells[0]: cell 1 is not 8 hexadecimal digits") << c.map_cell;
+      EXPECT_EQ(read.message(), "map.cells[0]: cell 1 is not 8 hexadecimal digits") << c.map_cell;
     } else if (!c.epmap_value) {
-      EXPECT_EQ(read.error, "epmap.cells[0]: cell 0 is not 4 hexadecimal digits") << c.epmap_cell;
+      EXPECT_EQ(read.message(), "epmap.cells[0]: cell 0 is not 4 hexadecimal digits")
+          << c.epmap_cell;
     } else {
-      ASSERT_TRUE(read.stage) << read.error;
-      EXPECT_EQ((*read.stage->map_cells)[1], *c.map_value) << c.map_cell;
-      EXPECT_EQ((*read.stage->epmap_cells)[0], *c.epmap_value) << c.epmap_cell;
+      ASSERT_TRUE(read) << read.message();
+      EXPECT_EQ((*read->map_cells)[1], *c.map_value) << c.map_cell;
+      EXPECT_EQ((*read->epmap_cells)[0], *c.epmap_value) << c.epmap_cell;
     }
   }
 }
@@ -415,10 +417,10 @@ TEST(StageJson, CodesMayBeGivenAsBareNumbersAndNamesAsText) {
   rapidjson::StringBuffer text;
   rapidjson::Writer<rapidjson::StringBuffer> writer(text);
   doc.Accept(writer);
-  const StageFromJson result = ReadStageJson(text.GetString());
-  ASSERT_TRUE(result.stage) << result.error;
-  EXPECT_EQ((*result.stage->foes)[0].kind, 7u);
-  EXPECT_EQ(result.stage->bgm_name, "BGM_LP_CAVE1");
+  const Result<Stage> result = ReadStageJson(text.GetString());
+  ASSERT_TRUE(result) << result.message();
+  EXPECT_EQ((*result->foes)[0].kind, 7u);
+  EXPECT_EQ(result->bgm_name, "BGM_LP_CAVE1");
 }
 
 // The dump of a blank stage whose BGM name is given as the text alone, written raw into the
@@ -508,16 +510,17 @@ class JsonNameText : public ::testing::TestWithParam<Utf8Case> {};
 
 TEST_P(JsonNameText, IsUtf8OfBytesOrRefusedWhereItGoesWrong) {
   const Utf8Case& c = GetParam();
-  const StageFromJson read = ReadStageJson(DocumentWithNameText(c.text));
+  const Result<Stage> read = ReadStageJson(DocumentWithNameText(c.text));
   if (c.accepted) {
-    ASSERT_TRUE(read.stage) << read.error;
+    ASSERT_TRUE(read.has_value()) << read.message();
     // The expected bytes hold a zero byte in one case: compared with their length.
     const std::string expected(c.result,
                                c.name == std::string("Escapes") ? 3 : std::strlen(c.result));
-    EXPECT_EQ(read.stage->bgm_name, expected);
+    EXPECT_EQ(read->bgm_name, expected);
   } else {
-    EXPECT_FALSE(read.stage);
-    EXPECT_TRUE(read.error.starts_with(std::string("bgm_name.text: ") + c.result)) << read.error;
+    EXPECT_FALSE(read.has_value());
+    EXPECT_TRUE(read.message().starts_with(std::string("bgm_name.text: ") + c.result))
+        << read.message();
   }
 }
 
@@ -537,12 +540,12 @@ TEST(StageJson, InvalidUtf8IsRefusedInEveryTextTakenAsItStands) {
   ASSERT_NE(json.find("\"瓦多迪\""), std::string::npos);
   std::string beside_bytes = json;
   beside_bytes.replace(beside_bytes.find("\"QQQQ\""), 6, "\"Q\xC3(Q\"");
-  EXPECT_EQ(ReadStageJson(beside_bytes).error,
+  EXPECT_EQ(ReadStageJson(beside_bytes).message(),
             "bgm_name.text: not UTF-8 at byte 1 of the text: the character begun by 0xC3 is cut "
             "short");
   std::string kind_name = json;
   kind_name.replace(kind_name.find("\"瓦多迪\""), std::strlen("\"瓦多迪\""), "\"\xE7\x93\"");
-  EXPECT_EQ(ReadStageJson(kind_name).error,
+  EXPECT_EQ(ReadStageJson(kind_name).message(),
             "foes[0].kind.name: not UTF-8 at byte 0 of the text: the character begun by 0xE7 is "
             "cut short");
 }
@@ -573,17 +576,17 @@ TEST(StageJson, AByteOrderMarkAtTheStartIsAccepted) {
   };
   for (const Case& c : cases) {
     std::string text = c.text;
-    const StageFromJson in_place = ReadStageJsonInPlace(std::span(text.data(), text.size()));
-    const StageFromJson copied = ReadStageJson(c.text);
-    EXPECT_EQ(in_place.error, copied.error);
+    const Result<Stage> in_place = ReadStageJsonInPlace(std::span(text.data(), text.size()));
+    const Result<Stage> copied = ReadStageJson(c.text);
+    EXPECT_EQ(in_place.message(), copied.message());
     if (c.error) {
-      EXPECT_FALSE(copied.stage);
-      EXPECT_EQ(copied.error, c.error);
+      EXPECT_FALSE(copied.has_value());
+      EXPECT_EQ(copied.message(), c.error);
     } else {
-      ASSERT_TRUE(copied.stage) << copied.error;
-      ASSERT_TRUE(in_place.stage) << in_place.error;
-      EXPECT_EQ(fixture::FirstDifference(*copied.stage, rich), "");
-      EXPECT_EQ(fixture::FirstDifference(*in_place.stage, rich), "");
+      ASSERT_TRUE(copied.has_value()) << copied.message();
+      ASSERT_TRUE(in_place.has_value()) << in_place.message();
+      EXPECT_EQ(fixture::FirstDifference(*copied, rich), "");
+      EXPECT_EQ(fixture::FirstDifference(*in_place, rich), "");
     }
   }
 }
@@ -652,15 +655,15 @@ TEST(StageJson, ReadingInPlaceGivesWhatReadingACopyGives) {
   };
   for (const Case& c : cases) {
     std::string text = c.text;
-    const StageFromJson in_place = ReadStageJsonInPlace(std::span(text.data(), text.size()));
-    const StageFromJson copied = ReadStageJson(c.text);
-    EXPECT_EQ(in_place.error, copied.error);
+    const Result<Stage> in_place = ReadStageJsonInPlace(std::span(text.data(), text.size()));
+    const Result<Stage> copied = ReadStageJson(c.text);
+    EXPECT_EQ(in_place.message(), copied.message());
     if (c.error) {
-      EXPECT_FALSE(in_place.stage);
-      EXPECT_TRUE(in_place.error.starts_with(c.error)) << in_place.error;
+      EXPECT_FALSE(in_place);
+      EXPECT_TRUE(in_place.message().starts_with(c.error)) << in_place.message();
     } else {
-      ASSERT_TRUE(in_place.stage) << in_place.error;
-      EXPECT_EQ(fixture::FirstDifference(*in_place.stage, rich), "");
+      ASSERT_TRUE(in_place) << in_place.message();
+      EXPECT_EQ(fixture::FirstDifference(*in_place, rich), "");
     }
   }
 }
