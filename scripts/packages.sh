@@ -5,7 +5,7 @@ quillmere_packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libpng-dev libcli11-dev rapidjson-dev
+  zlib1g-dev libpng-dev libcli11-dev rapidjson-dev
   fonts-ipafont-gothic fonts-noto-cjk qt6-translations-l10n
   xvfb xauth
   clang-format
