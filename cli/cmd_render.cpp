@@ -133,7 +133,10 @@ FileReport RenderOne(const RenderCommand& command, const std::string& in, const 
   };
   if (out == "-") {
     StringSink sink(report.out);
-    if (!produce(sink)) report.Fail(name, "the PNG picture could not be encoded");
+    if (!produce(sink)) {
+      report.out.clear();  // no part of a picture that failed
+      report.Fail(name, "the PNG picture could not be encoded");
+    }
   } else if (const Status saved = SaveFileStreamed(out, produce); !saved) {
     report.Fail(name, refused ? "the PNG picture could not be encoded" : saved.message());
   }

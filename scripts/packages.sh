@@ -2,13 +2,13 @@
 # missing. Sourced by run.sh, test.sh and scripts/package.sh.
 
 # Building the two programs (a build without the tests) and running the editor: the compiler, CMake
-# and Ninja; Qt with its platform plugins (Qt's CMake files need the OpenGL headers); libpng for
-# quillmere-cli's PNG pictures, CLI11 and RapidJSON for its options and its JSON form; the fonts the
-# window's texts draw with and Qt's own translations, which the editor loads at run time.
+# and Ninja; Qt with its platform plugins (Qt's CMake files need the OpenGL headers); zlib for
+# quillmere-cli's PNG pictures, CLI11 and RapidJSON for its options and its JSON form; the fonts
+# the window's texts draw with and Qt's own translations, which the editor loads at run time.
 quillmere_run_packages=(
   build-essential cmake ninja-build
   qt6-base-dev qt6-qpa-plugins libgl-dev
-  libpng-dev libcli11-dev rapidjson-dev
+  zlib1g-dev libcli11-dev rapidjson-dev
   fonts-ipafont-gothic fonts-noto-cjk qt6-translations-l10n
 )
 
@@ -18,13 +18,14 @@ quillmere_package_packages=(
   file
 )
 
-# Testing besides: GoogleTest and Google Benchmark (the benchmarks are built with the tests), the
+# Testing besides: GoogleTest and Google Benchmark (the benchmarks are built with the tests), libpng
+# (the tests decode the PNG pictures with a decoder of their own choosing), the
 # format check (which lists the tracked files with git), man for the manual pages, the package's
 # own checks (lintian, the desktop entry's, AppStream's and the file type's validators), and the
 # locale tools the tests of the window's words under other locales make their locales with.
 quillmere_test_packages=(
   "${quillmere_package_packages[@]}"
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libpng-dev
   clang-format git
   man-db lintian appstream desktop-file-utils shared-mime-info
   locales
