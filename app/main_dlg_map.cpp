@@ -172,14 +172,17 @@ std::array<QWidget*, 9> CMainDlg::InspectorFields() const {
 
 void CMainDlg::ShowCell() {
   const std::array<QWidget*, 9> fields = InspectorFields();
+  // What the fields show from here on is the stage's, not typing: Ctrl+Z in a field then takes
+  // back the stage's last change rather than bringing back a text replaced here.
   if (selection_.selection_mode != kCellSelected) {
     for (QWidget* field : fields) {
       if (auto* edit = qobject_cast<QLineEdit*>(field); edit && !edit->text().isEmpty()) {
-        edit->clear();
+        edit->setText(QString());
       }
       if (auto* combo = qobject_cast<QComboBox*>(field); combo && !combo->currentText().isEmpty()) {
         combo->setEditText(QString());
       }
+      platform::ForgetTyping(field);
     }
     apply_cell_->setEnabled(false);
     return;
@@ -190,13 +193,11 @@ void CMainDlg::ShowCell() {
   const CellTexts shown = InspectorTexts();
   for (std::size_t i = 0; i < texts.size(); ++i) {
     // The combo boxes show the text in their edit field; no list item is selected. A field that
-    // shows its text already keeps it (its caret to the start), so it is neither laid out nor
-    // painted again: mostly only the position and a few fields change from one cell to the next.
+    // shows its text already keeps it (its caret to the start, its typing forgotten), so unless it
+    // was typed into it is neither laid out nor painted again: mostly only the position and a few
+    // fields change from one cell to the next.
     if (shown[i] == texts[i]) {
-      if (auto* edit = qobject_cast<QLineEdit*>(fields[i])) edit->setCursorPosition(0);
-      if (auto* combo = qobject_cast<QComboBox*>(fields[i]); combo && combo->lineEdit()) {
-        combo->lineEdit()->setCursorPosition(0);
-      }
+      platform::ForgetTyping(fields[i]);
       continue;
     }
     platform::SetFieldText(fields[i], Utf8(texts[i]));
