@@ -292,17 +292,22 @@ class CMainDlg : public platform::TemplateDialog {
     CellAt anchor;
     CellAt pressed;
     CellAt last;
-    bool dragged = false;  // the pointer has left the pressed cell
+    QPoint pressed_at;     // the client point pressed
+    bool started = false;  // the pointer has gone the drag distance from pressed_at
+    bool dragged = false;  // since then, the pointer has left the pressed cell
     CellsChange change;
   };
   std::optional<PaintStroke> paint_;
   // An object pressed on the map: the record as it was and the map point pressed; moved while
-  // the pointer moves by whole cells.
+  // the pointer moves by whole cells, once it has gone the drag distance from the client point
+  // pressed.
   struct ObjectDrag {
     ObjectTab kind = kTabFoe;
     std::size_t index = 0;
     ObjectRecord before;
     MapPoint pressed;
+    QPoint pressed_at;
+    bool started = false;
     int64_t columns = 0;  // the move shown, in cells
     int64_t rows = 0;
   };
