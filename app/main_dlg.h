@@ -236,7 +236,8 @@ class CMainDlg : public platform::TemplateDialog {
   // cell; false (nothing stored) when no cell is selected (main_dlg_map.cpp). What changed is added
   // to change when given, else pushed as an undo step of its own.
   bool StoreCellEdits(CellsChange* change = nullptr);
-  // The texts the inspector's controls hold, typed or picked (main_dlg_map.cpp).
+  // The texts the inspector's controls hold, typed or picked, as number fields are read
+  // (main_dlg_map.cpp).
   CellTexts InspectorTexts() const;
   // After an undo or redo: the selection and the view follow the change (main_dlg_editing.cpp).
   // Keeps what the window holds for drawing (the markers' index, the count of boxes without a
