@@ -21,6 +21,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -369,7 +371,10 @@ void CMainDlg::ShowLoadRefusal(std::vector<std::string> log, const std::string& 
 }
 
 void CMainDlg::OpenStage() {
-  const QString path = platform::GetOpenFileName(services_, this, {Utf8(kOpenFilter), {}, false});
+  platform::FileDialogRequest request{Utf8(kOpenFilter), {}, false};
+  // In the folder of the stage open; before the first load where the dialog starts by itself.
+  if (!current_file_.isEmpty()) request.directory = QFileInfo(current_file_).absolutePath();
+  const QString path = platform::GetOpenFileName(services_, this, request);
   if (path.isNull()) return;
   OpenStageFile(path);
 }
@@ -424,8 +429,14 @@ void CMainDlg::OpenStageFile(const QString& path) {
 void CMainDlg::SaveStage() {
   if (!stage_.loaded()) return;
   ApplyCell();
-  const QString path =
-      platform::GetSaveFileName(services_, this, {Utf8(kStageFilter), QStringLiteral("dat"), true});
+  platform::FileDialogRequest request{Utf8(kStageFilter), QStringLiteral("dat"), true};
+  // The file the stage was opened from or last saved to is proposed, in its folder.
+  if (!current_file_.isEmpty()) {
+    const QFileInfo current(current_file_);
+    request.directory = current.absolutePath();
+    request.file_name = current.fileName();
+  }
+  const QString path = platform::GetSaveFileName(services_, this, request);
   if (path.isNull()) return;
   WriteStageTo(path);
 }
@@ -452,7 +463,18 @@ bool CMainDlg::WriteStageTo(const QString& path) {
     return false;
   }
   current_file_ = path;
+  // Said at the end of the log, without taking the focus from where the user works.
+  AppendLogQuietly(Utf8(kSavedLine) + QDir::toNativeSeparators(path) + QLatin1Char('\n'));
   return true;
+}
+
+void CMainDlg::AppendLogQuietly(const QString& text) {
+  QTextCursor cursor = load_log_->textCursor();
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText(text);
+  cursor.movePosition(QTextCursor::End);
+  load_log_->setTextCursor(cursor);
+  load_log_->ensureCursorVisible();
 }
 
 void CMainDlg::OnDisplayOptionChanged() { RedrawMap(); }

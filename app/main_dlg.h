@@ -86,6 +86,8 @@ class CMainDlg : public platform::TemplateDialog {
   // Operations several handlers share.
   // Appends text to the load log: caret to the end, scrolled into view, inserted without undo.
   void AppendLog(const QString& text);
+  // Appends text to the load log as AppendLog does, but leaves the keyboard focus where it is.
+  void AppendLogQuietly(const QString& text);
   // Draws the view's part of the map picture and schedules the view's repaint.
   void RedrawMap();
   // Draws the view's part of the map picture (static 1013 follows it); when target is given,
@@ -202,7 +204,8 @@ class CMainDlg : public platform::TemplateDialog {
   // A drag or drop of a local file: accepted, and the drop opens the file. False for any other
   // event.
   bool TakeFileDrag(QEvent* event);
-  // Writes the stage to path; a failure shows the file error box. True when written.
+  // Writes the stage to path; a failure shows the file error box. True when written, which the
+  // log's last line then says.
   bool WriteStageTo(const QString& path);
   // RenderMap's two halves: the view's part of the picture into view_picture_ (and static 1013),
   // and view_picture_ onto a target.

@@ -13,6 +13,9 @@ inline constexpr const char* kPreviousStageStaysLine =
 // The same when no stage was open.
 inline constexpr const char* kNoStageLine = "*読み込みを中止しました。ステージは開いていません\n";
 
+// The line a successful save appends to the log, followed by the file's path.
+inline constexpr const char* kSavedLine = "保存しました: ";
+
 // A message of the save layer ("Cannot save PATH: cause") in Japanese, as the file error box shows
 // it: the kinds of target it refuses and the system's most common causes are translated, any other
 // cause keeps its words. A message of another form is returned as it is.
