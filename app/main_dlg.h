@@ -204,6 +204,14 @@ class CMainDlg : public platform::TemplateDialog {
   // A drag or drop of a local file: accepted, and the drop opens the file. False for any other
   // event.
   bool TakeFileDrag(QEvent* event);
+  // Whether the window can hold the stage for a picture of this size: its markers' index made into
+  // markers, and room tried for the object list and for working on. False, with markers empty,
+  // when memory does not suffice.
+  bool MakeRoomFor(const Stage& stage, BufferSize picture, std::optional<MarkerIndex>& markers);
+  // Shows stage_ as a load does: the log (unless empty), the scroll ranges, no selection, the
+  // picture's size, the map, the inspector and the list. The markers' index is taken when it was
+  // made from stage_. Throws std::bad_alloc when memory runs out on the way.
+  void ShowOpenedStage(const std::vector<std::string>& log, std::optional<MarkerIndex> markers);
   // Writes the stage to path; a failure shows the file error box. True when written, which the
   // log's last line then says.
   bool WriteStageTo(const QString& path);

@@ -13,6 +13,10 @@ inline constexpr const char* kPreviousStageStaysLine =
 // The same when no stage was open.
 inline constexpr const char* kNoStageLine = "*読み込みを中止しました。ステージは開いていません\n";
 
+// The refusal of a stage that the window has no memory left to show (list, map and inspector).
+inline constexpr const char* kStageNeedsMoreMemory =
+    "ステージが大きすぎます: このステージを表示するためのメモリが足りません";
+
 // The line a successful save appends to the log, followed by the file's path.
 inline constexpr const char* kSavedLine = "保存しました: ";
 
