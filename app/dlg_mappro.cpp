@@ -4,6 +4,7 @@
 #include "app/dialog_templates.h"
 #include "objects/stage_settings.h"
 #include "platform/dialog_builder.h"
+#include "platform/number_field.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -42,8 +43,8 @@ void CDlgMappro::OnInitDialog() {
 }
 
 void CDlgMappro::OnOK() {
-  const StageSettingsCheck check = CheckStageSettings(background_edit_->text().toStdString(),
-                                                      graphic_set_edit_->text().toStdString(),
+  const StageSettingsCheck check = CheckStageSettings(platform::NumberFieldText(background_edit_),
+                                                      platform::NumberFieldText(graphic_set_edit_),
                                                       bgm_combo_->currentText().toStdU16String());
   switch (check.failed) {
     case StageSettingsField::kBackgroundId:

@@ -10,6 +10,7 @@
 #include "document/stage_layout.h"
 #include "document/stage_reader.h"
 #include "document/stage_writer.h"
+#include "objects/object_table.h"
 #include "objects/qt/object_list_model.h"
 #include "objects/stage_settings.h"
 #include "platform/surface_image.h"
@@ -21,6 +22,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -42,6 +45,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -54,6 +58,11 @@ using platform::Utf8;
 constexpr const char* kOpenFilter = "All Files(*.*)|*.*||";
 constexpr const char* kStageFilter = "MAP FILE(*.dat)|*.dat|All Files(*.*)|*.*||";
 constexpr const char* kBitmapFilter = "Bitmap File(*.bmp)|*.bmp||";
+// What the window needs for a stage besides the stage and its markers' index: the bytes the
+// object list takes for each row of a tab (Qt keeps 8 for each row of a list's row header, in a
+// block that doubles as it grows), and room for drawing the view and showing dialogs.
+constexpr std::size_t kListBytesPerRow = 16;
+constexpr std::size_t kWindowHeadroomBytes = std::size_t{32} << 20;
 // The screenshot's progress dialog counts in thousandths.
 constexpr int kProgressSteps = 1000;
 
@@ -369,13 +378,16 @@ void CMainDlg::ShowLoadRefusal(std::vector<std::string> log, const std::string& 
 }
 
 void CMainDlg::OpenStage() {
-  const QString path = platform::GetOpenFileName(services_, this, {Utf8(kOpenFilter), {}, false});
+  platform::FileDialogRequest request{Utf8(kOpenFilter), {}, false};
+  // In the folder of the stage open; before the first load where the dialog starts by itself.
+  if (!current_file_.isEmpty()) request.directory = QFileInfo(current_file_).absolutePath();
+  const QString path = platform::GetOpenFileName(services_, this, request);
   if (path.isNull()) return;
   OpenStageFile(path);
 }
 
 void CMainDlg::OpenStageFile(const QString& path) {
-  const Result<std::vector<uint8_t>> bytes = ReadWholeFile(platform::LocalPath(path));
+  Result<std::vector<uint8_t>> bytes = ReadWholeFile(platform::LocalPath(path));
   if (!bytes) {
     // A file that opens but is no stage file (a device, a FIFO, a file past the size limit) is
     // not "in use by another program": the message gives the real cause.
@@ -385,6 +397,8 @@ void CMainDlg::OpenStageFile(const QString& path) {
     return;
   }
   LoadResult result = ReadStage(*bytes);
+  // The file's bytes are read; the room they took is the window's for the new stage.
+  std::vector<uint8_t>().swap(*bytes);
   if (result.status() == LoadStatus::kBadMagic) {
     services_.ShowMessage(this, Utf8(kBadMagicMessage));
     return;
@@ -402,18 +416,75 @@ void CMainDlg::OpenStageFile(const QString& path) {
     ShowLoadRefusal(std::move(result.log), ErrorTextJapanese(fits.error()));
     return;
   }
+  // What the window holds for the stage besides the stage itself is made, or its room tried,
+  // before the window takes it: Qt's list does not survive running out of memory while it is
+  // filled.
+  const BufferSize picture = BackBufferSize(*result.stage, view.width(), view.height());
+  std::optional<MarkerIndex> markers;
+  if (!MakeRoomFor(*result.stage, picture, markers)) {
+    ShowLoadRefusal(std::move(result.log), kStageNeedsMoreMemory);
+    return;
+  }
 
-  stage_ = std::move(*result.stage);
+  // The stage open until now stays until the new one is shown whole: list, map and inspector.
+  Stage previous = std::exchange(stage_, std::move(*result.stage));
+  paint_.reset();
+  drag_.reset();
+  try {
+    ShowOpenedStage(result.log, std::move(markers));
+  } catch (const std::bad_alloc&) {
+    stage_ = std::move(previous);
+    markers_.reset();
+    try {
+      ShowOpenedStage({}, std::nullopt);
+    } catch (const std::bad_alloc&) {
+      // Not even the stage open before can be shown again: the window shows no stage.
+      stage_ = Stage{};
+      ShowOpenedStage({}, std::nullopt);
+    }
+    ShowLoadRefusal(std::move(result.log), kStageNeedsMoreMemory);
+    return;
+  }
+  previous = Stage{};
   current_file_ = path;
   // A new stage starts a new history.
   undo_stack_->clear();
-  paint_.reset();
-  drag_.reset();
-  ShowLog(result.log);
+}
 
+bool CMainDlg::MakeRoomFor(const Stage& stage, BufferSize picture,
+                           std::optional<MarkerIndex>& markers) {
+  try {
+    markers.emplace(stage, picture.width, picture.height);
+  } catch (const std::bad_alloc&) {
+    markers.reset();
+    return false;
+  }
+  // The list keeps a few words for each row of the tab it shows, in blocks that grow by doubling;
+  // the largest tab is tried, with room besides for drawing and the dialogs that follow.
+  std::size_t rows = 0;
+  for (int tab = kTabFoe; tab <= kTabSubSection3; ++tab) {
+    rows = std::max(rows, ObjectCount(stage, static_cast<ObjectTab>(tab)));
+  }
+  const std::size_t room = rows * kListBytesPerRow + kWindowHeadroomBytes;
+  const std::unique_ptr<char[]> tried(new (std::nothrow) char[room]);
+  if (tried == nullptr) {
+    markers.reset();
+    return false;
+  }
+  // Written to, so the allocation is made and not left out as one never used.
+  static_cast<volatile char*>(tried.get())[0] = 0;
+  static_cast<volatile char*>(tried.get())[room - 1] = 0;
+  return true;
+}
+
+void CMainDlg::ShowOpenedStage(const std::vector<std::string>& log,
+                               std::optional<MarkerIndex> markers) {
+  const ViewRect view = view_rect();
+  if (!log.empty()) ShowLog(log);
   ResetScrollBars();
   selection_ = Selection{};
   RecreateBackBuffer(view.width(), view.height());
+  if (markers && markers->MadeFrom(stage_)) markers_ = std::move(markers);
 
   RedrawMap();
   ShowCell();
@@ -423,8 +494,14 @@ void CMainDlg::OpenStageFile(const QString& path) {
 void CMainDlg::SaveStage() {
   if (!stage_.loaded()) return;
   ApplyCell();
-  const QString path =
-      platform::GetSaveFileName(services_, this, {Utf8(kStageFilter), QStringLiteral("dat"), true});
+  platform::FileDialogRequest request{Utf8(kStageFilter), QStringLiteral("dat"), true};
+  // The file the stage was opened from or last saved to is proposed, in its folder.
+  if (!current_file_.isEmpty()) {
+    const QFileInfo current(current_file_);
+    request.directory = current.absolutePath();
+    request.file_name = current.fileName();
+  }
+  const QString path = platform::GetSaveFileName(services_, this, request);
   if (path.isNull()) return;
   WriteStageTo(path);
 }
@@ -451,7 +528,18 @@ bool CMainDlg::WriteStageTo(const QString& path) {
     return false;
   }
   current_file_ = path;
+  // Said at the end of the log, without taking the focus from where the user works.
+  AppendLogQuietly(Utf8(kSavedLine) + QDir::toNativeSeparators(path) + QLatin1Char('\n'));
   return true;
+}
+
+void CMainDlg::AppendLogQuietly(const QString& text) {
+  QTextCursor cursor = load_log_->textCursor();
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText(text);
+  cursor.movePosition(QTextCursor::End);
+  load_log_->setTextCursor(cursor);
+  load_log_->ensureCursorVisible();
 }
 
 void CMainDlg::OnDisplayOptionChanged() { RedrawMap(); }

@@ -86,6 +86,8 @@ class CMainDlg : public platform::TemplateDialog {
   // Operations several handlers share.
   // Appends text to the load log: caret to the end, scrolled into view, inserted without undo.
   void AppendLog(const QString& text);
+  // Appends text to the load log as AppendLog does, but leaves the keyboard focus where it is.
+  void AppendLogQuietly(const QString& text);
   // Draws the view's part of the map picture and schedules the view's repaint.
   void RedrawMap();
   // Draws the view's part of the map picture (static 1013 follows it); when target is given,
@@ -202,7 +204,16 @@ class CMainDlg : public platform::TemplateDialog {
   // A drag or drop of a local file: accepted, and the drop opens the file. False for any other
   // event.
   bool TakeFileDrag(QEvent* event);
-  // Writes the stage to path; a failure shows the file error box. True when written.
+  // Whether the window can hold the stage for a picture of this size: its markers' index made into
+  // markers, and room tried for the object list and for working on. False, with markers empty,
+  // when memory does not suffice.
+  bool MakeRoomFor(const Stage& stage, BufferSize picture, std::optional<MarkerIndex>& markers);
+  // Shows stage_ as a load does: the log (unless empty), the scroll ranges, no selection, the
+  // picture's size, the map, the inspector and the list. The markers' index is taken when it was
+  // made from stage_. Throws std::bad_alloc when memory runs out on the way.
+  void ShowOpenedStage(const std::vector<std::string>& log, std::optional<MarkerIndex> markers);
+  // Writes the stage to path; a failure shows the file error box. True when written, which the
+  // log's last line then says.
   bool WriteStageTo(const QString& path);
   // RenderMap's two halves: the view's part of the picture into view_picture_ (and static 1013),
   // and view_picture_ onto a target.
@@ -236,7 +247,8 @@ class CMainDlg : public platform::TemplateDialog {
   // cell; false (nothing stored) when no cell is selected (main_dlg_map.cpp). What changed is added
   // to change when given, else pushed as an undo step of its own.
   bool StoreCellEdits(CellsChange* change = nullptr);
-  // The texts the inspector's controls hold, typed or picked (main_dlg_map.cpp).
+  // The texts the inspector's controls hold, typed or picked, as number fields are read
+  // (main_dlg_map.cpp).
   CellTexts InspectorTexts() const;
   // After an undo or redo: the selection and the view follow the change (main_dlg_editing.cpp).
   // Keeps what the window holds for drawing (the markers' index, the count of boxes without a
@@ -292,17 +304,22 @@ class CMainDlg : public platform::TemplateDialog {
     CellAt anchor;
     CellAt pressed;
     CellAt last;
-    bool dragged = false;  // the pointer has left the pressed cell
+    QPoint pressed_at;     // the client point pressed
+    bool started = false;  // the pointer has gone the drag distance from pressed_at
+    bool dragged = false;  // since then, the pointer has left the pressed cell
     CellsChange change;
   };
   std::optional<PaintStroke> paint_;
   // An object pressed on the map: the record as it was and the map point pressed; moved while
-  // the pointer moves by whole cells.
+  // the pointer moves by whole cells, once it has gone the drag distance from the client point
+  // pressed.
   struct ObjectDrag {
     ObjectTab kind = kTabFoe;
     std::size_t index = 0;
     ObjectRecord before;
     MapPoint pressed;
+    QPoint pressed_at;
+    bool started = false;
     int64_t columns = 0;  // the move shown, in cells
     int64_t rows = 0;
   };

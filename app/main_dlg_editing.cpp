@@ -3,13 +3,16 @@
 #include "app/main_dlg.h"
 #include "objects/object_table.h"
 #include "objects/qt/object_list_model.h"
+#include "platform/dialog_builder.h"
 #include "view/map_passes.h"
 #include "view/viewport.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
@@ -21,7 +24,6 @@
 #include <QUndoStack>
 #include <QUrl>
 
-#include <initializer_list>
 #include <utility>
 
 namespace quillmere {
@@ -47,6 +49,17 @@ bool HasEffect(const StageChange& change) {
     return settings->before != settings->after;
   }
   return true;
+}
+
+// The window's undo and redo keys.
+QList<QKeySequence> UndoKeys() { return {QKeySequence(Qt::CTRL | Qt::Key_Z)}; }
+QList<QKeySequence> RedoKeys() {
+  return {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)};
+}
+
+bool IsHistoryKey(const QKeyEvent& key) {
+  const QKeySequence pressed(key.keyCombination());
+  return UndoKeys().contains(pressed) || RedoKeys().contains(pressed);
 }
 
 // One step of the window's history. It is pushed after its change was made, so its first redo
@@ -181,9 +194,9 @@ void CMainDlg::BringIntoView(int64_t x, int64_t y) {
 void CMainDlg::ConnectEditingEvents() {
   // A window-wide key: works wherever the focus is inside the window, unless the focused field
   // takes the key itself (Ctrl+Z in a field undoes its typing).
-  const auto add_key = [this](std::initializer_list<QKeySequence> keys, auto handler) {
+  const auto add_key = [this](const QList<QKeySequence>& keys, auto handler) {
     auto* action = new QAction(this);
-    action->setShortcuts(QList<QKeySequence>(keys));
+    action->setShortcuts(keys);
     action->setShortcutContext(Qt::WindowShortcut);
     connect(action, &QAction::triggered, this, Command(handler));
     addAction(action);
@@ -197,14 +210,24 @@ void CMainDlg::ConnectEditingEvents() {
   // As deep as memory allows; opening a stage empties it.
   undo_stack_ = new QUndoStack(this);
   undo_stack_->setUndoLimit(0);
-  // Not while the mouse is painting or moving an object: that step is not made yet.
-  add_key({QKeySequence(Qt::CTRL | Qt::Key_Z)}, [this] {
-    if (!paint_ && !drag_) undo_stack_->undo();
+  // The focused field's own typing comes first; then the stage's history, but not while the mouse
+  // is painting or moving an object: that step is not made yet.
+  add_key(UndoKeys(), [this] {
+    QLineEdit* field = platform::TypingField(focusWidget());
+    if (field != nullptr && field->isUndoAvailable()) {
+      field->undo();
+    } else if (!paint_ && !drag_) {
+      undo_stack_->undo();
+    }
   });
-  add_key({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
-          [this] {
-            if (!paint_ && !drag_) undo_stack_->redo();
-          });
+  add_key(RedoKeys(), [this] {
+    QLineEdit* field = platform::TypingField(focusWidget());
+    if (field != nullptr && field->isRedoAvailable()) {
+      field->redo();
+    } else if (!paint_ && !drag_) {
+      undo_stack_->redo();
+    }
+  });
 
   // Delete removes the selected object only while the list has the focus: elsewhere the key
   // belongs to the field being typed in.
@@ -229,6 +252,14 @@ void CMainDlg::ConnectEditingEvents() {
 
 bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
   if (TakeFileDrag(event)) return true;
+  // An edit field claims Ctrl+Z and Ctrl+Shift+Z for itself even with nothing of its own to undo;
+  // the window's keys decide between the field's typing and the stage's history instead.
+  if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
+      platform::TypingField(static_cast<QWidget*>(watched)) != nullptr &&
+      IsHistoryKey(*static_cast<QKeyEvent*>(event))) {
+    event->ignore();
+    return true;
+  }
   return QDialog::eventFilter(watched, event);
 }
 

@@ -1,17 +1,28 @@
 // The main window's mouse gestures on the map: Shift+drag paints the inspector's texts into the
 // cells passed, Shift+click fills the rectangle from the selected cell, and dragging an object's
-// marker moves it by whole cells. Each gesture is one undo step.
+// marker moves it by whole cells. A drag begins once the pointer has gone the platform's drag
+// distance from where it was pressed; a shorter movement is a click. Each gesture is one undo step.
 #include "app/main_dlg.h"
 #include "objects/object_edits.h"
 #include "objects/qt/object_list_model.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QStyleHints>
 #include <QTabWidget>
 
 #include <algorithm>
 #include <utility>
 
 namespace quillmere {
+namespace {
+
+// Whether a movement of the pointer from where the button was pressed begins a drag.
+bool IsDragDistance(QPoint moved) {
+  return moved.manhattanLength() >= QGuiApplication::styleHints()->startDragDistance();
+}
+
+}  // namespace
 
 MapPoint CMainDlg::MapPointAt(QPoint point) const {
   return ClickToMapPoint(view_rect(), point.x(), point.y(), h_bar_->Position(), v_bar_->Position(),
@@ -43,6 +54,7 @@ bool CMainDlg::BeginPaint(Qt::KeyboardModifiers modifiers, QPoint point) {
   stroke.anchor = CellAt{selection_.selected_cell_x, selection_.selected_cell_y};
   stroke.pressed = *pressed;
   stroke.last = *pressed;
+  stroke.pressed_at = point;
   // The pending edits go into the selected cell first, as with every press on the surface; they
   // are part of this stroke's undo step.
   StoreCellEdits(&stroke.change);
@@ -57,12 +69,19 @@ void CMainDlg::BeginObjectDrag(QPoint point) {
   const auto index = static_cast<std::size_t>(selection_.selected_object_index);
   const std::optional<ObjectRecord> record = GetObject(stage_, kind, index);
   if (!record) return;
-  drag_ = ObjectDrag{kind, index, *record, MapPointAt(point), 0, 0};
+  drag_ = ObjectDrag{kind, index, *record, MapPointAt(point), point, false, 0, 0};
 }
 
 void CMainDlg::mouseMoveEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   if (paint_ && (event->buttons() & Qt::LeftButton)) {
+    // A hand that shakes while it clicks is no stroke: until the pointer has gone the drag
+    // distance, the press is a Shift+click.
+    paint_->started = paint_->started || IsDragDistance(point - paint_->pressed_at);
+    if (!paint_->started) {
+      event->accept();
+      return;
+    }
     const std::optional<CellAt> cell = CellUnder(point);
     if (cell && !(*cell == paint_->last)) {
       // The pressed cell is painted as soon as the pointer leaves it; the line from the last cell
@@ -81,6 +100,13 @@ void CMainDlg::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   if (drag_ && (event->buttons() & Qt::LeftButton)) {
+    // A marker on a cell's edge would move a whole cell at a jitter of one pixel: until the pointer
+    // has gone the drag distance, the press is a click.
+    drag_->started = drag_->started || IsDragDistance(point - drag_->pressed_at);
+    if (!drag_->started) {
+      event->accept();
+      return;
+    }
     // Whole cells between the pressed point and the pointer, counted by the cells they lie in.
     const MapPoint at = MapPointAt(point);
     const auto cell_of = [](int64_t v) { return v >= 0 ? v / 16 : -((15 - v) / 16); };

@@ -2,6 +2,7 @@
 #include "app/control_ids.h"
 #include "app/main_dlg.h"
 #include "catalogue/cell_properties.h"
+#include "platform/number_field.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -21,6 +22,13 @@ namespace quillmere {
 namespace {
 
 using platform::Utf8;
+
+// The text an inspector field shows, as it shows it.
+QString FieldText(const QWidget* field) {
+  if (const auto* edit = qobject_cast<const QLineEdit*>(field)) return edit->text();
+  if (const auto* combo = qobject_cast<const QComboBox*>(field)) return combo->currentText();
+  return {};
+}
 
 // One notch of a mouse wheel (Qt's eighths of a degree) scrolls the view by one cell.
 constexpr int kWheelNotch = 120;
@@ -172,14 +180,17 @@ std::array<QWidget*, 9> CMainDlg::InspectorFields() const {
 
 void CMainDlg::ShowCell() {
   const std::array<QWidget*, 9> fields = InspectorFields();
+  // What the fields show from here on is the stage's, not typing: Ctrl+Z in a field then takes
+  // back the stage's last change rather than bringing back a text replaced here.
   if (selection_.selection_mode != kCellSelected) {
     for (QWidget* field : fields) {
       if (auto* edit = qobject_cast<QLineEdit*>(field); edit && !edit->text().isEmpty()) {
-        edit->clear();
+        edit->setText(QString());
       }
       if (auto* combo = qobject_cast<QComboBox*>(field); combo && !combo->currentText().isEmpty()) {
         combo->setEditText(QString());
       }
+      platform::ForgetTyping(field);
     }
     apply_cell_->setEnabled(false);
     return;
@@ -187,16 +198,13 @@ void CMainDlg::ShowCell() {
   apply_cell_->setEnabled(true);
   const CellTexts texts =
       ShowCellTexts(stage_, selection_.selected_cell_x, selection_.selected_cell_y);
-  const CellTexts shown = InspectorTexts();
   for (std::size_t i = 0; i < texts.size(); ++i) {
     // The combo boxes show the text in their edit field; no list item is selected. A field that
-    // shows its text already keeps it (its caret to the start), so it is neither laid out nor
-    // painted again: mostly only the position and a few fields change from one cell to the next.
-    if (shown[i] == texts[i]) {
-      if (auto* edit = qobject_cast<QLineEdit*>(fields[i])) edit->setCursorPosition(0);
-      if (auto* combo = qobject_cast<QComboBox*>(fields[i]); combo && combo->lineEdit()) {
-        combo->lineEdit()->setCursorPosition(0);
-      }
+    // shows its text already keeps it (its caret to the start, its typing forgotten), so unless it
+    // was typed into it is neither laid out nor painted again: mostly only the position and a few
+    // fields change from one cell to the next.
+    if (FieldText(fields[i]) == Utf8(texts[i])) {
+      platform::ForgetTyping(fields[i]);
       continue;
     }
     platform::SetFieldText(fields[i], Utf8(texts[i]));
@@ -212,15 +220,8 @@ void CMainDlg::ApplyCell() {
 CellTexts CMainDlg::InspectorTexts() const {
   CellTexts texts;
   const std::array<QWidget*, 9> fields = InspectorFields();
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    // Whatever the field holds, picked from the list or typed.
-    if (const auto* edit = qobject_cast<QLineEdit*>(fields[i])) {
-      texts[i] = edit->text().toStdString();
-    }
-    if (const auto* combo = qobject_cast<QComboBox*>(fields[i])) {
-      texts[i] = combo->currentText().toStdString();
-    }
-  }
+  // Whatever the field holds, picked from the list or typed, as a number field is read.
+  for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = platform::NumberFieldText(fields[i]);
   return texts;
 }
 

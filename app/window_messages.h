@@ -18,4 +18,11 @@ inline constexpr const char* kNoStageLine = "*読み込みを中止しました�
 // failure's own text, empty when it has none.
 std::string CommandFailedMessage(bool out_of_memory, std::string_view what);
 
+// The refusal of a stage that the window has no memory left to show (list, map and inspector).
+inline constexpr const char* kStageNeedsMoreMemory =
+    "ステージが大きすぎます: このステージを表示するためのメモリが足りません";
+
+// The line a successful save appends to the log, followed by the file's path.
+inline constexpr const char* kSavedLine = "保存しました: ";
+
 }  // namespace quillmere

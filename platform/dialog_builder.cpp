@@ -316,6 +316,23 @@ void SetFieldText(QWidget* field, const QString& text) {
   if (edit) edit->setCursorPosition(0);
 }
 
+QLineEdit* TypingField(QWidget* widget) {
+  if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+    return combo->isEditable() ? combo->lineEdit() : nullptr;
+  }
+  auto* edit = qobject_cast<QLineEdit*>(widget);
+  return edit != nullptr && !edit->isReadOnly() ? edit : nullptr;
+}
+
+void ForgetTyping(QWidget* field) {
+  QLineEdit* edit = qobject_cast<QLineEdit*>(field);
+  if (auto* combo = qobject_cast<QComboBox*>(field)) edit = combo->lineEdit();
+  if (edit == nullptr) return;
+  // Setting the text, even the same one, is the only way to empty an edit field's history.
+  if (edit->isUndoAvailable() || edit->isRedoAvailable()) edit->setText(edit->text());
+  edit->setCursorPosition(0);
+}
+
 int AddTab(QTabWidget* tabs, const QString& text, const QIcon& icon) {
   auto* page = new QWidget;
   page->setFocusPolicy(Qt::NoFocus);

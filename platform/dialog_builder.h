@@ -18,6 +18,7 @@
 #include <string>
 
 class QComboBox;
+class QLineEdit;
 class QTabWidget;
 class QTableView;
 
@@ -51,6 +52,14 @@ int AddComboItem(QComboBox* combo, const QString& text);
 // Sets the text of an edit control or of an editable combo box's edit field with the caret at its
 // start, so a text longer than the field shows its beginning.
 void SetFieldText(QWidget* field, const QString& text);
+
+// The edit field a user types into: an editable edit control, or the edit field of an editable
+// combo box (a combo box passes its keys on to it); nullptr for anything else.
+QLineEdit* TypingField(QWidget* widget);
+
+// Forgets what was typed into an edit control or an editable combo box's edit field: its text
+// stays, nothing is left to undo or redo there, and the caret goes to its start.
+void ForgetTyping(QWidget* field);
 
 // Adds a tab to a tab control (with an empty page). Returns its index.
 int AddTab(QTabWidget* tabs, const QString& text, const QIcon& icon = QIcon());

@@ -85,11 +85,22 @@ QString OverwriteQuestion(const QString& path) {
   return QFileInfo(path).fileName() + QStringLiteral(" は既に存在します。\n上書きしますか?");
 }
 
+namespace {
+
+// Starts the dialog where the request asks, with its proposed name.
+void StartWhereAsked(QFileDialog& dialog, const FileDialogRequest& request) {
+  if (!request.directory.isEmpty()) dialog.setDirectory(request.directory);
+  if (!request.file_name.isEmpty()) dialog.selectFile(request.file_name);
+}
+
+}  // namespace
+
 QString QtServices::AskOpenFileName(QWidget* owner, const FileDialogRequest& request) {
   QFileDialog dialog(owner);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilters(QtNameFilters(request.filter));
+  StartWhereAsked(dialog, request);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
   return dialog.selectedFiles().front();
 }
@@ -101,6 +112,7 @@ QString QtServices::AskSaveFileName(QWidget* owner, const FileDialogRequest& req
   // GetSaveFileName adds the extension and asks before replacing a file.
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setNameFilters(QtNameFilters(request.filter));
+  StartWhereAsked(dialog, request);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
   return dialog.selectedFiles().front();
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class QDialog;
@@ -19,6 +20,12 @@ inline constexpr const char* kApplicationName = "Quillmere";
 
 // A file dialog as a command asks for it.
 struct FileDialogRequest {
+  FileDialogRequest(QString filter_, QString default_extension_ = {},
+                    bool confirm_overwrite_ = false)
+      : filter(std::move(filter_)),
+        default_extension(std::move(default_extension_)),
+        confirm_overwrite(confirm_overwrite_) {}
+
   // The filter as the program writes it: pairs of description and pattern list, separated and
   // ended by "|", for example "MAP FILE(*.dat)|*.dat|All Files(*.*)|*.*||". Several patterns of one
   // entry are separated by ";".
@@ -27,6 +34,11 @@ struct FileDialogRequest {
   QString default_extension;
   // Save dialogs: ask before an existing file is replaced.
   bool confirm_overwrite = false;
+  // The folder the dialog starts in; empty for the dialog's own choice (the process's working
+  // folder at first, then the last one browsed).
+  QString directory;
+  // Save dialogs: the file name proposed in directory; empty for none.
+  QString file_name;
 };
 
 // One entry of a filter.

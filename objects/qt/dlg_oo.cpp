@@ -2,6 +2,7 @@
 
 #include "objects/qt/object_editor_templates.h"
 #include "platform/dialog_builder.h"
+#include "platform/number_field.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -135,12 +136,12 @@ void CDlgOO::OnOK() {
   if (!initialised()) return;
   // A drop-down list's text changes only when an entry is picked (OnListEntryPicked); edits and
   // editable combo boxes hold what was typed.
+  // Every one of these is a number field.
   for (auto& [id, text] : state_.texts) {
     QWidget* widget = platform::FindControl(this, id);
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-      text = edit->text().toStdString();
-    } else if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->isEditable()) {
-      text = combo->currentText().toStdString();
+    const auto* combo = qobject_cast<QComboBox*>(widget);
+    if (qobject_cast<QLineEdit*>(widget) != nullptr || (combo != nullptr && combo->isEditable())) {
+      text = platform::NumberFieldText(widget);
     }
   }
   for (auto& [id, checked] : state_.checks) {

@@ -4,7 +4,9 @@
 #include "map_window.h"
 #include "object_test_helpers.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QStyleHints>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -18,12 +20,14 @@ namespace {
 
 using fixture::SlurpFile;
 
-// A blank 40 x 20 map (the view shows rows 5 to 19 at the start) with one foe at (72, 200): cell
-// (4, 12), pixel (8, 8) within it.
+// A blank 40 x 20 map (the view shows rows 5 to 19 at the start) with a foe at (72, 200): cell
+// (4, 12), pixel (8, 8) within it; another beyond the view, and one on a cell corner.
 Stage GestureStage() {
   Stage stage = fixture::MakeBlankStage(40, 20);
   stage.foes->push_back(FoeRecord{.kind = 1, .group = -1, .x = 72, .y = 200});
   stage.foes->push_back(FoeRecord{.kind = 2, .group = -1, .x = 600, .y = 120});
+  // On the corner of cells (5, 11), (6, 11), (5, 12) and (6, 12).
+  stage.foes->push_back(FoeRecord{.kind = 3, .group = -1, .x = 96, .y = 192});
   return fixture::Canonicalised(stage);
 }
 
@@ -43,6 +47,11 @@ struct GestureWindow : MapWindow {
     SetInspectorText(*window, kIdCellShape, QString::fromUtf8(shape));
   }
   int Steps() const { return window->undo_stack()->count(); }
+  void FocusList() {
+    window->activateWindow();
+    object_list()->setFocus();
+    QApplication::processEvents();
+  }
   void Undo() {
     window->activateWindow();
     object_list()->setFocus();
@@ -208,6 +217,81 @@ TEST(MovingObjects, ADragOnACellMovesNothing) {
   EXPECT_EQ(fixture::FirstDifference(w.w().stage(), GestureStage()), "");
   EXPECT_EQ(w.Steps(), 0);
 }
+
+// A movement of the pointer between press and release, in screen pixels (right and down), given
+// the platform's drag distance.
+struct Jitter {
+  const char* name;
+  QPoint (*by)(int drag_distance);
+  bool drags;  // the movement is long enough to be a drag
+};
+
+const Jitter kJitters[] = {
+    {"OnePixelLeft", [](int) { return QPoint(-1, 0); }, false},
+    {"OnePixelDown", [](int) { return QPoint(0, 1); }, false},
+    {"OnePixelLeftAndDown", [](int) { return QPoint(-1, 1); }, false},
+    {"JustShortLeft", [](int d) { return QPoint(-(d - 1), 0); }, false},
+    {"JustShortDiagonally", [](int d) { return QPoint(-(d / 2), d - 1 - d / 2); }, false},
+    {"TheDragDistanceLeft", [](int d) { return QPoint(-d, 0); }, true},
+};
+
+int DragDistance() { return QGuiApplication::styleHints()->startDragDistance(); }
+
+class ShakyPress : public ::testing::TestWithParam<Jitter> {};
+
+// A marker on a cell's corner, clicked by a hand that shakes: a movement shorter than the drag
+// distance moves nothing, and the saved file keeps the bytes opened; the drag distance moves it.
+TEST_P(ShakyPress, OnAMarkerOnACellsEdgeMovesItOnlyFromTheDragDistance) {
+  ASSERT_LE(DragDistance(), 16) << "the movements below stay within the next cell";
+  GestureWindow w;
+  const QPoint pressed = w.PointOf(96, 192);
+  const QPoint released = pressed + GetParam().by(DragDistance());
+  w.mouse.Press(pressed);
+  ASSERT_EQ(w.w().selection().selection_mode, 2);
+  ASSERT_EQ(w.w().selection().selected_object_index, 2);
+  w.mouse.MoveTo(released);
+  w.mouse.Release(released);
+  PressKey(&w.w(), Qt::Key_S, Qt::ControlModifier);
+  const FoeRecord& foe = (*w.w().stage().foes)[2];
+  if (GetParam().drags) {
+    EXPECT_EQ(foe.x, 80u);
+    EXPECT_EQ(w.Steps(), 1);
+    EXPECT_NE(SlurpFile(w.path), std::optional(fixture::BuildStageFile(GestureStage())));
+  } else {
+    EXPECT_EQ(foe.x, 96u);
+    EXPECT_EQ(foe.y, 192u);
+    EXPECT_EQ(w.Steps(), 0);
+    EXPECT_EQ(SlurpFile(w.path), std::optional(fixture::BuildStageFile(GestureStage())));
+    // Still the click it was: the foe is selected, its row chosen.
+    EXPECT_EQ(w.w().selection().selected_object_index, 2);
+    EXPECT_EQ(SelectedRows(w.object_list()), std::vector<int>{2});
+  }
+}
+
+// Shift pressed on a cell's left edge with a cell selected, by a hand that shakes: a movement
+// shorter than the drag distance is the Shift+click that fills the rectangle from the selected
+// cell; from the drag distance on it is a stroke over the cells passed.
+TEST_P(ShakyPress, WithShiftOnACellsEdgePaintsOnlyFromTheDragDistance) {
+  GestureWindow w;
+  w.SelectCellWithShape(2, 10, "7");
+  const QPoint pressed = w.PointOf(80, 16 * 10 + 8);  // the left pixel column of cell (5, 10)
+  const QPoint released = pressed + GetParam().by(DragDistance());
+  w.mouse.Press(pressed, Qt::ShiftModifier);
+  w.mouse.MoveTo(released, Qt::ShiftModifier);
+  w.mouse.Release(released, Qt::ShiftModifier);
+  w.FocusList();
+  PressKey(&w.w(), Qt::Key_S, Qt::ControlModifier);
+  const Stage expected = GetParam().drags ? WithShape7({{2, 10}, {5, 10}, {4, 10}})
+                                          : WithShape7({{2, 10}, {3, 10}, {4, 10}, {5, 10}});
+  EXPECT_EQ(fixture::FirstDifference(w.w().stage(), expected), "");
+  EXPECT_EQ(w.Steps(), 1);
+  EXPECT_EQ(SlurpFile(w.path), std::optional(WriteStage(expected)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Movements, ShakyPress, ::testing::ValuesIn(kJitters),
+                         [](const ::testing::TestParamInfo<Jitter>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace quillmere::testing

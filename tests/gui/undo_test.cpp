@@ -199,5 +199,125 @@ TEST(Undo, CtrlZInAFieldUndoesTheTypingThere) {
   EXPECT_EQ(w.window->undo_stack()->index(), 1);
 }
 
+// How a cell's typed texts were stored.
+enum class StoredBy { kEnter, kClickOnAnotherCell, kApplyButton };
+
+struct StoredEdit {
+  const char* name;
+  int field;
+  const char* typed;
+  StoredBy stored_by;
+};
+
+class UndoAfterAStore : public ::testing::TestWithParam<StoredEdit> {};
+
+// A stored cell edit is the stage's last change: Ctrl+Z takes it back and Ctrl+Shift+Z makes it
+// again, with the focus still in the field typed into (after Enter or a click on the map) as much
+// as after a click on 変更を保存; the file saved then has the bytes opened.
+TEST_P(UndoAfterAStore, CtrlZUndoesTheStoredChangeWhereverTheFocusIs) {
+  const StoredEdit& edit = GetParam();
+  Stage stage = EditedStage();
+  (*stage.map_cells)[10 * 40 + 3] = 0x01000005;  // slide speed 5
+  UndoWindow w;
+  const std::string path =
+      w.Open("cell.dat", fixture::BuildStageFile(fixture::Canonicalised(stage)));
+  const std::vector<uint8_t> opened = *SlurpFile(path);
+  w.ClickMap(16 * 3 + 8, 16 * 10 + 8);
+  QWidget* field = w.w().control<QWidget>(edit.field);
+  ClickAndType(field, QString::fromUtf8(edit.typed));
+  switch (edit.stored_by) {
+    case StoredBy::kEnter:
+      PressKey(&w.w(), Qt::Key_Return);
+      break;
+    case StoredBy::kClickOnAnotherCell:
+      w.ClickMap(16 * 8 + 8, 16 * 14 + 8);
+      break;
+    case StoredBy::kApplyButton:
+      w.Click(kIdApplyCell);
+      break;
+  }
+  const std::vector<uint8_t> stored = w.Bytes();
+  ASSERT_NE(stored, opened) << "the typing was not stored";
+  if (edit.stored_by != StoredBy::kApplyButton) {
+    ASSERT_TRUE(field->hasFocus() || field->isAncestorOf(QApplication::focusWidget()));
+  }
+
+  PressKey(&w.w(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(w.Bytes(), opened);
+  EXPECT_EQ(w.window->undo_stack()->index(), 0);
+  // The cell is shown with its texts as they were.
+  EXPECT_EQ(w.w().selection().selected_cell_x, 3u);
+  EXPECT_EQ(w.w().selection().selected_cell_y, 10u);
+  EXPECT_EQ(InspectorText(w.w(), kIdCellSlideSpeed), "5");
+  // Nothing is left to undo, in the field or the stage; the save writes the bytes opened.
+  PressKey(&w.w(), Qt::Key_Z, Qt::ControlModifier);
+  PressKey(&w.w(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(SlurpFile(path), std::optional(opened));
+
+  PressKey(&w.w(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(w.Bytes(), stored);
+  PressKey(&w.w(), Qt::Key_Z, Qt::ControlModifier);
+  PressKey(&w.w(), Qt::Key_Y, Qt::ControlModifier);
+  PressKey(&w.w(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(SlurpFile(path), std::optional(stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, UndoAfterAStore,
+    ::testing::Values(
+        StoredEdit{"ShapeByClick", kIdCellShape, "3", StoredBy::kClickOnAnotherCell},
+        StoredEdit{"TerrainByEnter", kIdCellTerrain, "2", StoredBy::kEnter},
+        StoredEdit{"SlideSpeedByEnter", kIdCellSlideSpeed, "9", StoredBy::kEnter},
+        StoredEdit{"SlideSpeedByClick", kIdCellSlideSpeed, "-3", StoredBy::kClickOnAnotherCell},
+        StoredEdit{"SubMap0ByClick", kIdCellSubMap0, "0x1F", StoredBy::kClickOnAnotherCell},
+        StoredEdit{"SubMap2ByEnter", kIdCellSubMap2, "0x0000001F", StoredBy::kEnter},
+        StoredEdit{"BoxByEnter", kIdCellBox, "1", StoredBy::kEnter},
+        StoredEdit{"SubMap1ByButton", kIdCellSubMap1, "7", StoredBy::kApplyButton}),
+    [](const ::testing::TestParamInfo<StoredEdit>& info) { return std::string(info.param.name); });
+
+// Typing since the last store is taken back first, key by key as the field keeps it; once the field
+// has nothing of its own left, Ctrl+Z takes back the stage's last change.
+TEST(Undo, TheFieldsTypingFirstThenTheStagesChange) {
+  UndoWindow w;
+  w.ClickMap(16 * 3 + 8, 16 * 10 + 8);
+  auto* slide = w.w().control<QLineEdit>(kIdCellSlideSpeed);
+  ClickAndType(slide, "9");
+  PressKey(&w.w(), Qt::Key_Return);
+  ASSERT_EQ(ReadCell(w.w().stage(), Grid::kMap, 3, 10), std::optional<uint32_t>(0x01000009));
+  auto* field = w.w().control<QLineEdit>(kIdCellSubMap0);
+  ClickAndType(field, "12");
+  const QString typed = field->text();
+  for (int i = 0; i < 8 && field->isUndoAvailable(); ++i) {
+    PressKey(&w.w(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w.window->undo_stack()->index(), 1);
+  }
+  ASSERT_FALSE(field->isUndoAvailable());
+  EXPECT_NE(field->text(), typed);
+  EXPECT_EQ(ReadCell(w.w().stage(), Grid::kMap, 3, 10), std::optional<uint32_t>(0x01000009));
+  PressKey(&w.w(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(w.window->undo_stack()->index(), 0);
+  EXPECT_EQ(ReadCell(w.w().stage(), Grid::kMap, 3, 10), std::optional<uint32_t>(0x01000000));
+  // Redone, the stage's change comes back; the field shows the cell's word as stored.
+  PressKey(&w.w(), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(ReadCell(w.w().stage(), Grid::kMap, 3, 10), std::optional<uint32_t>(0x01000009));
+  EXPECT_EQ(InspectorText(w.w(), kIdCellSlideSpeed), "9");
+}
+
+// A field emptied because an object was chosen holds no typing: Ctrl+Z there takes back the stage.
+TEST(Undo, AFieldEmptiedByTheProgramHasNothingOfItsOwnToUndo) {
+  UndoWindow w;
+  w.ClickMap(16 * 3 + 8, 16 * 10 + 8);
+  auto* slide = w.w().control<QLineEdit>(kIdCellSlideSpeed);
+  ClickAndType(slide, "9");
+  PressKey(&w.w(), Qt::Key_Return);
+  ClickRow(w, 0);  // a foe: the inspector empties itself
+  ASSERT_TRUE(slide->text().isEmpty());
+  Click(slide);
+  PressKey(&w.w(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(w.w().selection().selection_mode, 1);
+  EXPECT_EQ(slide->text(), "0");
+  EXPECT_EQ(ReadCell(w.w().stage(), Grid::kMap, 3, 10), std::optional<uint32_t>(0x01000000));
+}
+
 }  // namespace
 }  // namespace quillmere::testing
