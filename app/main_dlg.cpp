@@ -41,7 +41,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QUndoStack>
 
 #include <algorithm>
 #include <exception>
@@ -90,7 +89,7 @@ void CMainDlg::DoDataExchange() {
   h_bar_ = control<platform::ScrollBar>(kIdHorizontalBar);
   v_bar_ = control<platform::ScrollBar>(kIdVerticalBar);
   object_list_ = control<QTableView>(kIdObjectList);
-  object_model_ = new ObjectListModel(stage_, this);
+  object_model_ = new ObjectListModel(document_.stage(), this);
   object_list_->setModel(object_model_);
   // The column headers never show the selection (no highlighted sections, no clicks), yet on the
   // list's selection model they would repaint every section for each row chosen, as an item view
@@ -137,9 +136,9 @@ void CMainDlg::ConnectEvents() {
 void CMainDlg::OnInitDialog() {
   setWindowIcon(app_icon_);
 
-  stage_ = Stage{};
+  // The document is empty, with nothing selected, until the first load.
+  document_.AddObserver(this);
   list_selection_by_program_ = false;
-  selection_ = Selection{};
 
   view_picture_ = Surface();
   picture_size_ = BufferSize{1, 1};
@@ -225,16 +224,9 @@ void CMainDlg::RenderMap(QPainter* target) {
   if (target != nullptr) CopyViewTo(*target);
 }
 
-const MarkerIndex& CMainDlg::Markers() {
-  if (!markers_ || !markers_->MadeFrom(stage_)) {
-    markers_.emplace(stage_, picture_size_.width, picture_size_.height);
-  }
-  return *markers_;
+const MarkerIndex& CMainDlg::Markers() const {
+  return document_.markers(picture_size_.width, picture_size_.height);
 }
-
-void CMainDlg::ObjectsChanged() { markers_.reset(); }
-
-void CMainDlg::CellsChanged() { boxes_without_sprite_ = CountBoxesWithoutSprite(stage_); }
 
 void CMainDlg::DrawView() {
   const ViewRect view = view_rect();
@@ -242,7 +234,7 @@ void CMainDlg::DrawView() {
   const int vpos = v_bar_->Position();
   // Before the first load, and wherever the view would reach beyond the picture, the view keeps
   // the window's plain background.
-  if (!stage_.loaded() || view.width() <= 0 || view.height() <= 0 || hpos < 0 || vpos < 0 ||
+  if (!stage().loaded() || view.width() <= 0 || view.height() <= 0 || hpos < 0 || vpos < 0 ||
       int64_t{hpos} + view.width() > picture_size_.width ||
       int64_t{vpos} + view.height() > picture_size_.height) {
     view_picture_ = Surface();
@@ -256,7 +248,7 @@ void CMainDlg::DrawView() {
     view_current_ = true;
   }
   // Static 1013 shows whether the whole map, not only the view, holds a box without a sprite.
-  renderer_warning_ = display_options().boxes && boxes_without_sprite_ > 0;
+  renderer_warning_ = display_options().boxes && document_.boxes_without_sprite() > 0;
   if (renderer_warning_label_->isHidden() == renderer_warning_) {
     renderer_warning_label_->setVisible(renderer_warning_);
   }
@@ -267,15 +259,15 @@ void CMainDlg::DrawViewPart(int64_t left, int64_t top, int64_t right, int64_t bo
   if (left == view_picture_.origin_x() && top == view_picture_.origin_y() &&
       right - left == view_picture_.width() && bottom - top == view_picture_.height()) {
     // The whole view: drawn in place, the ground laid only where the cells do not cover it.
-    FillGroundBesideMap(stage_, kBackBufferGround, view_picture_);
-    RenderMapPart(stage_, display_options(), selection_, *resources_, &Markers(), view_picture_);
+    FillGroundBesideMap(stage(), kBackBufferGround, view_picture_);
+    RenderMapPart(stage(), display_options(), selection(), *resources_, &Markers(), view_picture_);
     return;
   }
   // Drawn into a surface of its own at its place in the picture, over the picture's ground, then
   // copied into the view's picture.
   Surface part(static_cast<int>(right - left), static_cast<int>(bottom - top), kBackBufferGround);
   part.SetOrigin(left, top);
-  RenderMapPart(stage_, display_options(), selection_, *resources_, &Markers(), part);
+  RenderMapPart(stage(), display_options(), selection(), *resources_, &Markers(), part);
   view_picture_.CopyRect(part, 0, 0, part.width(), part.height(), left, top);
 }
 
@@ -323,18 +315,16 @@ void CMainDlg::paintEvent(QPaintEvent* event) {
 }
 
 void CMainDlg::RecreateBackBuffer(int view_width, int view_height) {
-  picture_size_ = BackBufferSize(stage_, view_width, view_height);
+  picture_size_ = BackBufferSize(stage(), view_width, view_height);
   view_picture_ = Surface();
   view_current_ = false;
-  markers_.reset();
-  CellsChanged();
 }
 
 void CMainDlg::ResetScrollBars() {
   const int view_width = h_bar_->width();
   const int view_height = v_bar_->height();
-  h_bar_->SetRange(0, ScrollMaximum(stage_.map_width, view_width));
-  v_bar_->SetRange(0, ScrollMaximum(stage_.map_height, view_height));
+  h_bar_->SetRange(0, ScrollMaximum(stage().map_width, view_width));
+  v_bar_->SetRange(0, ScrollMaximum(stage().map_height, view_height));
   h_bar_->SetPosition(0);
   v_bar_->SetPosition(0);
 }
@@ -372,7 +362,7 @@ void CMainDlg::ShowLoadRefusal(std::vector<std::string> log, const std::string& 
   // The file passed the magic test, so the log shows what was read up to the refusal, then the
   // refusal and what stays on screen: the stage, the list and the picture of the previous load.
   log.push_back("*" + refusal + "\n");
-  log.push_back(stage_.loaded() ? kPreviousStageStaysLine : kNoStageLine);
+  log.push_back(stage().loaded() ? kPreviousStageStaysLine : kNoStageLine);
   ShowLog(log);
   services_.ShowMessage(this, Utf8("*" + refusal));
 }
@@ -426,29 +416,30 @@ void CMainDlg::OpenStageFile(const QString& path) {
     return;
   }
 
-  // The stage open until now stays until the new one is shown whole: list, map and inspector.
-  Stage previous = std::exchange(stage_, std::move(*result.stage));
+  // A gesture going on ends as its release would have ended it.
   paint_.reset();
   drag_.reset();
+  document_.EndGesture();
+  // The stage open until now, with its history, stays until the new one is shown whole: list, map
+  // and inspector. A new stage starts a new history.
+  StageDocument::Replaced previous;
+  document_.Load(std::move(*result.stage), std::move(markers), &previous);
   try {
-    ShowOpenedStage(result.log, std::move(markers));
+    ShowOpenedStage(result.log);
   } catch (const std::bad_alloc&) {
-    stage_ = std::move(previous);
-    markers_.reset();
+    document_.Restore(std::move(previous));
     try {
-      ShowOpenedStage({}, std::nullopt);
+      ShowOpenedStage({});
     } catch (const std::bad_alloc&) {
       // Not even the stage open before can be shown again: the window shows no stage.
-      stage_ = Stage{};
-      ShowOpenedStage({}, std::nullopt);
+      document_.Load(Stage{});
+      ShowOpenedStage({});
     }
     ShowLoadRefusal(std::move(result.log), kStageNeedsMoreMemory);
     return;
   }
-  previous = Stage{};
+  previous = StageDocument::Replaced{};
   current_file_ = path;
-  // A new stage starts a new history.
-  undo_stack_->clear();
 }
 
 bool CMainDlg::MakeRoomFor(const Stage& stage, BufferSize picture,
@@ -477,14 +468,11 @@ bool CMainDlg::MakeRoomFor(const Stage& stage, BufferSize picture,
   return true;
 }
 
-void CMainDlg::ShowOpenedStage(const std::vector<std::string>& log,
-                               std::optional<MarkerIndex> markers) {
+void CMainDlg::ShowOpenedStage(const std::vector<std::string>& log) {
   const ViewRect view = view_rect();
   if (!log.empty()) ShowLog(log);
   ResetScrollBars();
-  selection_ = Selection{};
   RecreateBackBuffer(view.width(), view.height());
-  if (markers && markers->MadeFrom(stage_)) markers_ = std::move(markers);
 
   RedrawMap();
   ShowCell();
@@ -492,7 +480,7 @@ void CMainDlg::ShowOpenedStage(const std::vector<std::string>& log,
 }
 
 void CMainDlg::SaveStage() {
-  if (!stage_.loaded()) return;
+  if (!stage().loaded()) return;
   ApplyCell();
   platform::FileDialogRequest request{Utf8(kStageFilter), QStringLiteral("dat"), true};
   // The file the stage was opened from or last saved to is proposed, in its folder.
@@ -507,7 +495,7 @@ void CMainDlg::SaveStage() {
 }
 
 void CMainDlg::SaveToCurrentFile() {
-  if (current_file_.isEmpty() || !stage_.loaded()) {
+  if (current_file_.isEmpty() || !stage().loaded()) {
     SaveStage();
     return;
   }
@@ -517,7 +505,7 @@ void CMainDlg::SaveToCurrentFile() {
 
 bool CMainDlg::WriteStageTo(const QString& path) {
   const std::string local_path = platform::LocalPath(path);
-  const Result<std::vector<uint8_t>> bytes = WriteStage(stage_);
+  const Result<std::vector<uint8_t>> bytes = WriteStage(stage());
   if (!bytes) {
     services_.ShowFileError(
         this, path, Utf8(ErrorTextJapanese(OnFile(bytes.error(), FileAction::kSave, local_path))));
@@ -528,6 +516,7 @@ bool CMainDlg::WriteStageTo(const QString& path) {
     return false;
   }
   current_file_ = path;
+  document_.MarkSaved();
   // Said at the end of the log, without taking the focus from where the user works.
   AppendLogQuietly(Utf8(kSavedLine) + QDir::toNativeSeparators(path) + QLatin1Char('\n'));
   return true;
@@ -566,14 +555,14 @@ void CMainDlg::RunCommand(const std::function<void()>& command) {
 }
 
 void CMainDlg::OnScreenshot() {
-  if (!stage_.loaded()) return;
+  if (!stage().loaded()) return;
   const QString path = platform::GetSaveFileName(
       services_, this, {Utf8(kBitmapFilter), QStringLiteral("bmp"), true});
   if (path.isNull()) return;
   const int bits = BitmapBitsForDepth(services_.DisplayDepth(this));
   // The picture of the last redraw: every change that shows in it redraws, except moving a row,
   // whose new order the picture then shows.
-  const PictureSource source{stage_, display_options(), selection_, *resources_, picture_size_};
+  const PictureSource source{stage(), display_options(), selection(), *resources_, picture_size_};
   if (!LayoutBitmap(picture_size_.width, picture_size_.height, bits)) {
     services_.ShowMessage(
         this,
@@ -607,13 +596,12 @@ void CMainDlg::OnAbout() {
 
 void CMainDlg::OnStageSettings() {
   CDlgMappro settings(services_, this);
-  settings.background_id = static_cast<int32_t>(stage_.background_id);
-  settings.graphic_set = static_cast<int32_t>(stage_.graphic_set);
-  settings.bgm_name = WidenBgmName(stage_);
+  settings.background_id = static_cast<int32_t>(stage().background_id);
+  settings.graphic_set = static_cast<int32_t>(stage().graphic_set);
+  settings.bgm_name = WidenBgmName(stage());
   if (services_.RunModal(settings) != QDialog::Accepted) return;
-  const StageSettingsValues before = SettingsOf(stage_);
-  ApplyStageSettings(stage_, settings.background_id, settings.graphic_set, settings.bgm_name);
-  PushChange(SettingsChanged{before, SettingsOf(stage_)});
+  document_.Apply(SettingsChange(
+      stage(), DialogSettings(settings.background_id, settings.graphic_set, settings.bgm_name)));
 }
 
 void CMainDlg::OnTest() {}

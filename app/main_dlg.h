@@ -14,6 +14,7 @@
 
 #include "document/selection.h"
 #include "document/stage.h"
+#include "editing/stage_document.h"
 #include "objects/map_gestures.h"
 #include "objects/stage_change.h"
 #include "platform/dialog_builder.h"
@@ -49,14 +50,13 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTableView;
-class QUndoStack;
 class QWheelEvent;
 
 namespace quillmere {
 
 class ObjectListModel;
 
-class CMainDlg : public platform::TemplateDialog {
+class CMainDlg : public platform::TemplateDialog, private StageObserver {
   Q_OBJECT
 
  public:
@@ -66,8 +66,10 @@ class CMainDlg : public platform::TemplateDialog {
   ~CMainDlg() override;
 
   // For tests and the other dialogs.
-  const Stage& stage() const { return stage_; }
-  const Selection& selection() const { return selection_; }
+  const Stage& stage() const { return document_.stage(); }
+  const Selection& selection() const { return document_.focus(); }
+  // The stage with its history, its selection and what is derived from it.
+  const StageDocument& document() const { return document_; }
   // What the view shows, as the last redraw left it: the part of the map picture at the scroll
   // positions (the surface's origin), of the view's size; empty before the first load.
   const Surface& view_picture() const { return view_picture_; }
@@ -93,18 +95,10 @@ class CMainDlg : public platform::TemplateDialog {
   // Draws the view's part of the map picture (static 1013 follows it); when target is given,
   // copies it into the view rectangle of target (no scaling).
   void RenderMap(QPainter* target);
-  // The map picture becomes BackBufferSize(stage, view width, view height); what the window keeps
-  // for drawing the stage (the markers' index, the count of boxes without a sprite) is made anew.
+  // The map picture becomes BackBufferSize(stage, view width, view height), not drawn yet.
   void RecreateBackBuffer(int view_width, int view_height);
   // For tests: how long a screenshot runs before its progress dialog shows.
   void set_screenshot_progress_delay(int ms) { screenshot_progress_delay_ms_ = ms; }
-  // Tell the window that records of the object arrays changed in place (edited, moved, swapped):
-  // the markers' index is made anew before the next drawing. Arrays that change their length or
-  // are replaced are noticed without this.
-  void ObjectsChanged();
-  // Tell the window that cells of the box grid may have changed other than through ApplyCell:
-  // the boxes without a sprite (static 1013) are counted anew.
-  void CellsChanged();
   // Scroll ranges from the map size and the view (ScrollMaximum), both positions 0.
   void ResetScrollBars();
   // The cell inspector shows the selected cell, or empties itself (main_dlg_map.cpp).
@@ -139,15 +133,6 @@ class CMainDlg : public platform::TemplateDialog {
   void SaveToCurrentFile();
   // The file the stage was opened from or last saved to; empty before the first load.
   const QString& current_file() const { return current_file_; }
-  // Every change of the stage since it was opened, for Ctrl+Z and Ctrl+Shift+Z / Ctrl+Y.
-  QUndoStack* undo_stack() const { return undo_stack_; }
-  // Records a change just made to the stage as the next undo step (a change without effect is
-  // dropped).
-  void PushChange(StageChange change);
-  // Takes a change back or makes it again, then shows it: the changed cell or object is selected
-  // and brought into view (main_dlg_editing.cpp).
-  void UndoChange(const StageChange& change);
-  void RedoChange(const StageChange& change);
   void SaveStage();                                                             // 1031
   void OnMapScroll(int request, int thumb_position, platform::ScrollBar* bar);  // 1002, 1003
   void OnObjectTabChanged(int tab);                                             // 1005
@@ -208,10 +193,10 @@ class CMainDlg : public platform::TemplateDialog {
   // markers, and room tried for the object list and for working on. False, with markers empty,
   // when memory does not suffice.
   bool MakeRoomFor(const Stage& stage, BufferSize picture, std::optional<MarkerIndex>& markers);
-  // Shows stage_ as a load does: the log (unless empty), the scroll ranges, no selection, the
-  // picture's size, the map, the inspector and the list. The markers' index is taken when it was
-  // made from stage_. Throws std::bad_alloc when memory runs out on the way.
-  void ShowOpenedStage(const std::vector<std::string>& log, std::optional<MarkerIndex> markers);
+  // Shows the document's stage as a load does: the log (unless empty), the scroll ranges, the
+  // picture's size, the map, the inspector and the list. Throws std::bad_alloc when memory runs
+  // out on the way.
+  void ShowOpenedStage(const std::vector<std::string>& log);
   // Writes the stage to path; a failure shows the file error box. True when written, which the
   // log's last line then says.
   bool WriteStageTo(const QString& path);
@@ -224,8 +209,8 @@ class CMainDlg : public platform::TemplateDialog {
   void DrawViewPart(int64_t left, int64_t top, int64_t right, int64_t bottom);
   // The cell inspector's nine fields, 1016 to 1024 in id order.
   std::array<QWidget*, 9> InspectorFields() const;
-  // The markers' index for the stage as it stands, made when needed.
-  const MarkerIndex& Markers();
+  // The markers' index for the stage as it stands, for the picture's size.
+  const MarkerIndex& Markers() const;
   // Schedules the view's repaint from view_picture_ as it stands, without drawing it again.
   void RepaintView();
   // Whether view_picture_ shows the current state at the view's current place and size.
@@ -244,20 +229,23 @@ class CMainDlg : public platform::TemplateDialog {
   // that says which stage stays open; the refusal in a message box.
   void ShowLoadRefusal(std::vector<std::string> log, const std::string& refusal);
   // ApplyCell without its redraw and ShowCell: stores the inspector's texts into the selected
-  // cell; false (nothing stored) when no cell is selected (main_dlg_map.cpp). What changed is added
-  // to change when given, else pushed as an undo step of its own.
-  bool StoreCellEdits(CellsChange* change = nullptr);
+  // cell, as an undo step of its own or as part of the open gesture; false (nothing stored) when no
+  // cell is selected (main_dlg_map.cpp).
+  bool StoreCellEdits();
   // The texts the inspector's controls hold, typed or picked, as number fields are read
   // (main_dlg_map.cpp).
   CellTexts InspectorTexts() const;
-  // After an undo or redo: the selection and the view follow the change (main_dlg_editing.cpp).
-  // Keeps what the window holds for drawing (the markers' index, the count of boxes without a
-  // sprite) in step with a change just made, undone or redone.
-  void NoteChange(const StageChange& change, bool undone);
+  // The document's observer: the view's picture, the list's rows and, after an undo or redo, the
+  // selection shown follow what changed (main_dlg_editing.cpp).
+  void OnStageChanged(const ChangeSummary& summary) override;
+  // After an undo or redo whose change made last was change: the list, the view and the inspector
+  // show the selection the document gave it (main_dlg_editing.cpp).
   void ShowChange(const StageChange& change, bool undone);
-  // Selects an object the program's way (its tab shown, its row selected without the list's
+  // Shows an object the program's way (its tab shown, its row selected without the list's
   // handler) and scrolls the map to it when it lies outside the view.
   void SelectObjectOnMap(ObjectTab kind, std::size_t index);
+  // Makes sel the document's selection.
+  void Select(const Selection& sel);
   // Scrolls the map so that a map point lies in the view, centring it when it did not.
   void BringIntoView(int64_t x, int64_t y);
   // Shift+press on the map with a cell selected: begins a painting stroke with the inspector's
@@ -288,7 +276,9 @@ class CMainDlg : public platform::TemplateDialog {
 
   platform::Services& services_;
   QString current_file_;  // opened from or last saved to
-  QUndoStack* undo_stack_ = nullptr;
+  // The loaded stage (empty, every array absent, until the first load), its history, the
+  // selection and what is derived from the stage.
+  StageDocument document_;
   // Every control's place at the template's size, and that size.
   struct ControlPlace {
     QWidget* widget = nullptr;
@@ -297,17 +287,16 @@ class CMainDlg : public platform::TemplateDialog {
   };
   std::vector<ControlPlace> template_geometry_;
   QSize template_size_;
-  // A Shift+drag over the map: the texts it stores, the cell selected at its start, the cell
-  // pressed, the last cell passed and what it changed so far.
+  // A Shift+drag over the map: the values it stores, the cell selected at its start, the cell
+  // pressed and the last cell passed. What it changed is the document's open gesture.
   struct PaintStroke {
-    CellTexts texts;
+    CellValues values;
     CellAt anchor;
     CellAt pressed;
     CellAt last;
     QPoint pressed_at;     // the client point pressed
     bool started = false;  // the pointer has gone the drag distance from pressed_at
     bool dragged = false;  // since then, the pointer has left the pressed cell
-    CellsChange change;
   };
   std::optional<PaintStroke> paint_;
   // An object pressed on the map: the record as it was and the map point pressed; moved while
@@ -325,8 +314,6 @@ class CMainDlg : public platform::TemplateDialog {
   };
   std::optional<ObjectDrag> drag_;
 
-  // The loaded stage; empty (every array absent) until the first load.
-  Stage stage_;
   QIcon app_icon_;
   // The back buffer and the drawing resources (the two atlases).
   Surface view_picture_;
@@ -334,10 +321,8 @@ class CMainDlg : public platform::TemplateDialog {
   // view_picture_ shows the stage, options and selection as they are (a change without a redraw,
   // such as moving a row, clears it).
   bool view_current_ = false;
-  std::optional<MarkerIndex> markers_;
   // How long a screenshot runs before it shows its progress.
   int screenshot_progress_delay_ms_ = 400;
-  std::size_t boxes_without_sprite_ = 0;
   std::optional<Resources> resources_;
   bool renderer_warning_ = false;
   QPoint wheel_remainder_;  // wheel turns short of a whole notch
@@ -355,7 +340,6 @@ class CMainDlg : public platform::TemplateDialog {
   QComboBox* display_mode_ = nullptr;              // 1006
   QLabel* renderer_warning_label_ = nullptr;       // 1013
   QCheckBox* show_sprites_ = nullptr;              // 1014 "スプライト表示"
-  Selection selection_;
   // The cell inspector, 1016 to 1024 in id order.
   QLineEdit* cell_position_ = nullptr;        // 1016
   QComboBox* cell_shape_ = nullptr;           // 1017

@@ -20,10 +20,10 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
-#include <QUndoCommand>
-#include <QUndoStack>
 #include <QUrl>
 
+#include <algorithm>
+#include <climits>
 #include <utility>
 
 namespace quillmere {
@@ -38,19 +38,6 @@ QString DroppedFile(const QMimeData* data) {
   return {};
 }
 
-// Whether a change changes anything: an apply of the texts a cell shows, an editor closed with OK
-// but nothing edited, settings confirmed unchanged are no steps.
-bool HasEffect(const StageChange& change) {
-  if (const auto* cells = std::get_if<CellsChange>(&change)) return !cells->empty();
-  if (const auto* replaced = std::get_if<ObjectReplaced>(&change)) {
-    return replaced->before != replaced->after;
-  }
-  if (const auto* settings = std::get_if<SettingsChanged>(&change)) {
-    return settings->before != settings->after;
-  }
-  return true;
-}
-
 // The window's undo and redo keys.
 QList<QKeySequence> UndoKeys() { return {QKeySequence(Qt::CTRL | Qt::Key_Z)}; }
 QList<QKeySequence> RedoKeys() {
@@ -62,77 +49,58 @@ bool IsHistoryKey(const QKeyEvent& key) {
   return UndoKeys().contains(pressed) || RedoKeys().contains(pressed);
 }
 
-// One step of the window's history. It is pushed after its change was made, so its first redo
-// (which QUndoStack runs on push) does nothing.
-class StageCommand : public QUndoCommand {
- public:
-  StageCommand(CMainDlg& window, StageChange change)
-      : window_(window), change_(std::move(change)) {}
-
-  void undo() override { window_.UndoChange(change_); }
-  void redo() override {
-    if (made_) {
-      made_ = false;
-      return;
-    }
-    window_.RedoChange(change_);
-  }
-
- private:
-  CMainDlg& window_;
-  StageChange change_;
-  bool made_ = true;
-};
-
 }  // namespace
 
-void CMainDlg::PushChange(StageChange change) {
-  if (!HasEffect(change)) return;
-  NoteChange(change, false);
-  undo_stack_->push(new StageCommand(*this, std::move(change)));
-}
+void CMainDlg::Select(const Selection& sel) { document_.Select(StageSelection(sel)); }
 
-void CMainDlg::UndoChange(const StageChange& change) {
-  Undo(stage_, change);
-  NoteChange(change, true);
-  ShowChange(change, true);
-}
-
-void CMainDlg::RedoChange(const StageChange& change) {
-  Redo(stage_, change);
-  NoteChange(change, false);
-  ShowChange(change, false);
-}
-
-void CMainDlg::NoteChange(const StageChange& change, bool undone) {
-  std::visit(
-      [this, undone](const auto& c) {
-        using C = std::decay_t<decltype(c)>;
-        if constexpr (std::is_same_v<C, CellsChange>) {
-          // Only the box grid's words change what static 1013 shows.
-          for (const CellWord& word : c.words[static_cast<std::size_t>(Grid::kEpMap)]) {
-            const uint32_t was = undone ? word.after : word.before;
-            const uint32_t now = undone ? word.before : word.after;
-            if (word.column >= stage_.map_width || word.row >= stage_.map_height) continue;
-            boxes_without_sprite_ -= IsBoxWithoutSprite(was) ? 1 : 0;
-            boxes_without_sprite_ += IsBoxWithoutSprite(now) ? 1 : 0;
-          }
-        } else if constexpr (!std::is_same_v<C, SettingsChanged>) {
-          ObjectsChanged();
-        }
-      },
-      change);
+void CMainDlg::OnStageChanged(const ChangeSummary& summary) {
+  if (summary.cause == ChangeCause::kSelected) return;
+  if (summary.cause == ChangeCause::kLoaded) {
+    // The list shows nothing of the new stage until it is filled for it.
+    object_model_->Show(kTabNone);
+    view_current_ = false;
+    return;
+  }
+  // The view's picture no longer shows the stage: the handler that made the change draws it again,
+  // or else the next scroll or paint does (moving a row is specified not to redraw the map).
+  if (summary.stage_changed()) view_current_ = false;
+  // The list's rows follow the records changed of the tab shown. Rows that lose the selection on
+  // the way are no choice of the user's.
+  const ObjectTab shown = object_model_->tab();
+  list_selection_by_program_ = true;
+  for (const ObjectRows& rows : summary.rows) {
+    if (rows.kind != shown) continue;
+    if (rows.presence_changed) {
+      object_model_->Show(shown);
+      continue;
+    }
+    const int first = static_cast<int>(std::min<std::size_t>(rows.first, INT_MAX));
+    const int count = static_cast<int>(std::min<std::size_t>(rows.count, INT_MAX));
+    switch (rows.edit) {
+      case ObjectRows::Edit::kChanged:
+        // A record moved on the map shows its new place in the list when the move ends.
+        if (!drag_) object_model_->RowsChanged(first, first + count - 1);
+        break;
+      case ObjectRows::Edit::kInserted:
+        object_model_->RowsInserted(first, count);
+        break;
+      case ObjectRows::Edit::kRemoved:
+        object_model_->RowsRemoved(first, count);
+        break;
+    }
+  }
+  list_selection_by_program_ = false;
+  if (summary.changes.empty()) return;
+  if (summary.cause == ChangeCause::kUndone) ShowChange(summary.changes.front(), true);
+  if (summary.cause == ChangeCause::kRedone) ShowChange(summary.changes.back(), false);
 }
 
 void CMainDlg::ShowChange(const StageChange& change, bool undone) {
+  // The document has selected what the change names; the window shows it.
   std::visit(
       [this, undone](const auto& c) {
         using C = std::decay_t<decltype(c)>;
         if constexpr (std::is_same_v<C, CellsChange>) {
-          selection_ = Selection{};
-          selection_.selection_mode = kCellSelected;
-          selection_.selected_cell_x = c.focus_column;
-          selection_.selected_cell_y = c.focus_row;
           BringIntoView(int64_t{16} * c.focus_column + 8, int64_t{16} * c.focus_row + 8);
           RedrawMap();
           ShowCell();
@@ -147,7 +115,6 @@ void CMainDlg::ShowChange(const StageChange& change, bool undone) {
             // The object is gone, as after the delete command: nothing stays selected.
             const ObjectTab kind = ObjectKindOf(c.record);
             if (object_tabs_->currentIndex() == kind) FillObjectList();
-            selection_.selection_mode = kNothingSelected;
             RedrawMap();
             ShowCell();
           }
@@ -167,12 +134,8 @@ void CMainDlg::SelectObjectOnMap(ObjectTab kind, std::size_t index) {
     object_tabs_->setCurrentIndex(kind);
   }
   FillObjectList();
-  selection_ = Selection{};
-  selection_.selection_mode = kObjectSelected;
-  selection_.selected_object_kind = kind;
-  selection_.selected_object_index = static_cast<int>(index);
   SelectObjectRow(static_cast<int>(index));
-  if (const std::optional<ObjectPoint> point = ObjectPositionOf(stage_, kind, index)) {
+  if (const std::optional<ObjectPoint> point = ObjectPositionOf(stage(), kind, index)) {
     BringIntoView(point->x, point->y);
   }
   RedrawMap();
@@ -182,11 +145,11 @@ void CMainDlg::SelectObjectOnMap(ObjectTab kind, std::size_t index) {
 void CMainDlg::BringIntoView(int64_t x, int64_t y) {
   const ViewRect view = view_rect();
   const int64_t px = x - h_bar_->Position();
-  const int64_t py = int64_t{16} * stage_.map_height - y - v_bar_->Position();
+  const int64_t py = int64_t{16} * stage().map_height - y - v_bar_->Position();
   if (px >= 0 && px < view.width() && py >= 0 && py < view.height()) return;
   if (x < 0 || y < 0 || x > UINT32_MAX || y > UINT32_MAX) return;
   const ScrollTarget target = CentreOnPoint(static_cast<uint32_t>(x), static_cast<uint32_t>(y),
-                                            stage_.map_height, view.width(), view.height());
+                                            stage().map_height, view.width(), view.height());
   h_bar_->SetPosition(target.horizontal);
   v_bar_->SetPosition(target.vertical);
 }
@@ -207,9 +170,7 @@ void CMainDlg::ConnectEditingEvents() {
   add_key({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, [this] { SaveStage(); });
   add_key({QKeySequence(Qt::Key_F1)}, [this] { OnAbout(); });
 
-  // As deep as memory allows; opening a stage empties it.
-  undo_stack_ = new QUndoStack(this);
-  undo_stack_->setUndoLimit(0);
+  // The document's history is as deep as memory allows; opening a stage empties it.
   // The focused field's own typing comes first; then the stage's history, but not while the mouse
   // is painting or moving an object: that step is not made yet.
   add_key(UndoKeys(), [this] {
@@ -217,7 +178,7 @@ void CMainDlg::ConnectEditingEvents() {
     if (field != nullptr && field->isUndoAvailable()) {
       field->undo();
     } else if (!paint_ && !drag_) {
-      undo_stack_->undo();
+      document_.Undo();
     }
   });
   add_key(RedoKeys(), [this] {
@@ -225,7 +186,7 @@ void CMainDlg::ConnectEditingEvents() {
     if (field != nullptr && field->isRedoAvailable()) {
       field->redo();
     } else if (!paint_ && !drag_) {
-      undo_stack_->redo();
+      document_.Redo();
     }
   });
 

@@ -26,7 +26,7 @@ bool IsDragDistance(QPoint moved) {
 
 MapPoint CMainDlg::MapPointAt(QPoint point) const {
   return ClickToMapPoint(view_rect(), point.x(), point.y(), h_bar_->Position(), v_bar_->Position(),
-                         stage_.map_height);
+                         stage().map_height);
 }
 
 std::optional<CellAt> CMainDlg::CellUnder(QPoint point) const {
@@ -38,36 +38,39 @@ std::optional<CellAt> CMainDlg::CellUnder(QPoint point) const {
   if (map_point.x < 0 || map_point.y < 0) return std::nullopt;
   const int64_t column = map_point.x / 16;
   const int64_t row = map_point.y / 16;
-  if (column >= stage_.map_width || row >= stage_.map_height) return std::nullopt;
+  if (column >= stage().map_width || row >= stage().map_height) return std::nullopt;
   return CellAt{static_cast<uint32_t>(column), static_cast<uint32_t>(row)};
 }
 
 bool CMainDlg::BeginPaint(Qt::KeyboardModifiers modifiers, QPoint point) {
-  if (!(modifiers & Qt::ShiftModifier) || selection_.selection_mode != 1) return false;
+  if (!(modifiers & Qt::ShiftModifier) || selection().selection_mode != kCellSelected) return false;
   const ViewRect view = view_rect();
   if (!PointInView(view, point.x(), point.y())) return false;
   const std::optional<CellAt> pressed = CellUnder(point);
   if (!pressed) return false;
 
   PaintStroke stroke;
-  stroke.texts = InspectorTexts();
-  stroke.anchor = CellAt{selection_.selected_cell_x, selection_.selected_cell_y};
+  stroke.values = CellValuesOf(InspectorTexts());
+  stroke.anchor = CellAt{selection().selected_cell_x, selection().selected_cell_y};
   stroke.pressed = *pressed;
   stroke.last = *pressed;
   stroke.pressed_at = point;
   // The pending edits go into the selected cell first, as with every press on the surface; they
   // are part of this stroke's undo step.
-  StoreCellEdits(&stroke.change);
+  document_.BeginGesture();
+  StoreCellEdits();
   paint_ = std::move(stroke);
   return true;
 }
 
 void CMainDlg::BeginObjectDrag(QPoint point) {
   drag_.reset();
-  if (selection_.selection_mode != 2 || !PointInView(view_rect(), point.x(), point.y())) return;
-  const ObjectTab kind = static_cast<ObjectTab>(selection_.selected_object_kind);
-  const auto index = static_cast<std::size_t>(selection_.selected_object_index);
-  const std::optional<ObjectRecord> record = GetObject(stage_, kind, index);
+  if (selection().selection_mode != kObjectSelected ||
+      !PointInView(view_rect(), point.x(), point.y()))
+    return;
+  const ObjectTab kind = static_cast<ObjectTab>(selection().selected_object_kind);
+  const auto index = static_cast<std::size_t>(selection().selected_object_index);
+  const std::optional<ObjectRecord> record = GetObject(stage(), kind, index);
   if (!record) return;
   drag_ = ObjectDrag{kind, index, *record, MapPointAt(point), point, false, 0, 0};
 }
@@ -89,7 +92,11 @@ void CMainDlg::mouseMoveEvent(QMouseEvent* event) {
       const CellAt from = paint_->dragged ? paint_->last : paint_->pressed;
       RunCommand([&] {
         for (const CellAt& passed : CellsOnLine(from, *cell)) {
-          StoreCellTexts(stage_, passed.column, passed.row, paint_->texts, paint_->change);
+          CellsChange change = CellValuesChange(stage(), passed.column, passed.row, passed.column,
+                                                passed.row, paint_->values);
+          change.focus_column = paint_->anchor.column;
+          change.focus_row = paint_->anchor.row;
+          document_.Apply(std::move(change));
         }
         paint_->dragged = true;
         paint_->last = *cell;
@@ -118,14 +125,16 @@ void CMainDlg::mouseMoveEvent(QMouseEvent* event) {
       ObjectRecord moved = drag_->before;
       std::visit(
           [&](auto& record) {
-            record.x = MoveByCells(record.x, columns, stage_.map_width);
-            record.y = MoveByCells(record.y, rows, stage_.map_height);
+            record.x = MoveByCells(record.x, columns, stage().map_width);
+            record.y = MoveByCells(record.y, rows, stage().map_height);
           },
           moved);
       RunCommand([&] {
-        // The dragged record is there while the drag lasts; a failed write changes nothing.
-        if (!SetObject(stage_, drag_->index, moved)) return;
-        ObjectsChanged();
+        // The dragged record is there while the drag lasts; the moves are one undo step.
+        const std::optional<ObjectReplaced> move = ReplaceChange(stage(), drag_->index, moved);
+        if (!move) return;
+        document_.BeginGesture();
+        document_.Apply(*move);
         RedrawMap();
       });
     }
@@ -146,25 +155,18 @@ void CMainDlg::FinishGesture() {
     paint_.reset();
     // A Shift+click without leaving the pressed cell fills the rectangle from the selected cell.
     if (!stroke.dragged) {
-      FillCellTexts(stage_, stroke.anchor.column, stroke.anchor.row, stroke.pressed.column,
-                    stroke.pressed.row, stroke.texts, stroke.change);
+      document_.Apply(CellValuesChange(stage(), stroke.anchor.column, stroke.anchor.row,
+                                       stroke.pressed.column, stroke.pressed.row, stroke.values));
     }
-    stroke.change.focus_column = stroke.anchor.column;
-    stroke.change.focus_row = stroke.anchor.row;
-    PushChange(std::move(stroke.change));
+    document_.EndGesture();
     RedrawMap();
     ShowCell();
   } else if (drag_) {
     const ObjectDrag drag = std::move(*drag_);
     drag_.reset();
-    if (const std::optional<ObjectRecord> now = GetObject(stage_, drag.kind, drag.index)) {
-      if (*now != drag.before) {
-        PushChange(ObjectReplaced{drag.index, drag.before, *now});
-        // The row shows the new position.
-        if (CurrentTab() == drag.kind) {
-          object_model_->RowsChanged(static_cast<int>(drag.index), static_cast<int>(drag.index));
-        }
-      }
+    // The row shows the new position.
+    if (document_.EndGesture() && CurrentTab() == drag.kind) {
+      object_model_->RowsChanged(static_cast<int>(drag.index), static_cast<int>(drag.index));
     }
   }
 }

@@ -108,17 +108,16 @@ void CMainDlg::FollowViewSize() {
   // the new ranges allow.
   const int hpos = h_bar_->Position();
   const int vpos = v_bar_->Position();
-  h_bar_->SetRange(0, ScrollMaximum(stage_.map_width, view.width()));
-  v_bar_->SetRange(0, ScrollMaximum(stage_.map_height, view.height()));
+  h_bar_->SetRange(0, ScrollMaximum(stage().map_width, view.width()));
+  v_bar_->SetRange(0, ScrollMaximum(stage().map_height, view.height()));
   h_bar_->SetPosition(hpos);
   v_bar_->SetPosition(vpos);
-  if (!stage_.loaded()) return;
-  // The picture is at least the view's size; the markers' index is made for the picture's size.
-  const BufferSize size = BackBufferSize(stage_, view.width(), view.height());
+  if (!stage().loaded()) return;
+  // The picture is at least the view's size; the document's markers' index grows with it.
+  const BufferSize size = BackBufferSize(stage(), view.width(), view.height());
   if (size.width != picture_size_.width || size.height != picture_size_.height) {
-    if (!CheckBackBufferSize(stage_, view.width(), view.height())) return;
+    if (!CheckBackBufferSize(stage(), view.width(), view.height())) return;
     picture_size_ = size;
-    ObjectsChanged();
   }
   RedrawMap();
 }

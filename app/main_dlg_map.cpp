@@ -117,21 +117,19 @@ void CMainDlg::ShowScrolledView() {
 
 void CMainDlg::OnMapClick(Qt::KeyboardModifiers /*modifiers*/, QPoint point) {
   // ApplyCell's own redraw and ShowCell would be undone at once by those below.
-  const Selection before = selection_;
-  CellsChange edits;
-  const bool stored = StoreCellEdits(&edits);
-  // A stored edit can change what neighbouring cells draw; then the view is drawn again whole.
-  const bool stage_changed = stored && !edits.empty();
-  if (stored) PushChange(std::move(edits));
+  const Selection before = selection();
+  // A stored edit can change what neighbouring cells draw; then the view's picture no longer
+  // shows the stage, and the view is drawn again whole.
+  StoreCellEdits();
 
   const ViewRect view = view_rect();
   if (PointInView(view, point.x(), point.y())) {
     const MapPoint map_point = ClickToMapPoint(view, point.x(), point.y(), h_bar_->Position(),
-                                               v_bar_->Position(), stage_.map_height);
+                                               v_bar_->Position(), stage().map_height);
     // A point in the view beyond the map's cells that hits no object selects nothing.
-    selection_ = PickAtMapPoint(stage_, map_point.x, map_point.y, &Markers());
-    if (selection_.selection_mode == kObjectSelected) {
-      const ObjectTab kind = selection_.selected_object_kind;
+    Select(PickAtMapPoint(stage(), map_point.x, map_point.y, &Markers()));
+    if (selection().selection_mode == kObjectSelected) {
+      const ObjectTab kind = selection().selected_object_kind;
       if (object_tabs_->currentIndex() != kind) {
         {
           // The program's own tab change is not a notification of the tab control.
@@ -140,12 +138,12 @@ void CMainDlg::OnMapClick(Qt::KeyboardModifiers /*modifiers*/, QPoint point) {
         }
         FillObjectList();
       }
-      SelectObjectRow(selection_.selected_object_index);
+      SelectObjectRow(selection().selected_object_index);
     }
   } else {
-    selection_ = Selection{};
+    Select(Selection{});
   }
-  if (stage_changed || !RedrawSelectionChange(before)) RedrawMap();
+  if (!RedrawSelectionChange(before)) RedrawMap();
   // Shows the picked cell, or empties the nine texts and disables 1032.
   ShowCell();
 }
@@ -156,8 +154,8 @@ bool CMainDlg::RedrawSelectionChange(const Selection& before) {
   const ViewRect view = view_rect();
   // Outside the old and the new selection's outlines the picture is what it was; inside them a
   // part drawn alone has the pixels of the whole picture.
-  for (const Selection& selection : {before, selection_}) {
-    const std::optional<PictureRect> outline = SelectionOutline(stage_, selection);
+  for (const Selection& outlined : {before, selection()}) {
+    const std::optional<PictureRect> outline = SelectionOutline(stage(), outlined);
     if (!outline) continue;
     const int64_t left = std::max(outline->left, view_picture_.origin_x());
     const int64_t top = std::max(outline->top, view_picture_.origin_y());
@@ -182,7 +180,7 @@ void CMainDlg::ShowCell() {
   const std::array<QWidget*, 9> fields = InspectorFields();
   // What the fields show from here on is the stage's, not typing: Ctrl+Z in a field then takes
   // back the stage's last change rather than bringing back a text replaced here.
-  if (selection_.selection_mode != kCellSelected) {
+  if (selection().selection_mode != kCellSelected) {
     for (QWidget* field : fields) {
       if (auto* edit = qobject_cast<QLineEdit*>(field); edit && !edit->text().isEmpty()) {
         edit->setText(QString());
@@ -197,7 +195,7 @@ void CMainDlg::ShowCell() {
   }
   apply_cell_->setEnabled(true);
   const CellTexts texts =
-      ShowCellTexts(stage_, selection_.selected_cell_x, selection_.selected_cell_y);
+      ShowCellTexts(stage(), selection().selected_cell_x, selection().selected_cell_y);
   for (std::size_t i = 0; i < texts.size(); ++i) {
     // The combo boxes show the text in their edit field; no list item is selected. A field that
     // shows its text already keeps it (its caret to the start, its typing forgotten), so unless it
@@ -225,15 +223,11 @@ CellTexts CMainDlg::InspectorTexts() const {
   return texts;
 }
 
-bool CMainDlg::StoreCellEdits(CellsChange* change) {
-  if (selection_.selection_mode != kCellSelected) return false;
-  CellsChange own;
-  CellsChange& into = change != nullptr ? *change : own;
-  into.focus_column = selection_.selected_cell_x;
-  into.focus_row = selection_.selected_cell_y;
-  StoreCellTexts(stage_, selection_.selected_cell_x, selection_.selected_cell_y, InspectorTexts(),
-                 into);
-  if (change == nullptr) PushChange(std::move(own));
+bool CMainDlg::StoreCellEdits() {
+  const Selection& selected = selection();
+  if (selected.selection_mode != kCellSelected) return false;
+  document_.Apply(CellTextsChange(stage(), selected.selected_cell_x, selected.selected_cell_y,
+                                  InspectorTexts()));
   return true;
 }
 

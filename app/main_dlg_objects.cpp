@@ -112,14 +112,21 @@ void CMainDlg::ConnectObjectEvents() {
 }
 
 void CMainDlg::FillObjectList() {
-  // The model's reset empties the selection without a notification: emptying the list is no choice
-  // of a row, and the selection state stays as it is.
+  // The list's selection is emptied without a notification: emptying the list is no choice of a
+  // row, and the selection state stays as it is. The rows the model shows follow each change of
+  // the stage (OnStageChanged), so only another tab or a new stage resets the model.
   const ObjectTab tab = CurrentTab();
   object_list_->setIconSize(tab == kTabSupply ? QSize(16, 16) : QSize());
   platform::FitListRows(object_list_);
-  object_model_->Show(tab);
+  if (object_model_->ShowsAsItStands(tab)) {
+    list_selection_by_program_ = true;
+    object_list_->selectionModel()->clear();
+    list_selection_by_program_ = false;
+  } else {
+    object_model_->Show(tab);
+  }
   const std::vector<ObjectColumn> columns =
-      ObjectArrayPresent(stage_, tab) ? ObjectColumns(tab) : std::vector<ObjectColumn>{};
+      ObjectArrayPresent(stage(), tab) ? ObjectColumns(tab) : std::vector<ObjectColumn>{};
   for (std::size_t c = 0; c < columns.size(); ++c) {
     object_list_->horizontalHeader()->resizeSection(static_cast<int>(c), columns[c].width);
   }
@@ -158,19 +165,23 @@ bool CMainDlg::ChooseObjectRow(int row) {
   if (IsObjectKind(tab)) {
     if (row < 0) return false;
     const std::optional<ObjectPoint> point =
-        ObjectPositionOf(stage_, tab, static_cast<std::size_t>(row));
+        ObjectPositionOf(stage(), tab, static_cast<std::size_t>(row));
     // A row without a record is no object to select.
     if (!point) return false;
-    selection_.selection_mode = kObjectSelected;
-    selection_.selected_object_kind = tab;
-    selection_.selected_object_index = row;
+    Selection chosen = selection();
+    chosen.selection_mode = kObjectSelected;
+    chosen.selected_object_kind = tab;
+    chosen.selected_object_index = row;
+    Select(chosen);
     const ScrollTarget target =
-        CentreOnPoint(point->x, point->y, stage_.map_height, view_width, view_height);
+        CentreOnPoint(point->x, point->y, stage().map_height, view_width, view_height);
     // Each bar brings the position into its range.
     h_bar_->SetPosition(target.horizontal);
     v_bar_->SetPosition(target.vertical);
   } else if (tab == kTabSubSection3) {
-    selection_.selection_mode = kNothingSelected;
+    Selection none = selection();
+    none.selection_mode = kNothingSelected;
+    Select(none);
   } else {
     return false;
   }
@@ -183,14 +194,11 @@ void CMainDlg::OnMoveObjectUp() {
   // Row 0 is not examined: it cannot move up.
   const int i = SelectedRowAmong(*object_list_, 1, object_model_->rowCount() - 1);
   if (i < 0) return;
-  if (!SwapObjects(stage_, tab, static_cast<std::size_t>(i - 1), static_cast<std::size_t>(i))) {
-    return;
-  }
-  object_model_->RowsChanged(i - 1, i);
-  PushChange(ObjectsSwapped{tab, static_cast<std::size_t>(i - 1), true});
-  // The selection state stays, and the map is not redrawn; the view's picture no longer shows
-  // the markers' order, so the next scroll or paint draws it whole.
-  view_current_ = false;
+  const std::optional<ObjectsSwapped> swap =
+      SwapChange(stage(), tab, static_cast<std::size_t>(i - 1), true);
+  if (!swap || !document_.Apply(*swap)) return;
+  // The rows show the exchange; the selection state stays, and the map is not redrawn: the view's
+  // picture no longer shows the markers' order, so the next scroll or paint draws it whole.
   SelectObjectRow(i - 1);
 }
 
@@ -200,12 +208,9 @@ void CMainDlg::OnMoveObjectDown() {
   // The last row is not examined: it cannot move down.
   const int i = SelectedRowAmong(*object_list_, 0, object_model_->rowCount() - 2);
   if (i < 0) return;
-  if (!SwapObjects(stage_, tab, static_cast<std::size_t>(i), static_cast<std::size_t>(i + 1))) {
-    return;
-  }
-  object_model_->RowsChanged(i, i + 1);
-  PushChange(ObjectsSwapped{tab, static_cast<std::size_t>(i), false});
-  view_current_ = false;
+  const std::optional<ObjectsSwapped> swap =
+      SwapChange(stage(), tab, static_cast<std::size_t>(i), false);
+  if (!swap || !document_.Apply(*swap)) return;
   SelectObjectRow(i + 1);
 }
 
@@ -214,7 +219,7 @@ void CMainDlg::OnEditObject() {
   if (!IsObjectKind(tab)) return;
   const int i = SelectedRow(*object_list_);
   if (i < 0) return;
-  const std::optional<ObjectRecord> record = GetObject(stage_, tab, static_cast<std::size_t>(i));
+  const std::optional<ObjectRecord> record = GetObject(stage(), tab, static_cast<std::size_t>(i));
   if (!record) return;
 
   CDlgOO dialog(this);
@@ -222,8 +227,9 @@ void CMainDlg::OnEditObject() {
   dialog.is_new = false;
   dialog.index = i;
   if (services_.RunModal(dialog) != QDialog::Accepted) return;
-  if (SetObject(stage_, static_cast<std::size_t>(i), dialog.record)) {
-    PushChange(ObjectReplaced{static_cast<std::size_t>(i), *record, dialog.record});
+  if (const std::optional<ObjectReplaced> edit =
+          ReplaceChange(stage(), static_cast<std::size_t>(i), dialog.record)) {
+    document_.Apply(*edit);
   }
 
   FillObjectList();
@@ -237,8 +243,9 @@ void CMainDlg::OnEditObject() {
 void CMainDlg::OnAddObject() {
   const ObjectTab tab = CurrentTab();
   if (!IsObjectKind(tab)) return;
-  const DefaultPosition position = DefaultAddPosition(
-      stage_.map_height, h_bar_->Position(), v_bar_->Position(), h_bar_->width(), v_bar_->height());
+  const DefaultPosition position =
+      DefaultAddPosition(stage().map_height, h_bar_->Position(), v_bar_->Position(),
+                         h_bar_->width(), v_bar_->height());
   const std::optional<ObjectRecord> preset = PresetObject(tab, position.x, position.y);
   if (!preset) return;
 
@@ -247,9 +254,7 @@ void CMainDlg::OnAddObject() {
   dialog.is_new = true;
   dialog.index = 0;
   if (services_.RunModal(dialog) != QDialog::Accepted) return;
-  const bool array_was_absent = !ObjectArrayPresent(stage_, tab);
-  AppendObject(stage_, dialog.record);
-  PushChange(ObjectAppended{ObjectCount(stage_, tab) - 1, dialog.record, array_was_absent});
+  document_.Apply(AppendChange(stage(), dialog.record));
 
   FillObjectList();
   const int last = object_model_->rowCount() - 1;
@@ -263,12 +268,14 @@ void CMainDlg::OnDeleteObject() {
   if (!IsObjectKind(tab)) return;
   const int pos = SelectedRow(*object_list_);
   if (pos < 0) return;
-  const std::optional<ObjectRecord> removed = GetObject(stage_, tab, static_cast<std::size_t>(pos));
-  if (removed && DeleteObject(stage_, tab, static_cast<std::size_t>(pos))) {
-    PushChange(ObjectRemoved{static_cast<std::size_t>(pos), *removed});
+  if (const std::optional<ObjectRemoved> removal =
+          RemoveChange(stage(), tab, static_cast<std::size_t>(pos))) {
+    document_.Apply(*removal);
   }
   FillObjectList();
-  selection_.selection_mode = kNothingSelected;
+  Selection none = selection();
+  none.selection_mode = kNothingSelected;
+  Select(none);
   // The cell inspector is not refreshed.
   RedrawMap();
 }

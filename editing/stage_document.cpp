@@ -65,15 +65,39 @@ class NotifyingScope {
 
 }  // namespace
 
-std::optional<ChangeSummary> StageDocument::Load(Stage stage) {
+std::optional<ChangeSummary> StageDocument::Load(Stage stage, std::optional<MarkerIndex> markers,
+                                                 Replaced* replaced) {
   if (notifying_) return std::nullopt;
   ChangeSummary summary;
   summary.cause = ChangeCause::kLoaded;
   summary.whole_stage = true;
   summary.selection_before = selection_;
-  stage_ = std::move(stage);
-  history_.Clear();
-  selection_ = StageSelection{};
+  if (replaced != nullptr) {
+    replaced->stage = std::exchange(stage_, std::move(stage));
+    replaced->history = std::exchange(history_, ChangeHistory{});
+    replaced->selection = std::exchange(selection_, StageSelection{});
+  } else {
+    stage_ = std::move(stage);
+    history_.Clear();
+    selection_ = StageSelection{};
+  }
+  boxes_without_sprite_.reset();
+  markers_.reset();
+  if (markers && markers->MadeFrom(stage_)) markers_ = std::move(markers);
+  summary.selection = !(selection_ == summary.selection_before);
+  Notify(summary);
+  return summary;
+}
+
+std::optional<ChangeSummary> StageDocument::Restore(Replaced replaced) {
+  if (notifying_) return std::nullopt;
+  ChangeSummary summary;
+  summary.cause = ChangeCause::kLoaded;
+  summary.whole_stage = true;
+  summary.selection_before = selection_;
+  stage_ = std::move(replaced.stage);
+  history_ = std::move(replaced.history);
+  selection_ = std::move(replaced.selection);
   boxes_without_sprite_.reset();
   markers_.reset();
   summary.selection = !(selection_ == summary.selection_before);

@@ -37,10 +37,22 @@ class StageDocument {
 
   const Stage& stage() const { return stage_; }
 
+  // What a load replaced: the stage, its history and its selection, to be put back by Restore.
+  struct Replaced {
+    Stage stage;
+    ChangeHistory history;
+    StageSelection selection;
+  };
+
   // A new stage in place of the old one: the history is emptied and counts as saved, nothing is
-  // selected, every derived fact is found again when next asked for. The summary says the whole
-  // stage changed. std::nullopt (nothing done) while observers are told.
-  std::optional<ChangeSummary> Load(Stage stage);
+  // selected, every derived fact is found again when next asked for (the markers' index is taken
+  // from markers when it was made from stage). The summary says the whole stage changed. When
+  // replaced is given, what the document held is moved there instead of being dropped.
+  // std::nullopt (nothing done) while observers are told.
+  std::optional<ChangeSummary> Load(Stage stage, std::optional<MarkerIndex> markers = std::nullopt,
+                                    Replaced* replaced = nullptr);
+  // Puts back what a load replaced, its history included, as a load does otherwise.
+  std::optional<ChangeSummary> Restore(Replaced replaced);
 
   // Makes a change, records it as the next undo step (or as part of the open gesture's step) and
   // drops the steps that could be made again; the derived facts follow. A change that changes

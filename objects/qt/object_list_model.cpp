@@ -44,6 +44,30 @@ void ObjectListModel::RowsChanged(int first, int last) {
   emit dataChanged(index(first, 0), index(last, static_cast<int>(columns_.size()) - 1));
 }
 
+bool ObjectListModel::ShowsAsItStands(ObjectTab tab) const {
+  if (tab != tab_) return false;
+  if (!ObjectArrayPresent(stage_, tab)) return columns_.empty() && rows_ == 0;
+  return !columns_.empty() &&
+         rows_ == static_cast<int>(std::min<std::size_t>(ObjectCount(stage_, tab), INT_MAX));
+}
+
+void ObjectListModel::RowsInserted(int first, int count) {
+  if (count <= 0 || first < 0 || first > rows_ || columns_.empty()) return;
+  if (rows_ > INT_MAX - count) return;
+  beginInsertRows(QModelIndex(), first, first + count - 1);
+  rows_ += count;
+  cached_row_ = -1;
+  endInsertRows();
+}
+
+void ObjectListModel::RowsRemoved(int first, int count) {
+  if (count <= 0 || first < 0 || count > rows_ - first || columns_.empty()) return;
+  beginRemoveRows(QModelIndex(), first, first + count - 1);
+  rows_ -= count;
+  cached_row_ = -1;
+  endRemoveRows();
+}
+
 int ObjectListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : rows_;
 }

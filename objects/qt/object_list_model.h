@@ -31,9 +31,16 @@ class ObjectListModel : public QAbstractTableModel {
   void Show(ObjectTab tab);
   ObjectTab tab() const { return tab_; }
 
+  // Whether the model shows tab as the stage holds it now: its columns and its number of rows.
+  bool ShowsAsItStands(ObjectTab tab) const;
+
   // The records of rows first..last changed in place (moved up or down): their texts and icons are
   // read again.
   void RowsChanged(int first, int last);
+  // count records were inserted at row first, or removed from it, in the array shown; the views
+  // see the rows inserted or removed, and the rows after them move.
+  void RowsInserted(int first, int count);
+  void RowsRemoved(int first, int count);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QStyleHints>
-#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -46,7 +45,9 @@ struct GestureWindow : MapWindow {
     ASSERT_EQ(window->selection().selection_mode, 1);
     SetInspectorText(*window, kIdCellShape, QString::fromUtf8(shape));
   }
-  int Steps() const { return window->undo_stack()->count(); }
+  int Steps() const {
+    return static_cast<int>(window->document().undo_count() + window->document().redo_count());
+  }
   void FocusList() {
     window->activateWindow();
     object_list()->setFocus();

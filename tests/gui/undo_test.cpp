@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -96,7 +95,8 @@ TEST(Undo, EveryKindOfChangeIsUndoneToTheOpenedBytesAndRedoneAgain) {
   ClickRow(w, 0);
   w.Click(kIdDeleteObject);
   step("delete");
-  ASSERT_EQ(w.window->undo_stack()->count(), 8);
+  ASSERT_EQ(static_cast<int>(w.window->document().undo_count() + w.window->document().redo_count()),
+            8);
 
   w.FocusList();
   for (std::size_t i = states.size() - 1; i > 0; --i) {
@@ -168,16 +168,19 @@ TEST(Undo, AChangeWithoutEffectIsNoStep) {
   w.services.dialog_scripts.push_back(
       [](QDialog& dialog) { platform::Control<QAbstractButton>(&dialog, kIdOk)->click(); });
   w.Click(kIdStageSettings);
-  EXPECT_EQ(w.window->undo_stack()->count(), 0);
+  EXPECT_EQ(static_cast<int>(w.window->document().undo_count() + w.window->document().redo_count()),
+            0);
 }
 
 TEST(Undo, OpeningAStageStartsANewHistory) {
   UndoWindow w;
   ClickRow(w, 0);
   w.Click(kIdDeleteObject);
-  ASSERT_EQ(w.window->undo_stack()->count(), 1);
+  ASSERT_EQ(static_cast<int>(w.window->document().undo_count() + w.window->document().redo_count()),
+            1);
   w.OpenPath(w.path);
-  EXPECT_EQ(w.window->undo_stack()->count(), 0);
+  EXPECT_EQ(static_cast<int>(w.window->document().undo_count() + w.window->document().redo_count()),
+            0);
   w.FocusList();
   PressKey(&w.w(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(w.w().stage().foe_count(), 4u);
@@ -196,7 +199,7 @@ TEST(Undo, CtrlZInAFieldUndoesTheTypingThere) {
   EXPECT_NE(field->text(), typed);
   // The stage keeps the applied cell.
   EXPECT_EQ(ReadCell(w.w().stage(), Grid::kMap, 3, 10), std::optional<uint32_t>(0x01000009));
-  EXPECT_EQ(w.window->undo_stack()->index(), 1);
+  EXPECT_EQ(static_cast<int>(w.window->document().undo_count()), 1);
 }
 
 // How a cell's typed texts were stored.
@@ -244,7 +247,7 @@ TEST_P(UndoAfterAStore, CtrlZUndoesTheStoredChangeWhereverTheFocusIs) {
 
   PressKey(&w.w(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(w.Bytes(), opened);
-  EXPECT_EQ(w.window->undo_stack()->index(), 0);
+  EXPECT_EQ(static_cast<int>(w.window->document().undo_count()), 0);
   // The cell is shown with its texts as they were.
   EXPECT_EQ(w.w().selection().selected_cell_x, 3u);
   EXPECT_EQ(w.w().selection().selected_cell_y, 10u);
@@ -289,13 +292,13 @@ TEST(Undo, TheFieldsTypingFirstThenTheStagesChange) {
   const QString typed = field->text();
   for (int i = 0; i < 8 && field->isUndoAvailable(); ++i) {
     PressKey(&w.w(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(w.window->undo_stack()->index(), 1);
+    EXPECT_EQ(static_cast<int>(w.window->document().undo_count()), 1);
   }
   ASSERT_FALSE(field->isUndoAvailable());
   EXPECT_NE(field->text(), typed);
   EXPECT_EQ(ReadCell(w.w().stage(), Grid::kMap, 3, 10), std::optional<uint32_t>(0x01000009));
   PressKey(&w.w(), Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(w.window->undo_stack()->index(), 0);
+  EXPECT_EQ(static_cast<int>(w.window->document().undo_count()), 0);
   EXPECT_EQ(ReadCell(w.w().stage(), Grid::kMap, 3, 10), std::optional<uint32_t>(0x01000000));
   // Redone, the stage's change comes back; the field shows the cell's word as stored.
   PressKey(&w.w(), Qt::Key_Y, Qt::ControlModifier);
