@@ -593,6 +593,49 @@ TEST(StageDocument, ALoadReplacesEverything) {
   EXPECT_EQ(document.boxes_without_sprite(), 0u);
 }
 
+TEST(StageDocument, WhatALoadReplacedComesBackWithItsHistoryAndSelection) {
+  const Stage rich = MakeRichStage();
+  StageDocument document(rich);
+  const CellsChange words = TwoWordsOn(document.stage(), Grid::kMap);
+  ASSERT_TRUE(document.Apply(words));
+  ASSERT_TRUE(document.Select(StageSelection(ObjectFocus(kTabFoe, 1))));
+  Stage changed = rich;
+  Redo(changed, words);
+
+  Stage next = fixture::MakeBlankStage(7, 4);
+  next.foes = std::vector<FoeRecord>{FoeRecord{.x = 8, .y = 8}};
+  // A markers' index made from another stage is not taken.
+  std::optional<MarkerIndex> other(std::in_place, rich, 80, 48);
+  StageDocument::Replaced replaced;
+  ASSERT_TRUE(document.Load(next, std::move(other), &replaced));
+  EXPECT_TRUE(replaced.stage == changed);
+  EXPECT_EQ(replaced.history.undo_count(), 1u);
+  EXPECT_EQ(document.markers(112, 64).size(), 1u);
+
+  Recorder recorder;
+  document.AddObserver(&recorder);
+  const std::optional<ChangeSummary> back = document.Restore(std::move(replaced));
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(back->whole_stage);
+  ASSERT_EQ(recorder.summaries.size(), 1u);
+  EXPECT_TRUE(document.stage() == changed);
+  EXPECT_EQ(Describe(document.focus()), Describe(ObjectFocus(kTabFoe, 1)));
+  EXPECT_EQ(document.markers(80, 48).size(), MarkerIndex(changed, 80, 48).size());
+  // The history came back with the stage: its step still undoes.
+  ASSERT_TRUE(document.Undo());
+  EXPECT_EQ(FirstDifference(document.stage(), rich), "");
+}
+
+TEST(StageDocument, ALoadTakesAMarkersIndexMadeFromItsStage) {
+  Stage next = fixture::MakeBlankStage(7, 4);
+  next.foes = std::vector<FoeRecord>{FoeRecord{.x = 8, .y = 8}, FoeRecord{.x = 24, .y = 8}};
+  std::optional<MarkerIndex> made(std::in_place, next, 112, 64);
+  StageDocument document;
+  ASSERT_TRUE(document.Load(std::move(next), std::move(made)));
+  EXPECT_EQ(document.markers(112, 64).size(), 2u);
+  EXPECT_TRUE(document.markers(112, 64).MadeFrom(document.stage()));
+}
+
 TEST(StageDocument, TheSelectionFollowsTheRecordsAnInsertOrARemovalMoves) {
   StageDocument document(MakeRichStage());
   ASSERT_TRUE(document.Select(StageSelection::OfObjects({{kTabFoe, 0}, {kTabFoe, 1}, {kTabBoss, 1}},
