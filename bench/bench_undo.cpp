@@ -1,9 +1,10 @@
-// Undo steps on a 4096 x 1024 stage, each against a copy of the whole stage (what an undo step
-// holding the stage would cost) measured in the same run:
+// Undo steps of a stage document on a 4096 x 1024 stage, each against a copy of the whole stage
+// (what an undo step holding the stage would cost) measured in the same run:
 // - a 64 x 64 rectangle filled and undone; the bytes its step holds;
 // - the whole map filled and undone; the bytes its step holds.
 #include "bench/large_stage.h"
 #include "bench/ratio_reporter.h"
+#include "editing/stage_document.h"
 #include "objects/stage_change.h"
 
 #include <benchmark/benchmark.h>
@@ -43,14 +44,16 @@ void BM_CopyStage(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(StageBytes(stage));
 }
 
+// The fill applied to a document of the stage and undone, as the window does it.
 void Fill(benchmark::State& state, uint32_t width, uint32_t height) {
-  Stage& stage = BigStage();
+  static StageDocument document(BigStage());
   std::size_t bytes = 0;
   for (auto _ : state) {
-    CellsChange change;
-    FillCellTexts(stage, 100, 10, 100 + width - 1, 10 + height - 1, PaintTexts(), change);
+    CellsChange change =
+        FillTextsChange(document.stage(), 100, 10, 100 + width - 1, 10 + height - 1, PaintTexts());
     bytes = StepBytes(change);
-    Undo(stage, StageChange(std::move(change)));
+    benchmark::DoNotOptimize(document.Apply(std::move(change)));
+    benchmark::DoNotOptimize(document.Undo());
   }
   state.counters["step_bytes"] = static_cast<double>(bytes);
 }

@@ -224,20 +224,6 @@ StageSettingsValues DialogSettings(int32_t background_id, int32_t graphic_set,
   return SettingsOf(settings);
 }
 
-void StoreCellTexts(Stage& stage, uint32_t column, uint32_t row, const CellTexts& texts,
-                    CellsChange& change) {
-  FillCellTexts(stage, column, row, column, row, texts, change);
-}
-
-void FillCellTexts(Stage& stage, uint32_t column_a, uint32_t row_a, uint32_t column_b,
-                   uint32_t row_b, const CellTexts& texts, CellsChange& change) {
-  const CellsChange made = FillTextsChange(stage, column_a, row_a, column_b, row_b, texts);
-  Redo(stage, made);
-  for (std::size_t g = 0; g < kGrids.size(); ++g) {
-    change.words[g].insert(change.words[g].end(), made.words[g].begin(), made.words[g].end());
-  }
-}
-
 StageSettingsValues SettingsOf(const Stage& stage) {
   return StageSettingsValues{stage.background_id, stage.graphic_set, stage.bgm_name};
 }

@@ -139,19 +139,6 @@ SettingsChanged SettingsChange(const Stage& stage, const StageSettingsValues& af
 StageSettingsValues DialogSettings(int32_t background_id, int32_t graphic_set,
                                    std::u16string_view bgm_name);
 
-// The two below change the stage while they build the change, for handlers that make a change
-// themselves before recording it.
-// Stores the inspector's texts into cell (column, row) as ApplyCellTexts does, adding every word
-// that changed to change. A cell that already holds what the texts say adds nothing; a word
-// changed twice is held twice, and Undo takes the words back in reverse order.
-void StoreCellTexts(Stage& stage, uint32_t column, uint32_t row, const CellTexts& texts,
-                    CellsChange& change);
-
-// Stores the texts into every cell of the rectangle between two cells (both included), clipped to
-// the map.
-void FillCellTexts(Stage& stage, uint32_t column_a, uint32_t row_a, uint32_t column_b,
-                   uint32_t row_b, const CellTexts& texts, CellsChange& change);
-
 // The settings as the stage holds them.
 StageSettingsValues SettingsOf(const Stage& stage);
 

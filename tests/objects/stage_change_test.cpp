@@ -17,6 +17,21 @@
 namespace quillmere {
 namespace {
 
+// Stores the texts into the rectangle between two cells as applying FillTextsChange does, adding
+// every word that changed to change (a word changed twice is held twice).
+void FillCellTexts(Stage& stage, uint32_t column_a, uint32_t row_a, uint32_t column_b,
+                   uint32_t row_b, const CellTexts& texts, CellsChange& change) {
+  const CellsChange made = FillTextsChange(stage, column_a, row_a, column_b, row_b, texts);
+  Redo(stage, made);
+  for (std::size_t g = 0; g < made.words.size(); ++g) {
+    change.words[g].insert(change.words[g].end(), made.words[g].begin(), made.words[g].end());
+  }
+}
+void StoreCellTexts(Stage& stage, uint32_t column, uint32_t row, const CellTexts& texts,
+                    CellsChange& change) {
+  FillCellTexts(stage, column, row, column, row, texts, change);
+}
+
 using fixture::FirstDifference;
 using fixture::MakeRichStage;
 
