@@ -95,7 +95,7 @@ TEST(MemoryLimit, AStageOpenedWithLittleMemoryLeftIsShownWholeOrRefused) {
                   "Release build runs this test";
 #else
   fixture::TempDir dir;
-  const std::string crowded = dir.Write("crowded.dat", WriteStage(CrowdedStage()));
+  const std::string crowded = dir.Write("crowded.dat", *WriteStage(CrowdedStage()));
   const std::vector<uint8_t> small = fixture::BuildStageFile(SmallStage());
   const uint64_t file_bytes = std::filesystem::file_size(crowded);
   const QString last_line =
