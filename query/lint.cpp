@@ -13,6 +13,8 @@
 #include <cinttypes>
 #include <map>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 namespace quillmere {
 
@@ -23,23 +25,20 @@ constexpr int64_t kNoGroup = -1;
 constexpr int64_t kBanks = 16;
 constexpr uint32_t kMaxSettingId = 1000;
 
-// The findings of each rule, joined in the table's order at the end.
+// The findings in the making, in the stage's order.
 struct Findings {
-  std::array<std::vector<Finding>, kLintRuleCount> by_rule;
+  std::vector<Finding> list;
 
   void Add(LintRuleId rule, FindingPlace place, std::array<int64_t, 4> facts = {}) {
-    by_rule[static_cast<std::size_t>(rule)].push_back({rule, std::move(place), facts});
+    list.push_back({rule, std::move(place), facts});
   }
-  std::vector<Finding> Joined() {
-    std::size_t count = 0;
-    for (const auto& findings : by_rule) count += findings.size();
-    std::vector<Finding> all;
-    all.reserve(count);
-    for (auto& findings : by_rule) {
-      all.insert(all.end(), std::make_move_iterator(findings.begin()),
-                 std::make_move_iterator(findings.end()));
-    }
-    return all;
+  // Merges the findings from mid on, which are in the order of key, into those from begin to
+  // mid, in the same order; for equal keys those before mid first.
+  template <typename Key>
+  void MergeFrom(std::size_t begin, std::size_t mid, Key key) {
+    const auto at = [&](std::size_t i) { return list.begin() + static_cast<std::ptrdiff_t>(i); };
+    std::inplace_merge(at(begin), at(mid), list.end(),
+                       [&](const Finding& a, const Finding& b) { return key(a) < key(b); });
   }
 };
 
@@ -63,28 +62,65 @@ uint64_t Mix(uint64_t hash, uint32_t word) {
   return hash ^ (hash >> 29);
 }
 
-// Each record equal to an earlier one, pointing at the first of them; a table with open addressing
-// of the records' hashes, so a million records take one pass.
+// Each record equal to an earlier one, pointing at the first of them. The records' hashes are
+// sorted into 256 runs by their top bits first, so that the table of each run stays in the
+// processor's cache: a million records take a few sequential passes instead of a million misses.
 template <typename Record>
 void FindDuplicates(const std::vector<Record>& records, ObjectTab tab, Findings& findings) {
   if (records.size() < 2) return;
-  constexpr uint32_t kEmpty = 0xFFFFFFFFu;
-  const std::size_t slots = std::bit_ceil(records.size() * 2);
-  std::vector<uint32_t> table(slots, kEmpty);
+  struct Keyed {
+    uint64_t hash;
+    std::size_t index;
+  };
+  constexpr int kRunBits = 8;
+  constexpr std::size_t kRuns = std::size_t{1} << kRunBits;
+  std::vector<std::size_t> starts(kRuns + 1, 0);
+  std::vector<uint64_t> hashes(records.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
     uint64_t hash = 0;
     for (const uint32_t word : RecordToWords(records[i])) hash = Mix(hash, word);
-    for (std::size_t slot = hash & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
-      if (table[slot] == kEmpty) {
-        table[slot] = static_cast<uint32_t>(i);
-        break;
-      }
-      if (records[table[slot]] == records[i]) {
-        findings.Add(LintRuleId::kDuplicateObject, ObjectPlace{tab, i},
-                     {static_cast<int64_t>(table[slot])});
-        break;
+    hashes[i] = hash;
+    ++starts[(hash >> (64 - kRunBits)) + 1];
+  }
+  for (std::size_t r = 0; r < kRuns; ++r) starts[r + 1] += starts[r];
+  // Each run in index order, so the first of equal records is met first.
+  std::vector<Keyed> sorted(records.size());
+  {
+    std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      sorted[next[hashes[i] >> (64 - kRunBits)]++] = {hashes[i], i};
+    }
+  }
+  hashes = {};
+  std::vector<std::pair<std::size_t, std::size_t>> repeats;  // (index, first index)
+  constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+  std::vector<uint32_t> table;
+  for (std::size_t r = 0; r < kRuns; ++r) {
+    const std::size_t begin = starts[r];
+    const std::size_t count = starts[r + 1] - begin;
+    if (count < 2) continue;
+    const std::size_t slots = std::bit_ceil(count * 2);
+    table.assign(slots, kEmpty);
+    for (std::size_t k = 0; k < count; ++k) {
+      const Keyed& key = sorted[begin + k];
+      for (std::size_t slot = key.hash & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+        if (table[slot] == kEmpty) {
+          table[slot] = static_cast<uint32_t>(k);
+          break;
+        }
+        const Keyed& seen = sorted[begin + table[slot]];
+        if (seen.hash == key.hash && records[seen.index] == records[key.index]) {
+          repeats.push_back({key.index, seen.index});
+          break;
+        }
       }
     }
+  }
+  std::sort(repeats.begin(), repeats.end());
+  const std::size_t begin = findings.list.size();
+  for (const auto& [index, first] : repeats) {
+    findings.Add(LintRuleId::kDuplicateObject, ObjectPlace{tab, index},
+                 {static_cast<int64_t>(first)});
   }
 }
 
@@ -93,45 +129,76 @@ bool IsFlag(const RecordField<Record>& row) {
   return row.panel.kind == PanelControlKind::kCheck;
 }
 
+// The fields of a record type that the lint looks at, found once from its field table.
+template <typename Record>
+struct LintedFields {
+  std::vector<const RecordField<Record>*> coded;  // with a catalogue
+  std::vector<const RecordField<Record>*> flags;  // shown as a check box
+  const RecordField<Record>* group = nullptr;     // the related moving group
+
+  LintedFields() {
+    for (const RecordField<Record>& row : FieldsOf<Record>()) {
+      if (row.catalogue_name) {
+        coded.push_back(&row);
+      } else if (IsFlag(row)) {
+        flags.push_back(&row);
+      } else if (std::string_view(row.name) == "group" && row.signed_word) {
+        group = &row;
+      }
+    }
+  }
+};
+
 template <typename Kind>
 void LintObjects(const Stage& stage, Kind, Findings& findings) {
   using Record = typename Kind::Record;
   const auto& records = Kind::ArrayOf(stage);
   if (!records) return;
   const ObjectTab tab = Kind::tab;
-  const auto rows = FieldsOf<Record>();
+  static const LintedFields<Record> fields;
+  const std::size_t begin = findings.list.size();
+  const uint64_t width = MapPixelsWide(stage);
+  const uint64_t height = MapPixelsHigh(stage);
   for (std::size_t i = 0; i < records->size(); ++i) {
     const Record& record = (*records)[i];
-    if (OutsideMap(stage, record)) {
+    if (record.x >= width || record.y >= height) {
       findings.Add(LintRuleId::kObjectOutsideMap, ObjectPlace{tab, i},
-                   {record.x, record.y, static_cast<int64_t>(MapPixelsWide(stage)),
-                    static_cast<int64_t>(MapPixelsHigh(stage))});
+                   {record.x, record.y, static_cast<int64_t>(width), static_cast<int64_t>(height)});
     }
-    for (const RecordField<Record>& row : rows) {
-      const uint32_t bits = WordOf(record, row);
-      const ObjectPlace place{tab, i, row.name};
-      if (row.catalogue_name) {
-        const std::string_view name = row.catalogue_name(record);
-        if (name == kUnnamed) {
-          findings.Add(LintRuleId::kObjectCodeUnnamed, place, {bits});
-        } else if (name.empty() && bits != 0) {
-          // Only a variant of an item kind without a list has the empty name.
-          findings.Add(LintRuleId::kVariantWithoutList, place, {bits, record.kind});
-        }
-      } else if (IsFlag(row) && bits > 1) {
-        findings.Add(LintRuleId::kFlagNotBoolean, place, {bits});
-      } else if (std::string_view(row.name) == "group" && row.signed_word) {
-        const int64_t group = static_cast<int32_t>(bits);
-        if (group == kNoGroup) continue;
-        if (group < 0 || group >= kBanks) {
-          findings.Add(LintRuleId::kGroupOutOfRange, place, {group});
-        } else if (!BankPresent(stage, group)) {
-          findings.Add(LintRuleId::kGroupBankAbsent, place, {group});
-        }
+    for (const RecordField<Record>* row : fields.coded) {
+      const std::string_view name = row->catalogue_name(record);
+      const uint32_t bits = WordOf(record, *row);
+      if (name == kUnnamed) {
+        findings.Add(LintRuleId::kObjectCodeUnnamed, ObjectPlace{tab, i, row->name}, {bits});
+      } else if (name.empty() && bits != 0) {
+        // Only a variant of an item kind without a list has the empty name.
+        findings.Add(LintRuleId::kVariantWithoutList, ObjectPlace{tab, i, row->name},
+                     {bits, record.kind});
+      }
+    }
+    for (const RecordField<Record>* row : fields.flags) {
+      const uint32_t bits = WordOf(record, *row);
+      if (bits > 1)
+        findings.Add(LintRuleId::kFlagNotBoolean, ObjectPlace{tab, i, row->name}, {bits});
+    }
+    if (fields.group) {
+      const int64_t group = static_cast<int32_t>(WordOf(record, *fields.group));
+      if (group == kNoGroup) continue;
+      const ObjectPlace place{tab, i, fields.group->name};
+      if (group < 0 || group >= kBanks) {
+        findings.Add(LintRuleId::kGroupOutOfRange, place, {group});
+      } else if (!BankPresent(stage, group)) {
+        findings.Add(LintRuleId::kGroupBankAbsent, place, {group});
       }
     }
   }
+  // The duplicates, found apart, go to their records' places; a record's own findings come in the
+  // order of the rules, and a duplicate's rule follows only that of a position.
+  const std::size_t mid = findings.list.size();
   FindDuplicates(*records, tab, findings);
+  findings.MergeFrom(begin, mid, [](const Finding& f) {
+    return std::pair(std::get<ObjectPlace>(f.place).index, static_cast<int>(f.rule));
+  });
 }
 
 // --- Cells ---------------------------------------------------------------------------------------
@@ -200,9 +267,7 @@ void LintMapCells(const Stage& stage, Findings& findings) {
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(),
             [&](std::size_t a, std::size_t b) { return firsts[a] < firsts[b]; });
-  for (const std::size_t i : order) {
-    findings.by_rule[static_cast<std::size_t>(LintRuleId::kCellCodeUnnamed)].push_back(unnamed[i]);
-  }
+  for (const std::size_t i : order) findings.list.push_back(unnamed[i]);
 }
 
 void LintBoxes(const Stage& stage, Findings& findings) {
@@ -220,8 +285,9 @@ void LintBoxes(const Stage& stage, Findings& findings) {
       if (index >= boxes.size()) break;
       const uint32_t kind = boxes[index];
       if (kind == kNoBox) continue;
-      const std::optional<BoxSprite> sprite =
-          kind < sprites.size() ? sprites[kind] : LookupBoxSprite(kind);
+      std::optional<BoxSprite> far;
+      if (kind >= sprites.size()) far = LookupBoxSprite(kind);
+      const std::optional<BoxSprite>& sprite = kind < sprites.size() ? sprites[kind] : far;
       if (!sprite) {
         findings.Add(LintRuleId::kBoxWithoutSprite, CellPlace{column, row}, {kind});
         continue;
@@ -338,12 +404,18 @@ bool MapHasCells(const Stage& stage) { return stage.map_width > 0 && stage.map_h
 std::vector<Finding> LintStage(const Stage& stage) {
   Findings findings;
   ForEachObjectKind([&](auto kind) { LintObjects(stage, kind, findings); });
+  const std::size_t cells = findings.list.size();
   LintMapCells(stage, findings);
+  const std::size_t boxes = findings.list.size();
   LintBoxes(stage, findings);
+  findings.MergeFrom(cells, boxes, [](const Finding& f) {
+    const auto& place = std::get<CellPlace>(f.place);
+    return std::tuple(place.row, place.column, static_cast<int>(f.rule));
+  });
   LintBanks(stage, findings);
   LintLayers(stage, findings);
   LintSettings(stage, findings);
-  return findings.Joined();
+  return std::move(findings.list);
 }
 
 std::string PlaceText(const FindingPlace& place) {

@@ -65,10 +65,11 @@ struct Finding {
   bool operator==(const Finding&) const = default;
 };
 
-// Every finding of the stage, rule by rule in the table's order, within a rule in the stage's
-// order (records by index, cells row by row from the bottom). Cells whose code has no name are one
-// finding per layer field and code, at the first such cell (the facts count them); every other
-// finding is one object, cell, bank entry, bank, layer or setting.
+// Every finding of the stage, in the stage's order: the objects kind by kind in tab order and
+// record by record, the map's cells row by row from the bottom, the banks with their entries, the
+// layers, the settings; the findings of one object or cell in the order of the rules. Cells whose
+// code has no name are one finding per cell field and code, at the first such cell (the facts
+// count them); every other finding is one object, cell, bank entry, bank, layer or setting.
 std::vector<Finding> LintStage(const Stage& stage);
 
 // Where a finding points, as the JSON form and the diff name it: "foes[3]", "foes[3].kind",

@@ -2,6 +2,7 @@
 // messages in both languages, and the repairs as changes that can be undone.
 #include "query/lint.h"
 
+#include "document/map_cell.h"
 #include "exchange/stage_diff.h"
 #include "lint_cases.h"
 #include "support/stage_builder.h"
@@ -113,6 +114,37 @@ TEST(Lint, TheJapaneseMessageFillsTheSameFacts) {
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(FindingMessage(findings[0], LintLanguage::kJapanese),
             "位置 (200, 10) がマップ (128 x 64 ピクセル) の外にあります");
+}
+
+TEST(Lint, FindingsComeInTheStagesOrderAndAPlacesFindingsInTheRulesOrder) {
+  Stage stage = fixture::LintBase();
+  const FoeRecord outside{.kind = 200, .group = -1, .x = 900};
+  stage.foes = std::vector<FoeRecord>{outside, {.group = 3}, outside};
+  stage.bosses = std::vector<BossRecord>{{.kind = 17}};
+  (*stage.map_cells)[9] = MapCell::Of(0, 0, 99, 0).word;  // (1,1)
+  (*stage.epmap_cells)[2] = 7;                            // (2,0)
+  (*stage.epmap_cells)[8] = 7;                            // (0,1)
+  stage.background_id = 2000;
+  fixture::SetBank(stage, 0, BankHeader{7, 0, 2, 1}, {{3, 0, 1, 0}});
+  std::vector<std::string> places;
+  for (const Finding& finding : LintStage(stage)) {
+    places.push_back(PlaceText(finding.place) + " " + std::string(RuleOf(finding.rule).name));
+  }
+  EXPECT_EQ(places, (std::vector<std::string>{
+                        "foes[0] object-outside-map",
+                        "foes[0].kind object-code-unnamed",
+                        "foes[1].group group-bank-absent",
+                        "foes[2] object-outside-map",
+                        "foes[2] duplicate-object",
+                        "foes[2].kind object-code-unnamed",
+                        "bosses[0].kind object-code-unnamed",
+                        "cells(2,0) box-without-sprite",
+                        "cells(0,1) box-without-sprite",
+                        "cells(1,1).material cell-code-unnamed",
+                        "section3.banks[0].entries[0] bank-entry-outside-map",
+                        "section3.banks[0] bank-block-outside-map",
+                        "submap_group.background_id setting-above-1000",
+                    }));
 }
 
 TEST(Lint, AStageNeverLoadedHasNoFinding) { EXPECT_TRUE(LintStage(Stage{}).empty()); }
