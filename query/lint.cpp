@@ -117,7 +117,6 @@ void FindDuplicates(const std::vector<Record>& records, ObjectTab tab, Findings&
     }
   }
   std::sort(repeats.begin(), repeats.end());
-  const std::size_t begin = findings.list.size();
   for (const auto& [index, first] : repeats) {
     findings.Add(LintRuleId::kDuplicateObject, ObjectPlace{tab, index},
                  {static_cast<int64_t>(first)});

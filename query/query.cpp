@@ -416,9 +416,11 @@ std::vector<CellTerm> CellTerms(const Stage& stage, const Query& query) {
       }
     }
     if (term.name) {
-      t.name_holds.assign(std::size_t{t.mask} + 1, term.op == CompareOp::kNotEqual);
-      for (const uint32_t code : CodesNamed(term.field, *term.name)) {
-        if (code <= t.mask) t.name_holds[code] = term.op == CompareOp::kEqual;
+      // Every code of the field's width, so that "?" holds for each code beyond the catalogue.
+      t.name_holds.resize(std::size_t{t.mask} + 1);
+      for (uint32_t code = 0; code <= t.mask; ++code) {
+        t.name_holds[code] =
+            (CellCodeName(t.field, code) == *term.name) == (term.op == CompareOp::kEqual);
       }
     }
     terms.push_back(std::move(t));

@@ -81,7 +81,8 @@ FieldValue RecordValue(const Record& record, const RecordField<Record>& row) {
   return value;
 }
 
-// The name of a code of a cell field (coded fields only).
+}  // namespace
+
 std::string_view CellCodeName(CellField field, uint32_t bits) {
   switch (field) {
     case CellField::kShape:
@@ -96,6 +97,8 @@ std::string_view CellCodeName(CellField field, uint32_t bits) {
       return {};
   }
 }
+
+namespace {
 
 const std::optional<std::vector<uint32_t>>* WordLayer(const Stage& stage, Grid grid) {
   switch (grid) {

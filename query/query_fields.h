@@ -105,6 +105,10 @@ std::optional<FieldValue> ValueOf(const Stage& stage, const QueryField& field, s
 // "無"), a signed field in signed decimal, a SubMap word as "0x%08X", any other in decimal.
 std::string ValueText(const QueryField& field, const FieldValue& value);
 
+// The name a coded cell field gives its bits, as the inspector shows it (the box 0xFFFF "無");
+// empty for the other cell fields.
+std::string_view CellCodeName(CellField field, uint32_t bits);
+
 // Codes from 0 to kNamedCodeLimit - 1 are looked up when a name is turned into codes; every
 // catalogue gives any code at or above it the name "?".
 inline constexpr uint32_t kNamedCodeLimit = 1024;

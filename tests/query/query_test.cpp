@@ -41,6 +41,7 @@ Stage FindStage() {
   map[9] = MapCell::Of(52, 6, 8, 5).word;     // (3,1): shape and terrain without a name
   map[10] = MapCell::Of(0, 0, 0, 0x80).word;  // (4,1): slide -128
   (*s.epmap_cells)[18] = 7;                   // (0,3): a box kind without a name
+  (*s.epmap_cells)[19] = 0x1234;              // (1,3): one far beyond the catalogue
   (*s.epmap_cells)[23] = 0;                   // (5,3): 星箱
   (*s.submaps[0].cells)[14] = 0x12345678;     // (2,2)
   // The foreground layer holds the first 20 cells only.
@@ -107,10 +108,11 @@ const FindCase kFindCases[] = {
     {"cells.terrain!=地面", Collection::kCells, {9}},
     {"cell.material>=8", Collection::kCells, {9}},
     {"cells.box=7", Collection::kCells, {18}},
-    {"cells.box=?", Collection::kCells, {18}},
-    {"cells.box!=無", Collection::kCells, {18, 23}},
+    {"cells.box=?", Collection::kCells, {18, 19}},
+    {"cells.box=0x1234", Collection::kCells, {19}},
+    {"cells.box!=無", Collection::kCells, {18, 19, 23}},
     {"cells.box=星箱", Collection::kCells, {23}},
-    {"cells.box=0xFFFF cells.row=3", Collection::kCells, {19, 20, 21, 22}},
+    {"cells.box=0xFFFF cells.row=3", Collection::kCells, {20, 21, 22}},
     {"cells.decoration!=0xFFFF00FF", Collection::kCells, {14}},
     {"cells.row=1 cells.column>=4", Collection::kCells, {10, 11}},
     {"cells.column=5", Collection::kCells, {5, 11, 17, 23}},
@@ -365,9 +367,10 @@ const ReplaceCase kReplaceCases[] = {
      "map (1,0): 01000300 -> 010003ff\nmap (2,0): 010003fe -> 010003ff\n", 2},
     {"cells.shape=?", "shape=墙", "map (3,1): 34060805 -> 01060805\n", 1},
     {"cells.shape=?", "terrain=水", "map (3,1): 34060805 -> 34080805\n", 1},
-    {"cells.row=3 cells.column<=1", "box=無", "epmap (0,3): 0007 -> ffff\n", 1},
+    {"cells.row=3 cells.column<=1", "box=無",
+     "epmap (0,3): 0007 -> ffff\nepmap (1,3): 1234 -> ffff\n", 2},
     {"cells.row=3 cells.column<=1", "box=爆弾箱",
-     "epmap (0,3): 0007 -> 0012\nepmap (1,3): ffff -> 0012\n", 2},
+     "epmap (0,3): 0007 -> 0012\nepmap (1,3): 1234 -> 0012\n", 2},
     {"cells.column=2 cells.row=2", "decoration=7", "submaps[0] (2,2): 12345678 -> 00000007\n", 1},
     // A cell the layer does not hold is left as it is.
     {"cells.row=3", "foreground=1", "submaps[1] (0,3)-(1,3): ffff00ff -> 00000001\n", 2},
