@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
-# (the benchmarks too, so they keep building; they are run by hand, see the README), and runs every
-# test through CTest.
+# Installs what is missing (what building and running need, and what testing and packaging need
+# besides), builds everything with AddressSanitizer and UndefinedBehaviorSanitizer (the benchmarks
+# too, so they keep building; they are run by hand, see the README), and runs every test through
+# CTest.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
-quillmere_ensure_packages
+quillmere_ensure_packages "${quillmere_test_packages[@]}"
 
 build=build/test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMERE_SANITIZE=ON \

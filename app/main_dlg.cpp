@@ -375,13 +375,13 @@ void CMainDlg::OpenStage() {
 }
 
 void CMainDlg::OpenStageFile(const QString& path) {
-  const Result<std::vector<uint8_t>, ReadError> bytes = ReadWholeFile(platform::LocalPath(path));
+  const Result<std::vector<uint8_t>> bytes = ReadWholeFile(platform::LocalPath(path));
   if (!bytes) {
     // A file that opens but is no stage file (a device, a FIFO, a file past the size limit) is
     // not "in use by another program": the message gives the real cause.
-    services_.ShowMessage(this, bytes.error().failure == ReadFailure::kCannotOpen
+    services_.ShowMessage(this, bytes.error().kind == ErrorKind::kCannotOpen
                                     ? Utf8(kOpenFailedMessage)
-                                    : Utf8(bytes.message()));
+                                    : Utf8(ErrorTextJapanese(bytes.error())));
     return;
   }
   LoadResult result = ReadStage(*bytes);
@@ -394,13 +394,12 @@ void CMainDlg::OpenStageFile(const QString& path) {
     // the window shows it in Japanese.
     std::vector<std::string> log = std::move(result.log);
     if (!log.empty()) log.pop_back();
-    ShowLoadRefusal(std::move(log), result.error_japanese());
+    ShowLoadRefusal(std::move(log), ErrorTextJapanese(result.stage.error()));
     return;
   }
   const ViewRect view = view_rect();
-  if (const Status fits = CheckBackBufferSizeJapanese(*result.stage, view.width(), view.height());
-      !fits) {
-    ShowLoadRefusal(std::move(result.log), fits.message());
+  if (const Status fits = CheckBackBufferSize(*result.stage, view.width(), view.height()); !fits) {
+    ShowLoadRefusal(std::move(result.log), ErrorTextJapanese(fits.error()));
     return;
   }
 
@@ -440,15 +439,15 @@ void CMainDlg::SaveToCurrentFile() {
 }
 
 bool CMainDlg::WriteStageTo(const QString& path) {
-  if (const Status writable = CheckStageSizeJapanese(ShapeOf(stage_)); !writable) {
+  const std::string local_path = platform::LocalPath(path);
+  const Result<std::vector<uint8_t>> bytes = WriteStage(stage_);
+  if (!bytes) {
     services_.ShowFileError(
-        this, path, Utf8(platform::LocalPath(path) + " を保存できません: " + writable.message()));
+        this, path, Utf8(ErrorTextJapanese(OnFile(bytes.error(), FileAction::kSave, local_path))));
     return false;
   }
-  const std::vector<uint8_t> bytes = WriteStage(stage_);
-  if (const Status saved = SaveFileSafely(platform::LocalPath(path), bytes); !saved) {
-    services_.ShowFileError(this, path,
-                            Utf8(SaveErrorInJapanese(saved.message(), platform::LocalPath(path))));
+  if (const Status saved = SaveFileSafely(local_path, *bytes); !saved) {
+    services_.ShowFileError(this, path, Utf8(ErrorTextJapanese(saved.error())));
     return false;
   }
   current_file_ = path;
@@ -458,17 +457,16 @@ bool CMainDlg::WriteStageTo(const QString& path) {
 void CMainDlg::OnDisplayOptionChanged() { RedrawMap(); }
 
 void CMainDlg::RunCommand(const std::function<void()>& command) {
-  constexpr const char* kStageKept = " The stage that was loaded is still loaded and can be saved.";
   QString message;
   try {
     command();
     return;
   } catch (const std::bad_alloc&) {
-    message = Utf8(std::string("Out of memory: the command was not completed.") + kStageKept);
+    message = Utf8(CommandFailedMessage(true, {}));
   } catch (const std::exception& failure) {
-    message = Utf8(std::string("The command failed: ") + failure.what() + "." + kStageKept);
+    message = Utf8(CommandFailedMessage(false, failure.what()));
   } catch (...) {
-    message = Utf8(std::string("The command failed.") + kStageKept);
+    message = Utf8(CommandFailedMessage(false, {}));
   }
   // The log is shown again, should the failure have come while it was hidden for a refill.
   load_log_->show();
@@ -489,8 +487,9 @@ void CMainDlg::OnScreenshot() {
   // whose new order the picture then shows.
   const PictureSource source{stage_, display_options(), selection_, *resources_, picture_size_};
   if (!LayoutBitmap(picture_size_.width, picture_size_.height, bits)) {
-    services_.ShowMessage(this,
-                          Utf8(BitmapRefusal(picture_size_.width, picture_size_.height, bits)));
+    services_.ShowMessage(
+        this,
+        Utf8(ErrorTextJapanese(BitmapRefusal(picture_size_.width, picture_size_.height, bits))));
     return;
   }
   // Drawn and written band by band; a long export shows its progress, keeps the window painted

@@ -8,27 +8,94 @@
 #include <QCommandLineParser>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace quillmere {
 
-CQuillmereApp::CQuillmereApp(int& argc, char** argv) : QApplication(argc, argv) {
-  setApplicationName(QString::fromUtf8(platform::kApplicationName));
-  setDesktopFileName(QStringLiteral(QUILLMERE_APP_ID));
-  setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
-  // Message boxes and file dialogs draw with the same CJK font as the windows.
-  setFont(platform::TemplateWidgetFont("MS UI GOTHIC", 9));
-  // Qt's own dialogs and buttons speak Japanese like the windows.
-  platform::InstallQtJapanese(*this);
-}
+namespace {
 
-QString CQuillmereApp::StartupFile() const {
-  QCommandLineParser parser;
+// The editor's command line: [file], --help, --help-all, --version. A word after a single dash is
+// one option's name ("-v"), never a run of one-letter options, so that Qt's own options
+// ("-reverse", "-platformpluginpath PATH") are not taken for -v or -h before Qt has removed them.
+// addHelpOption declares --help-all beside --help.
+void DeclareOptions(QCommandLineParser& parser) {
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   parser.setApplicationDescription(QStringLiteral("Stage editor"));
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The stage file to open."),
                                QStringLiteral("[file]"));
-  // --help and --version print and end the program here; an unknown option ends it with a
-  // message.
+}
+
+void SetIdentity() {
+  QCoreApplication::setApplicationName(QString::fromUtf8(platform::kApplicationName));
+  QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
+}
+
+QStringList ArgumentsOf(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
+}
+
+bool Print(const QString& text) {
+  const QByteArray bytes = text.toLocal8Bit();
+  return std::fwrite(bytes.constData(), 1, bytes.size(), stdout) ==
+             static_cast<std::size_t>(bytes.size()) &&
+         std::fflush(stdout) == 0;
+}
+
+}  // namespace
+
+CQuillmereApp::CQuillmereApp(int& argc, char** argv) : QApplication(argc, argv) {
+  SetIdentity();
+  setDesktopFileName(QStringLiteral(QUILLMERE_APP_ID));
+  // Message boxes and file dialogs draw with the same CJK font as the windows.
+  setFont(platform::TemplateWidgetFont("MS UI GOTHIC", 9));
+}
+
+std::optional<int> CQuillmereApp::AnswerInTerminal(int& argc, char** argv) {
+  QCommandLineParser parser;
+  DeclareOptions(parser);
+  // Qt's own options ("-platform NAME") are still among the arguments here, so an unknown option
+  // is no error yet: the editor's start reads the arguments again once Qt has taken its own.
+  static_cast<void>(parser.parse(ArgumentsOf(argc, argv)));
+  const bool help = parser.isSet(QStringLiteral("help"));
+  const bool help_all = !help && parser.isSet(QStringLiteral("help-all"));
+  // As Qt answers them: the version before the help.
+  if (parser.isSet(QStringLiteral("version"))) {
+    SetIdentity();
+    return Print(QCoreApplication::applicationName() + QLatin1Char(' ') +
+                 QCoreApplication::applicationVersion() + QLatin1Char('\n'))
+               ? 0
+               : 1;
+  }
+  if (help) {
+    // The help's usage line names the program as it was called, which needs an application, but
+    // not one of the window system.
+    const QCoreApplication application(argc, argv);
+    return Print(parser.helpText()) ? 0 : 1;
+  }
+  if (help_all) {
+    // Qt's options are those of a GUI application; the "minimal" platform needs no display and
+    // opens no window. Qt prints the help and ends the program with exit code 0.
+    // Its start-up warnings (no XDG_RUNTIME_DIR) would only stand before the help.
+    qputenv("QT_QPA_PLATFORM", "minimal");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    const QApplication application(argc, argv);
+    SetIdentity();
+    QCommandLineParser full;
+    DeclareOptions(full);
+    full.process(application);
+  }
+  return std::nullopt;
+}
+
+QString CQuillmereApp::StartupFile() const {
+  QCommandLineParser parser;
+  DeclareOptions(parser);
+  // An unknown option ends the program here with Qt's message, in English as every text on the
+  // terminal is (the Japanese translations are installed after this).
   parser.process(arguments());
   const QStringList files = parser.positionalArguments();
   return files.isEmpty() ? QString() : files.first();
@@ -36,6 +103,8 @@ QString CQuillmereApp::StartupFile() const {
 
 bool CQuillmereApp::InitInstance() {
   const QString file = StartupFile();
+  // Qt's own dialogs and buttons speak Japanese like the windows.
+  platform::InstallQtJapanese(*this);
   platform::QtServices services;
   CMainDlg main_window(services);
   setWindowIcon(main_window.windowIcon());

@@ -1,5 +1,6 @@
-// The window's own log lines and messages, in Japanese like every other text of the window. The
-// command-line tool keeps its English messages for scripts.
+// The window's own log lines and messages, in Japanese like every other text of the window (the
+// core's errors are put into Japanese by ErrorTextJapanese). The command-line tool keeps its
+// English messages for scripts.
 #pragma once
 
 #include <string>
@@ -13,9 +14,8 @@ inline constexpr const char* kPreviousStageStaysLine =
 // The same when no stage was open.
 inline constexpr const char* kNoStageLine = "*読み込みを中止しました。ステージは開いていません\n";
 
-// A message of the save layer ("Cannot save PATH: cause") in Japanese, as the file error box shows
-// it: the kinds of target it refuses and the system's most common causes are translated, any other
-// cause keeps its words. A message of another form is returned as it is.
-std::string SaveErrorInJapanese(std::string_view message, std::string_view path);
+// The message of a command that failed in the middle; the stage stays as it was. what is the
+// failure's own text, empty when it has none.
+std::string CommandFailedMessage(bool out_of_memory, std::string_view what);
 
 }  // namespace quillmere

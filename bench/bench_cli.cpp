@@ -40,7 +40,7 @@ const Folder& RunFolder() {
 const std::string& LargeStageFile() {
   static const std::string path = [] {
     const std::string file = RunFolder().File("large.dat");
-    if (!SaveFileSafely(file, WriteStage(bench::LargeStage()))) std::abort();
+    if (!SaveFileSafely(file, *WriteStage(bench::LargeStage()))) std::abort();
     return file;
   }();
   return path;
@@ -57,7 +57,7 @@ void BM_Roundtrip(benchmark::State& state) {
   const std::string out = RunFolder().File("roundtrip.dat");
   for (auto _ : state) {
     const LoadResult loaded = ReadStage(MustRead(in));
-    if (!SaveFileSafely(out, WriteStage(*loaded.stage))) state.SkipWithError("save failed");
+    if (!SaveFileSafely(out, *WriteStage(*loaded.stage))) state.SkipWithError("save failed");
   }
 }
 
@@ -72,9 +72,9 @@ void BM_DumpBuild(benchmark::State& state) {
     const auto dump = [&](FileSink& sink) { return WriteStageJson(*loaded.stage, sink); };
     if (!SaveFileStreamed(json, dump)) state.SkipWithError("dump");
     std::vector<uint8_t> text = MustRead(json);
-    const StageFromJson read =
+    const Result<Stage> read =
         ReadStageJsonInPlace(std::span(reinterpret_cast<char*>(text.data()), text.size()));
-    if (!read.stage || !SaveFileSafely(out, WriteStage(*read.stage))) state.SkipWithError("build");
+    if (!read || !SaveFileSafely(out, *WriteStage(*read))) state.SkipWithError("build");
   }
   state.counters["json_bytes"] = static_cast<double>(std::filesystem::file_size(json));
 }
@@ -103,7 +103,7 @@ constexpr int kBatchFiles = 200;
 const std::vector<std::string>& BatchFiles() {
   static const std::vector<std::string> files = [] {
     std::vector<std::string> names;
-    const std::vector<uint8_t> bytes = WriteStage(bench::SyntheticStage(200, 60, 0.05));
+    const std::vector<uint8_t> bytes = *WriteStage(bench::SyntheticStage(200, 60, 0.05));
     for (int i = 0; i < kBatchFiles; ++i) {
       names.push_back(RunFolder().File("batch" + std::to_string(i) + ".dat"));
       if (!SaveFileSafely(names.back(), bytes)) std::abort();

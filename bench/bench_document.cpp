@@ -20,7 +20,7 @@ using namespace quillmere;
 using quillmere::bench::LargeStage;
 
 const std::vector<uint8_t>& LargeFile() {
-  static const std::vector<uint8_t> file = WriteStage(LargeStage());
+  static const std::vector<uint8_t> file = *WriteStage(LargeStage());
   return file;
 }
 
@@ -41,7 +41,7 @@ void BM_ReadStage(benchmark::State& state) {
 void BM_WriteStage(benchmark::State& state) {
   const Stage& stage = LoadedLargeStage();
   for (auto _ : state) {
-    std::vector<uint8_t> bytes = WriteStage(stage);
+    std::vector<uint8_t> bytes = *WriteStage(stage);
     benchmark::DoNotOptimize(bytes.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * LargeFile().size()));

@@ -141,7 +141,7 @@ void BM_ReadAndWriteWithinBudget(benchmark::State& state) {
   Measure(state, "read_write_within", [] {
     LoadResult result = ReadStage(WithinFile());
     if (!result.stage) return uint64_t{0};
-    std::vector<uint8_t> written = WriteStage(*result.stage);
+    std::vector<uint8_t> written = *WriteStage(*result.stage);
     benchmark::DoNotOptimize(written.data());
     return uint64_t{written.size() == WithinCanonicalBytes()};
   });

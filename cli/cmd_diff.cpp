@@ -4,10 +4,14 @@
 #include "exchange/stage_diff.h"
 
 #include <cstdio>
+#include <exception>
+#include <new>
 
 namespace quillmere::cli {
 
-int RunDiff(const DiffCommand& command) {
+namespace {
+
+int CompareStages(const DiffCommand& command) {
   if (command.old_file == kStdinArgument && command.new_file == kStdinArgument) {
     UsageError("diff", "standard input (-) can be read only once");
     return kExitDiffError;
@@ -20,12 +24,29 @@ int RunDiff(const DiffCommand& command) {
     return kExitDiffError;
   }
   const StageDiff diff = DiffStages(*old_stage, *new_stage);
-  const bool equal = diff.differences.empty() && diff.cells_left_out == 0;
   WriteStdout(command.json
                   ? DiffJson(diff, InputName(command.old_file), InputName(command.new_file))
                   : DiffText(diff));
   if (!FinishStdout()) return kExitDiffError;
-  return equal ? kExitOk : kExitDiffers;
+  return diff.equal() ? kExitOk : kExitDiffers;
+}
+
+}  // namespace
+
+int RunDiff(const DiffCommand& command) {
+  // Exit code 1 says that the stages differ, so a failure of any kind, memory running out while
+  // the stages are read or compared among them, is an error of diff's own (2), never the 1 that
+  // the program's outer boundary gives.
+  try {
+    return CompareStages(command);
+  } catch (const std::bad_alloc&) {
+    std::fputs("quillmere-cli diff: out of memory; the stages were not compared\n", stderr);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "quillmere-cli diff: %s; the stages were not compared\n", failure.what());
+  } catch (...) {
+    std::fputs("quillmere-cli diff: an unexpected failure; the stages were not compared\n", stderr);
+  }
+  return kExitDiffError;
 }
 
 }  // namespace quillmere::cli

@@ -4,12 +4,11 @@
 #include "document/file_io.h"
 #include "document/stage_reader.h"
 #include "document/text_format.h"
+#include "exchange/json_writer.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 #include <set>
 #include <string>
 
@@ -65,15 +64,16 @@ std::string InfoText(const Stage& s) {
 
 // The same summary as one line of JSON, naming the file.
 std::string InfoJson(const Stage& s, const std::string& name) {
-  rapidjson::StringBuffer buffer;
-  rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+  std::string line;
+  JsonOutput buffer(line);
+  JsonWriter w(buffer);
   auto key_number = [&](const char* key, uint32_t value) {
     w.Key(key);
     w.Uint(value);
   };
   w.StartObject();
   w.Key("file");
-  w.String(name.data(), static_cast<rapidjson::SizeType>(name.size()));
+  JsonString(w, name);
   w.Key("map");
   w.StartObject();
   key_number("width", s.map_width);
@@ -106,10 +106,11 @@ std::string InfoJson(const Stage& s, const std::string& name) {
   key_number("background_id", s.background_id);
   key_number("graphic_set", s.graphic_set);
   w.Key("bgm_name");
-  const std::string text = NameToUtf8(s.bgm_name.value_or(std::string()));
-  w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+  JsonString(w, NameToUtf8(s.bgm_name.value_or(std::string())));
   w.EndObject();
-  return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+  buffer.Put('\n');
+  (void)buffer.Finish();  // without a sink nothing can fail
+  return line;
 }
 
 }  // namespace
@@ -138,13 +139,20 @@ std::optional<int> RefuseInputs(const std::vector<std::string>& inputs, const st
       return UsageError(command, "two inputs would both be written to " + out);
     }
   }
-  // Said once, rather than once for every file.
+  // Said once, rather than once for every file. A missing folder is made as mkdir -p makes it,
+  // with the folders above it.
   std::error_code error;
-  if (!std::filesystem::is_directory(dir, error)) {
-    std::fprintf(stderr, "%s: %s; nothing was written\n", dir.c_str(),
-                 std::filesystem::exists(dir, error) ? "not a folder" : "no such folder");
+  if (std::filesystem::is_directory(dir, error)) return std::nullopt;
+  if (std::filesystem::exists(dir, error)) {
+    std::fprintf(stderr, "%s: not a folder; nothing was written\n", dir.c_str());
     return kExitRefused;
   }
+  if (!std::filesystem::create_directories(dir, error) && error) {
+    std::fprintf(stderr, "%s: cannot create the folder: %s; nothing was written\n", dir.c_str(),
+                 error.message().c_str());
+    return kExitRefused;
+  }
+  std::fprintf(stderr, "%s: created the folder\n", dir.c_str());
   return std::nullopt;
 }
 

@@ -3,7 +3,6 @@
 #include "cli/stage_input.h"
 #include "document/file_io.h"
 #include "document/stage_layout.h"
-#include "document/text_format.h"
 #include "exchange/stage_json.h"
 
 #include <filesystem>
@@ -38,20 +37,22 @@ int RunBuild(const BuildCommand& command) {
     const bool regular = file != kStdinArgument && std::filesystem::is_regular_file(file, error);
     const std::uintmax_t length = regular ? std::filesystem::file_size(file, error) : 0;
     if (regular && !error && length > kMaxStageBytes) {
-      report.Fail(file, Format("Cannot read %s: the document has %ju bytes, more than the %s build "
-                               "reads",
-                               file.c_str(), length, kMaxStageBytesText));
+      report.Fail(file, ErrorText(Error{.kind = ErrorKind::kDocumentTooLarge,
+                                        .action = FileAction::kRead,
+                                        .path = file,
+                                        .size = length,
+                                        .limit = kMaxStageBytes}));
       return report;
     }
     auto bytes = ReadInput(file, report);
     if (!bytes) return report;
-    const StageFromJson read =
+    const Result<Stage> read =
         ReadStageJsonInPlace(std::span(reinterpret_cast<char*>(bytes->data()), bytes->size()));
-    if (!read.stage) {
-      report.Fail(InputName(file), read.error);
+    if (!read) {
+      report.Fail(InputName(file), read.message());
       return report;
     }
-    WriteStageOutput(command.out, *read.stage, InputName(file), report);
+    WriteStageOutput(command.out, *read, InputName(file), report);
     return report;
   });
 }

@@ -11,17 +11,48 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillmere::cli {
 
 namespace {
 
-bool EndsWithPng(std::string_view path) {
-  if (path.size() < 4) return false;
-  std::string tail(path.substr(path.size() - 4));
+// The picture formats, by the ending of their files' names.
+constexpr std::string_view kBmpFormat = "bmp";
+constexpr std::string_view kPngFormat = "png";
+
+// The format an output's name ends in (".bmp" or ".png", in any case), or an empty text.
+std::string_view FormatOfName(std::string_view path) {
+  if (path.size() < 4 || path[path.size() - 4] != '.') return {};
+  std::string tail(path.substr(path.size() - 3));
   for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return tail == ".png";
+  if (tail == kBmpFormat) return kBmpFormat;
+  if (tail == kPngFormat) return kPngFormat;
+  return {};
+}
+
+// The format to write: --format when given, else the output name's ending; a folder's pictures
+// and standard output are BMP unless --format says otherwise. A name that ends otherwise, or in
+// the other format's ending, is a usage error: a picture is never written under an ending that
+// is not its format.
+std::optional<std::string_view> PictureFormat(const RenderCommand& command, bool to_dir) {
+  const std::string_view given = command.format;
+  if (to_dir || command.files[1] == "-") return given.empty() ? kBmpFormat : given;
+  const std::string& out = command.files[1];
+  const std::string_view named = FormatOfName(out);
+  if (given.empty() && named.empty()) {
+    UsageError("render", "the name " + out +
+                             " does not say the picture's format: end it in .bmp or .png (in "
+                             "either case), or give --format bmp or --format png");
+    return std::nullopt;
+  }
+  if (!given.empty() && !named.empty() && given != named) {
+    UsageError("render", "the name " + out + " ends in ." + std::string(named) + ", but --format " +
+                             std::string(given) + " writes a ." + std::string(given) + " picture");
+    return std::nullopt;
+  }
+  return given.empty() ? named : given;
 }
 
 // The selection the command asks for, checked against the stage; a cell outside the map or an
@@ -88,7 +119,7 @@ FileReport RenderOne(const RenderCommand& command, const std::string& in, const 
   }
   const int bits = command.bits.value_or(24);
   if (!png && !LayoutBitmap(size.width, size.height, bits)) {
-    report.Fail(name, BitmapRefusal(size.width, size.height, bits));
+    report.Fail(name, ErrorText(BitmapRefusal(size.width, size.height, bits)));
     return report;
   }
   // The picture is drawn and written band by band, so it is never held whole (but for "-", whose
@@ -102,7 +133,10 @@ FileReport RenderOne(const RenderCommand& command, const std::string& in, const 
   };
   if (out == "-") {
     StringSink sink(report.out);
-    if (!produce(sink)) report.Fail(name, "the PNG picture could not be encoded");
+    if (!produce(sink)) {
+      report.out.clear();  // no part of a picture that failed
+      report.Fail(name, "the PNG picture could not be encoded");
+    }
   } else if (const Status saved = SaveFileStreamed(out, produce); !saved) {
     report.Fail(name, refused ? "the PNG picture could not be encoded" : saved.message());
   }
@@ -116,7 +150,9 @@ int RunRender(const RenderCommand& command) {
   if (!to_dir && command.files.size() != 2) {
     return UsageError("render", "expects FILE OUT, or -o DIR and the input files");
   }
-  const bool png = to_dir ? command.format == "png" : EndsWithPng(command.files[1]);
+  const std::optional<std::string_view> format = PictureFormat(command, to_dir);
+  if (!format) return kExitUsage;
+  const bool png = *format == kPngFormat;
   if (png && !PngAvailable())
     return UsageError("render", "PNG pictures are not available in this build");
   if (png && command.bits) return UsageError("render", "--bpp applies to BMP pictures only");

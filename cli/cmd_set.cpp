@@ -1,5 +1,6 @@
 // The set command: the stage settings (background, graphic set, BGM name) from the command line,
-// with the stage settings dialog's checks and messages.
+// with the stage settings dialog's checks and messages. The ids arrive as whole numbers, read
+// strictly by the parser; the dialog's lenient reading of its fields is not the command line's.
 #include "cli/commands.h"
 #include "cli/stage_input.h"
 #include "document/text_format.h"
@@ -17,8 +18,9 @@ int RunSet(const SetCommand& command) {
     if (!stage) return report;
     // As in the dialog, all three values are checked, those not given as the stage holds them:
     // a stage whose background id is above 1000 cannot keep it.
-    const std::string background = command.background.value_or(Format("%u", stage->background_id));
-    const std::string graphic_set = command.graphic_set.value_or(Format("%u", stage->graphic_set));
+    // The ids as the dialog's fields would hold them: the decimal texts of the values.
+    const std::string background = Format("%u", command.background.value_or(stage->background_id));
+    const std::string graphic_set = Format("%u", command.graphic_set.value_or(stage->graphic_set));
     std::u16string bgm_name;
     if (command.bgm) {
       // Each byte of the argument is one character: any byte of a character beyond ASCII is
@@ -32,16 +34,14 @@ int RunSet(const SetCommand& command) {
       std::string detail;
       switch (check.failed) {
         case StageSettingsField::kBackgroundId:
-          detail = command.background
-                       ? "the background id \"" + background + "\" is not from 0 to 1000"
-                       : "the stage's background id " + background +
-                             " is not from 0 to 1000; give one with --background";
+          detail = command.background ? "the background id " + background + " is not from 0 to 1000"
+                                      : "the stage's background id " + background +
+                                            " is not from 0 to 1000; give one with --background";
           break;
         case StageSettingsField::kGraphicSet:
-          detail = command.graphic_set
-                       ? "the graphic set \"" + graphic_set + "\" is not from 0 to 1000"
-                       : "the stage's graphic set " + graphic_set +
-                             " is not from 0 to 1000; give one with --graphic-set";
+          detail = command.graphic_set ? "the graphic set " + graphic_set + " is not from 0 to 1000"
+                                       : "the stage's graphic set " + graphic_set +
+                                             " is not from 0 to 1000; give one with --graphic-set";
           break;
         default:
           detail = command.bgm ? "a BGM name holds printable ASCII characters only"

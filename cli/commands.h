@@ -33,7 +33,7 @@ struct RoundtripCommand {
 struct RenderCommand {
   std::vector<std::string> files;  // FILE OUT, or the inputs when out_dir is set
   std::string out_dir;
-  std::string format;  // for out_dir: "bmp" or "png"
+  std::string format;  // "bmp", "png", or empty: by the output's name
   unsigned jobs = 0;
   DisplayOptions options;
   std::optional<std::pair<uint32_t, uint32_t>> cell;    // column, row from the bottom
@@ -65,8 +65,8 @@ struct DiffCommand {
 
 struct SetCommand {
   std::string stage;
-  std::optional<std::string> background;  // texts, read as the dialog reads its fields
-  std::optional<std::string> graphic_set;
+  std::optional<uint32_t> background;  // whole numbers; the dialog's checks come later
+  std::optional<uint32_t> graphic_set;
   std::optional<std::string> bgm;
   std::string out;  // empty: the stage file itself
 };
@@ -117,8 +117,9 @@ std::string OutputPathIn(const std::string& dir, const std::string& input,
 
 // Checks a command's inputs before any is read: standard input ("-") given at most once, and not
 // at all with an output folder (dir not empty), where it has no name to be written under; no two
-// inputs written to the same path; the folder an existing folder. On a refusal prints its message
-// and returns the exit code (2 for wrong usage, 1 for a missing folder).
+// inputs written to the same path; the folder a folder, made with the folders above it when it is
+// missing (and said so on stderr). On a refusal prints its message and returns the exit code (2
+// for wrong usage, 1 for a folder that is a file or cannot be made).
 std::optional<int> RefuseInputs(const std::vector<std::string>& inputs, const std::string& dir,
                                 const std::string& extension, const char* command);
 

@@ -1,9 +1,10 @@
 // quillmere-cli: the stage core without a window, for batch work on stage files. Every command and
 // option is declared here, in one table for the parser.
+#include "catalogue/whole_number.h"
 #include "cli/commands.h"
+#include "cli/usage_hints.h"
 
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <map>
@@ -27,7 +28,9 @@ const std::map<std::string, std::string>& UsageLines() {
       {"log", "log [--jobs N] FILE..."},
       {"info", "info [--json] [--jobs N] FILE..."},
       {"roundtrip", "roundtrip IN OUT | roundtrip -o DIR [--jobs N] FILE..."},
-      {"render", "render [OPTIONS] FILE OUT | render -o DIR [--format bmp|png] [OPTIONS] FILE..."},
+      {"render",
+       "render [--format bmp|png] [OPTIONS] FILE OUT | render -o DIR [--format bmp|png] [OPTIONS] "
+       "FILE..."},
       {"dump", "dump STAGE [OUT.json]"},
       {"build", "build IN.json OUT.dat"},
       {"diff", "diff [--json] OLD NEW"},
@@ -39,25 +42,45 @@ const std::map<std::string, std::string>& UsageLines() {
   return lines;
 }
 
-std::optional<uint32_t> ParseNumber(std::string_view text) {
-  uint32_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-  return value;
+// An option's number, read strictly (ReadWholeNumber); a refusal is a usage error naming the option
+// and the value.
+uint32_t OptionNumber(const std::string& option, const std::string& text) {
+  const WholeNumber number = ReadWholeNumber(text);
+  switch (number.refusal) {
+    case WholeNumberRefusal::kNone:
+      return number.value;
+    case WholeNumberRefusal::kNotWhole:
+      throw CLI::ValidationError(option, "'" + text +
+                                             "' is not a whole number (decimal digits, or 0x and "
+                                             "hexadecimal digits)");
+    case WholeNumberRefusal::kTooLarge:
+      break;
+  }
+  throw CLI::ValidationError(option, "'" + text + "' is larger than " +
+                                         std::to_string(kLargestFieldValue) +
+                                         ", the largest a 32-bit field holds");
 }
 
-// Two numbers separated by the given character, as "3,4" or "466x240".
-std::optional<std::pair<uint32_t, uint32_t>> ParsePair(std::string_view text, char separator) {
-  const std::size_t at = text.find(separator);
-  if (at == std::string_view::npos) return std::nullopt;
-  const auto first = ParseNumber(text.substr(0, at));
-  const auto second = ParseNumber(text.substr(at + 1));
-  if (!first || !second) return std::nullopt;
-  return std::pair{*first, *second};
+// A numeric option: its value read by OptionNumber and handed to store, which refuses a value out
+// of the option's range by returning false; the option then fails saying the value is not within
+// range ("from 1 to 4096").
+void AddNumberOption(CLI::App* command, const std::string& names, const std::string& option,
+                     const std::string& value_name, const std::string& description,
+                     const std::string& range, const std::function<bool(uint32_t)>& store) {
+  command
+      ->add_option_function<std::string>(
+          names,
+          [=](const std::string& text) {
+            if (!store(OptionNumber(option, text))) {
+              throw CLI::ValidationError(option, "'" + text + "' is not " + range);
+            }
+          },
+          description)
+      ->type_name(value_name);
 }
 
-// An option whose value is two numbers; a value that is not refused with problem.
+// An option whose value is two numbers separated by the given character, as "3,4" or "466x240";
+// a value without the separator, or one store refuses, fails with problem.
 void AddPairOption(CLI::App* command, const std::string& name, const std::string& value_name,
                    char separator, const std::string& description, const std::string& problem,
                    const std::function<bool(std::pair<uint32_t, uint32_t>)>& store) {
@@ -65,17 +88,23 @@ void AddPairOption(CLI::App* command, const std::string& name, const std::string
       ->add_option_function<std::string>(
           name,
           [=](const std::string& text) {
-            const auto pair = ParsePair(text, separator);
-            if (!pair || !store(*pair)) throw CLI::ValidationError(name, problem);
+            const std::size_t at = text.find(separator);
+            if (at == std::string::npos) throw CLI::ValidationError(name, problem);
+            const std::pair<uint32_t, uint32_t> pair{OptionNumber(name, text.substr(0, at)),
+                                                     OptionNumber(name, text.substr(at + 1))};
+            if (!store(pair)) throw CLI::ValidationError(name, problem);
           },
           description)
       ->type_name(value_name);
 }
 
 void AddJobs(CLI::App* command, unsigned& jobs) {
-  command->add_option("-j,--jobs", jobs, "files handled at once (default: one per core)")
-      ->check(CLI::Range(1u, 4096u))
-      ->type_name("N");
+  AddNumberOption(command, "-j,--jobs", "--jobs", "N",
+                  "files handled at once, 1 to 4096 (default: one per core)", "from 1 to 4096",
+                  [&jobs](uint32_t value) {
+                    jobs = value;
+                    return value >= 1 && value <= 4096;
+                  });
 }
 
 void AddFiles(CLI::App* command, std::vector<std::string>& files, const std::string& what) {
@@ -137,16 +166,19 @@ int Main(int argc, char** argv) {
 
   RenderCommand render;
   CLI::App* render_app = AddCommand(
-      app, "render", "draw the map as the editor does and write it as BMP (or PNG for .png)");
+      app, "render", "draw the map as the editor does and write it as a BMP or PNG picture");
   AddFiles(render_app, render.files,
            "FILE OUT (an OUT of - is standard output), or with -o the stage files");
   render_app
       ->add_option("-o,--output-dir", render.out_dir,
                    "write one picture per stage into this folder, named after the stage")
       ->type_name("DIR");
-  render_app->add_option("--format", render.format, "the pictures' format with -o")
+  render_app
+      ->add_option("--format", render.format,
+                   "the picture's format; by default that of OUT's ending (.bmp or .png), and "
+                   "BMP with -o or for an OUT of -")
       ->check(CLI::IsMember({"bmp", "png"}))
-      ->default_val("bmp");
+      ->type_name("bmp|png");
   AddJobs(render_app, render.jobs);
   render_app->add_flag("--appearance", render.options.appearance,
                        "draw the appearance colours instead of the collision shapes");
@@ -176,11 +208,11 @@ int Main(int argc, char** argv) {
         render.view_height = static_cast<int>(pair.second);
         return pair.first >= 1 && pair.second >= 1 && pair.first <= 32767 && pair.second <= 32767;
       });
-  render_app
-      ->add_option_function<int>(
-          "--bpp", [&](int bits) { render.bits = bits; }, "the BMP picture's bits per pixel")
-      ->check(CLI::IsMember({1, 4, 8, 24}))
-      ->type_name("24|8|4|1");
+  AddNumberOption(render_app, "--bpp", "--bpp", "24|8|4|1", "the BMP picture's bits per pixel",
+                  "24, 8, 4 or 1", [&](uint32_t bits) {
+                    render.bits = static_cast<int>(bits);
+                    return bits == 24 || bits == 8 || bits == 4 || bits == 1;
+                  });
 
   DumpCommand dump;
   CLI::App* dump_app =
@@ -210,10 +242,18 @@ int Main(int argc, char** argv) {
       "change the background, graphic set or BGM name as the stage settings dialog does, and "
       "save the stage (in the canonical layout)");
   set_app->add_option("STAGE", set.stage, "the stage file")->required();
-  set_app->add_option("--background", set.background, "the background id, 0 to 1000")
-      ->type_name("N");
-  set_app->add_option("--graphic-set", set.graphic_set, "the graphic set id, 0 to 1000")
-      ->type_name("N");
+  // Any value of the 32-bit fields is read here; the dialog's checks then refuse those above 1000
+  // with its messages.
+  AddNumberOption(set_app, "--background", "--background", "N", "the background id, 0 to 1000", "",
+                  [&](uint32_t value) {
+                    set.background = value;
+                    return true;
+                  });
+  AddNumberOption(set_app, "--graphic-set", "--graphic-set", "N", "the graphic set id, 0 to 1000",
+                  "", [&](uint32_t value) {
+                    set.graphic_set = value;
+                    return true;
+                  });
   set_app->add_option("--bgm", set.bgm, "the BGM name: printable ASCII characters, or empty")
       ->type_name("NAME");
   set_app
@@ -273,7 +313,14 @@ int Main(int argc, char** argv) {
       std::ostringstream help;
       app.exit(e, help, help);
       WriteStdout(help.str());
-      return FinishStdout() ? kExitOk : kExitRefused;
+      if (FinishStdout()) return kExitOk;
+      // diff's 1 says "they differ": its failures are 2.
+      return FailedCommand(app) == diff_app ? kExitDiffError : kExitRefused;
+    }
+    // A misspelt command or option: the word and what it was likely meant to be, not the help.
+    if (const std::optional<std::string> unknown = UnknownWordMessage(app)) {
+      std::fputs(unknown->c_str(), stderr);
+      return kExitUsage;
     }
     if (const CLI::App* command = FailedCommand(app)) {
       return UsageError(command->get_name().c_str(), e.what());

@@ -7,13 +7,12 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace quillmere::cli {
 
 namespace {
 
-Result<std::vector<uint8_t>, ReadError> ReadStdin() {
+Result<std::vector<uint8_t>> ReadStdin() {
   std::vector<uint8_t> bytes;
   uint8_t chunk[65536];
   for (;;) {
@@ -21,13 +20,16 @@ Result<std::vector<uint8_t>, ReadError> ReadStdin() {
     bytes.insert(bytes.end(), chunk, chunk + n);
     // The same limit as for a file: a stream that never ends must not take all memory.
     if (bytes.size() > kMaxStageBytes) {
-      return ReadError{std::string("Cannot read the standard input: it has more than the ") +
-                       kMaxStageBytesText + " a stage file may have"};
+      return Error{.kind = ErrorKind::kInputTooLarge,
+                   .action = FileAction::kReadStandardInput,
+                   .limit = kMaxStageBytes};
     }
     if (n < sizeof chunk) break;
   }
   if (std::ferror(stdin)) {
-    return ReadError{std::string("Cannot read the standard input: ") + std::strerror(errno)};
+    return Error{.kind = ErrorKind::kSystem,
+                 .action = FileAction::kReadStandardInput,
+                 .error_number = errno};
   }
   return bytes;
 }
@@ -39,13 +41,13 @@ std::string InputName(const std::string& argument) {
 }
 
 std::optional<std::vector<uint8_t>> ReadInput(const std::string& argument, FileReport& report) {
-  Result<std::vector<uint8_t>, ReadError> bytes =
+  Result<std::vector<uint8_t>> bytes =
       argument == kStdinArgument ? ReadStdin() : ReadWholeFile(argument);
   if (!bytes) {
     const std::string name = InputName(argument);
     // As in the window: a file that opens but is no stage file (a directory, a device, a FIFO, a
     // file past the size limit) is not "in use by another program", and only the cause is said.
-    if (bytes.error().failure == ReadFailure::kCannotOpen) report.Fail(name, kOpenFailedMessage);
+    if (bytes.error().kind == ErrorKind::kCannotOpen) report.Fail(name, kOpenFailedMessage);
     report.Fail(name, bytes.message());
     return std::nullopt;
   }
@@ -80,11 +82,12 @@ void WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes,
 
 void WriteStageOutput(const std::string& path, const Stage& stage, const std::string& name,
                       FileReport& report) {
-  if (const Status writable = CheckWritable(stage); !writable) {
-    report.Fail(name, "Cannot save " + path + ": " + writable.message());
+  const Result<std::vector<uint8_t>> bytes = WriteStage(stage);
+  if (!bytes) {
+    report.Fail(name, ErrorText(OnFile(bytes.error(), FileAction::kSave, path)));
     return;
   }
-  WriteOutputFile(path, WriteStage(stage), name, report);
+  WriteOutputFile(path, *bytes, name, report);
 }
 
 }  // namespace quillmere::cli

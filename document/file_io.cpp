@@ -2,13 +2,11 @@
 #include "document/file_io.h"
 
 #include "document/stage_layout.h"
-#include "document/text_format.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -29,7 +27,17 @@ namespace {
 constexpr std::size_t kNamePrefixBytes = 200;
 constexpr std::string_view kTemporarySuffix = ".quillmere-save";
 
-std::string Cause(int error_number) { return std::strerror(error_number); }
+// A cause of the system; errno when no number is given.
+Error SystemError(int error_number) {
+  return Error{.kind = ErrorKind::kSystem, .error_number = error_number};
+}
+Error SystemError() { return SystemError(errno); }
+
+// The cause of a producer that did not write everything: its failed allocation, or giving up.
+Error ProducerError(int error_number) {
+  if (error_number != 0) return SystemError(error_number);
+  return Error{.kind = ErrorKind::kCancelled};
+}
 
 // Closes a descriptor when it goes out of scope.
 class Descriptor {
@@ -129,12 +137,10 @@ bool Produce(const Producer& produce, FileSink& sink, int& error_number) {
 }
 
 // The bytes of a file to write in place: whole when the caller has them, else collected from the
-// producer. A message when the producer failed or gave up (then nothing has been written).
-std::optional<std::string> WholeContent(const Producer& produce,
-                                        const std::span<const uint8_t>* whole,
-                                        std::vector<uint8_t>& collected,
-                                        std::span<const uint8_t>& bytes,
-                                        const std::string& prefix) {
+// producer. The cause when the producer failed or gave up (then nothing has been written).
+std::optional<Error> WholeContent(const Producer& produce, const std::span<const uint8_t>* whole,
+                                  std::vector<uint8_t>& collected,
+                                  std::span<const uint8_t>& bytes) {
   if (whole) {
     bytes = *whole;
     return std::nullopt;
@@ -142,22 +148,24 @@ std::optional<std::string> WholeContent(const Producer& produce,
   BufferSink sink(collected);
   int error_number = 0;
   if (!Produce(produce, sink, error_number)) {
-    return prefix + (error_number != 0 ? Cause(error_number) : std::string("cancelled"));
+    return ProducerError(error_number);
   }
   bytes = collected;
   return std::nullopt;
 }
 
-std::string KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "a file of an unknown kind";
+FileKind KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return FileKind::kDirectory;
+  if (S_ISCHR(mode)) return FileKind::kCharacterDevice;
+  if (S_ISBLK(mode)) return FileKind::kBlockDevice;
+  if (S_ISFIFO(mode)) return FileKind::kFifo;
+  if (S_ISSOCK(mode)) return FileKind::kSocket;
+  return FileKind::kOther;
 }
 
-std::string NotRegular(mode_t mode) { return "it is " + KindOf(mode) + ", not a regular file"; }
+Error NotRegular(mode_t mode) {
+  return Error{.kind = ErrorKind::kNotRegularFile, .file_kind = KindOf(mode)};
+}
 
 uint64_t NameHash(std::string_view name) {
   uint64_t hash = 0xcbf29ce484222325ull;  // 64-bit FNV-1a
@@ -218,8 +226,11 @@ void RemoveStaleTemporaries(const Folder& folder) {
   }
   ::closedir(listing);
   for (const std::string& name : stale) {
-    const int fd = ::openat(folder.fd.get(), name.c_str(),
-                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Any descriptor holds the lock; a temporary file takes the mode of the file it replaces,
+    // which may let this user write it but not read it.
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::openat(folder.fd.get(), name.c_str(), O_RDONLY | kFlags);
+    if (fd < 0 && errno == EACCES) fd = ::openat(folder.fd.get(), name.c_str(), O_WRONLY | kFlags);
     if (fd < 0) continue;
     Descriptor file(fd);
     struct stat info {};
@@ -245,15 +256,89 @@ int CreateTemporary(const Folder& folder, mode_t mode, std::string& temp_name) {
   return -1;
 }
 
+// Reads a list or a value of extended attributes whose length can change between the call that
+// measures it and the call that reads it; nullopt with errno set when it cannot be read.
+std::optional<std::vector<char>> ReadAttributeBytes(
+    const std::function<ssize_t(char*, size_t)>& get) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const ssize_t size = get(nullptr, 0);
+    if (size < 0) return std::nullopt;
+    std::vector<char> bytes(static_cast<std::size_t>(size));
+    const ssize_t got = size == 0 ? 0 : get(bytes.data(), bytes.size());
+    if (got >= 0) {
+      bytes.resize(static_cast<std::size_t>(got));
+      return bytes;
+    }
+    if (errno != ERANGE) return std::nullopt;
+  }
+  errno = ERANGE;
+  return std::nullopt;
+}
+
+// The names of an open file's extended attributes that this process may see; none on a file
+// system without them, nullopt when they cannot be listed.
+std::optional<std::vector<std::string>> AttributeNames(int fd) {
+  const auto list = ReadAttributeBytes(
+      [fd](char* buffer, size_t size) { return ::flistxattr(fd, buffer, size); });
+  if (!list) {
+    if (errno == ENOTSUP) return std::vector<std::string>{};
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at < list->size();) {
+    const std::size_t end = std::find(list->begin() + at, list->end(), '\0') - list->begin();
+    if (end > at) names.emplace_back(list->data() + at, end - at);
+    at = end + 1;
+  }
+  return names;
+}
+
+std::optional<std::vector<char>> AttributeValue(int fd, const std::string& name) {
+  return ReadAttributeBytes([fd, &name](char* buffer, size_t size) {
+    return ::fgetxattr(fd, name.c_str(), buffer, size);
+  });
+}
+
+// Gives the new file the extended attributes of the old one (a user's notes, a security label),
+// and only those. False when one cannot be read or given (a user.* attribute of a file this user
+// may not read, a label only an administrator may set), or one that the new file was made with
+// cannot be taken away: the file is then written in place, which keeps them all.
+bool CopyAttributes(int old_fd, int new_fd) {
+  const auto names = AttributeNames(old_fd);
+  if (!names) return false;
+  for (const std::string& name : *names) {
+    const auto value = AttributeValue(old_fd, name);
+    if (!value) return false;
+    // A label the new file was given already (by the folder's defaults or the security policy)
+    // need not be set again, which might need a right that this user does not have.
+    if (AttributeValue(new_fd, name) == value) continue;
+    if (::fsetxattr(new_fd, name.c_str(), value->data(), value->size(), 0) != 0) return false;
+  }
+  const auto given = AttributeNames(new_fd);
+  if (!given) return false;
+  for (const std::string& name : *given) {
+    if (std::find(names->begin(), names->end(), name) != names->end()) continue;
+    if (::fremovexattr(new_fd, name.c_str()) != 0) return false;
+  }
+  return true;
+}
+
 // Makes the rename itself durable; the file is saved either way.
 void SyncFolder(const Folder& folder) { ::fsync(folder.fd.get()); }
 
+// The file a save replaces: its descriptor and what fstat said of it.
+struct OldFile {
+  int fd;
+  const struct stat& info;
+};
+
 // Writes what the producer makes to a temporary file and renames it over the folder's entry. old
 // is the file being replaced, or nullptr for a new file. kWriteInPlace when the new file could not
-// be made the same as the old one or could not take its place; then nothing is left behind. A
-// producer that gives up fails the save with "cancelled".
-Outcome ReplaceByRename(const Folder& folder, const struct stat* old, const Producer& produce,
-                        const std::string& prefix, std::string& error) {
+// be made the same as the old one (its owner, group, mode and extended attributes) or could not
+// take its place; then nothing is left behind. A producer that gives up fails the save with
+// kCancelled.
+Outcome ReplaceByRename(const Folder& folder, const OldFile* old, const Producer& produce,
+                        std::optional<Error>& error) {
   RemoveStaleTemporaries(folder);
   std::string temp_name;
   // A new file's permissions follow the umask, as for any file the program creates.
@@ -266,11 +351,13 @@ Outcome ReplaceByRename(const Folder& folder, const struct stat* old, const Prod
   };
   if (old) {
     struct stat info {};
-    const bool same_owner =
-        ::fstat(fd, &info) == 0 && info.st_uid == old->st_uid && info.st_gid == old->st_gid;
-    // The owner first: changing it clears the set-user-id and set-group-id bits.
-    if ((!same_owner && ::fchown(fd, old->st_uid, old->st_gid) != 0) ||
-        ::fchmod(fd, old->st_mode & 07777) != 0) {
+    const bool same_owner = ::fstat(fd, &info) == 0 && info.st_uid == old->info.st_uid &&
+                            info.st_gid == old->info.st_gid;
+    // The owner first: changing it clears the set-user-id and set-group-id bits and a file's
+    // capabilities. The mode last, as an access list the new file was made with and loses would
+    // change it.
+    if ((!same_owner && ::fchown(fd, old->info.st_uid, old->info.st_gid) != 0) ||
+        !CopyAttributes(old->fd, fd) || ::fchmod(fd, old->info.st_mode & 07777) != 0) {
       discard();
       return Outcome::kWriteInPlace;
     }
@@ -281,19 +368,19 @@ Outcome ReplaceByRename(const Folder& folder, const struct stat* old, const Prod
   if (sink.error() != 0 || produce_error != 0 || !produced) {
     discard();
     const int cause = sink.error() != 0 ? sink.error() : produce_error;
-    error = prefix + (cause != 0 ? Cause(cause) : std::string("cancelled"));
+    error = ProducerError(cause);
     return Outcome::kFailed;
   }
   if (::fsync(fd) != 0) {
     const int error_number = errno;
     discard();
-    error = prefix + Cause(error_number);
+    error = SystemError(error_number);
     return Outcome::kFailed;
   }
   if (!temp.Close()) {
     const int error_number = errno;
     ::unlinkat(folder.fd.get(), temp_name.c_str(), 0);
-    error = prefix + Cause(error_number);
+    error = SystemError(error_number);
     return Outcome::kFailed;
   }
   if (::renameat(folder.fd.get(), temp_name.c_str(), folder.fd.get(), folder.name.c_str()) != 0) {
@@ -308,10 +395,9 @@ Outcome ReplaceByRename(const Folder& folder, const struct stat* old, const Prod
 
 // Overwrites the open file with the bytes. The new size is reserved before the first byte is
 // written, so running out of room is reported while the old content is still whole.
-std::optional<std::string> WriteInPlace(int fd, std::span<const uint8_t> bytes,
-                                        const std::string& prefix) {
+std::optional<Error> WriteInPlace(int fd, std::span<const uint8_t> bytes) {
   struct stat info {};
-  if (::fstat(fd, &info) != 0) return prefix + Cause(errno);
+  if (::fstat(fd, &info) != 0) return SystemError();
   const auto old_size = static_cast<uint64_t>(info.st_size);
   if (bytes.size() > old_size) {
     const int result = ::posix_fallocate(fd, static_cast<off_t>(old_size),
@@ -321,25 +407,24 @@ std::optional<std::string> WriteInPlace(int fd, std::span<const uint8_t> bytes,
       if (::ftruncate(fd, static_cast<off_t>(old_size)) != 0) {
         // The old bytes are still all there; only the reserved tail could not be given back.
       }
-      return prefix + Cause(result);
+      return SystemError(result);
     }
   }
   if (!WriteAllAt(fd, bytes, 0) || ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 ||
       ::fsync(fd) != 0)
-    return prefix + Cause(errno);
+    return SystemError();
   return std::nullopt;
 }
 
 // A file that gets a new file of its own, not the same file in place, loses its access list.
 bool HasAccessList(int fd) { return ::fgetxattr(fd, "system.posix_acl_access", nullptr, 0) > 0; }
 
-std::optional<std::string> SaveNewFile(const std::string& path, const Producer& produce,
-                                       const std::span<const uint8_t>* whole,
-                                       const std::string& prefix) {
+std::optional<Error> SaveNewFile(const std::string& path, const Producer& produce,
+                                 const std::span<const uint8_t>* whole) {
   Folder folder;
-  if (!OpenFolder(path, folder)) return prefix + Cause(errno);
-  std::string error;
-  switch (ReplaceByRename(folder, nullptr, produce, prefix, error)) {
+  if (!OpenFolder(path, folder)) return SystemError();
+  std::optional<Error> error;
+  switch (ReplaceByRename(folder, nullptr, produce, error)) {
     case Outcome::kSaved:
       return std::nullopt;
     case Outcome::kFailed:
@@ -351,13 +436,13 @@ std::optional<std::string> SaveNewFile(const std::string& path, const Producer& 
   // fails too.
   std::vector<uint8_t> collected;
   std::span<const uint8_t> bytes;
-  if (auto failed = WholeContent(produce, whole, collected, bytes, prefix)) return failed;
+  if (auto failed = WholeContent(produce, whole, collected, bytes)) return failed;
   const int fd = ::openat(folder.fd.get(), folder.name.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return prefix + Cause(errno);
+  if (fd < 0) return SystemError();
   Descriptor file(fd);
-  if (auto failed = WriteInPlace(fd, bytes, prefix)) return failed;
-  if (!file.Close()) return prefix + Cause(errno);
+  if (auto failed = WriteInPlace(fd, bytes)) return failed;
+  if (!file.Close()) return SystemError();
   return std::nullopt;
 }
 
@@ -382,26 +467,26 @@ bool IsTemporaryFileOf(std::string_view name, std::string_view target_name) {
   return true;
 }
 
-Result<std::vector<uint8_t>, ReadError> ReadWholeFile(const std::string& path) {
-  const std::string prefix = "Cannot read " + path + ": ";
-  auto fail = [&](ReadFailure kind, const std::string& cause) {
-    return ReadError{prefix + cause, kind};
+Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
+  auto fail = [&](Error error) { return OnFile(std::move(error), FileAction::kRead, path); };
+  auto cannot_open = [&] {
+    return fail(Error{.kind = ErrorKind::kCannotOpen, .error_number = errno});
   };
   // What the path is, before it is opened: opening a FIFO waits for a writer, and opening a
   // device can do anything.
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return fail(ReadFailure::kCannotOpen, Cause(errno));
-  if (!S_ISREG(info.st_mode)) return fail(ReadFailure::kRefused, NotRegular(info.st_mode));
+  if (::stat(path.c_str(), &info) != 0) return cannot_open();
+  if (!S_ISREG(info.st_mode)) return fail(NotRegular(info.st_mode));
   // O_NONBLOCK: should the path have become a FIFO since, the open still returns at once.
   const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return fail(ReadFailure::kCannotOpen, Cause(errno));
+  if (fd < 0) return cannot_open();
   Descriptor file(fd);
-  if (::fstat(fd, &info) != 0) return fail(ReadFailure::kRefused, Cause(errno));
-  if (!S_ISREG(info.st_mode)) return fail(ReadFailure::kRefused, NotRegular(info.st_mode));
+  if (::fstat(fd, &info) != 0) return fail(SystemError());
+  if (!S_ISREG(info.st_mode)) return fail(NotRegular(info.st_mode));
   if (static_cast<uint64_t>(info.st_size) > kMaxStageBytes)
-    return fail(ReadFailure::kRefused, Format("the file has %llu bytes, more than the ",
-                                              static_cast<unsigned long long>(info.st_size)) +
-                                           kMaxStageBytesText + " a stage file may have");
+    return fail(Error{.kind = ErrorKind::kFileTooLarge,
+                      .size = static_cast<uint64_t>(info.st_size),
+                      .limit = kMaxStageBytes});
   // Read through a small buffer that stays in the cache and appended, so the file's memory is
   // written once (no zero-fill before the read overwrites it).
   const auto size = static_cast<std::size_t>(info.st_size);
@@ -412,7 +497,7 @@ Result<std::vector<uint8_t>, ReadError> ReadWholeFile(const std::string& path) {
     const ssize_t n = ::read(fd, chunk.data(), std::min(chunk.size(), size - bytes.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(ReadFailure::kRefused, Cause(errno));
+      return fail(SystemError());
     }
     if (n == 0) break;  // the file shrank while being read
     bytes.insert(bytes.end(), chunk.data(), chunk.data() + n);
@@ -424,35 +509,34 @@ namespace {
 
 // SaveFileSafely and SaveFileStreamed: the file's bytes come from produce; whole holds them all
 // when the caller has them (for a file written in place), else they are collected for that case.
-std::optional<std::string> SaveTo(const std::string& path, const Producer& produce,
-                                  const std::span<const uint8_t>* whole) {
-  const std::string prefix = "Cannot save " + path + ": ";
+std::optional<Error> SaveTo(const std::string& path, const Producer& produce,
+                            const std::span<const uint8_t>* whole) {
   struct stat entry_info {};
   if (::lstat(path.c_str(), &entry_info) != 0) {
-    if (errno != ENOENT) return prefix + Cause(errno);
-    return SaveNewFile(path, produce, whole, prefix);
+    if (errno != ENOENT) return SystemError();
+    return SaveNewFile(path, produce, whole);
   }
   const bool link = S_ISLNK(entry_info.st_mode);
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
-    if (link && errno == ENOENT)
-      return prefix + "the symbolic link leads to a file that does not exist";
-    if (link && errno == ELOOP) return prefix + "the symbolic links form a loop";
-    return prefix + Cause(errno);
+    if (link && errno == ENOENT) return Error{.kind = ErrorKind::kDanglingLink};
+    if (link && errno == ELOOP) return Error{.kind = ErrorKind::kLinkLoop};
+    return SystemError();
   }
-  if (!S_ISREG(info.st_mode))
-    return prefix +
-           (link ? "the symbolic link leads to " + KindOf(info.st_mode) + ", not a regular file"
-                 : NotRegular(info.st_mode));
+  if (!S_ISREG(info.st_mode)) {
+    if (link)
+      return Error{.kind = ErrorKind::kLinkToNotRegularFile, .file_kind = KindOf(info.st_mode)};
+    return NotRegular(info.st_mode);
+  }
 
   // Opening for writing (without truncating) asks the system whether this user may write the
   // file, with every reason it may have to say no. O_NONBLOCK: should the name now be a FIFO, the
   // open must not wait for a reader.
   const int fd = OpenRetrying(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return prefix + Cause(errno);
+  if (fd < 0) return SystemError();
   Descriptor file(fd);
-  if (::fstat(fd, &info) != 0) return prefix + Cause(errno);
-  if (!S_ISREG(info.st_mode)) return prefix + NotRegular(info.st_mode);
+  if (::fstat(fd, &info) != 0) return SystemError();
+  if (!S_ISREG(info.st_mode)) return NotRegular(info.st_mode);
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
   // The entry to rename over: the file a chain of links ends at. A link into /proc may name no
@@ -470,8 +554,9 @@ std::optional<std::string> SaveTo(const std::string& path, const Producer& produ
   }
   Folder folder;
   if (info.st_nlink == 1 && !entry.empty() && !HasAccessList(fd) && OpenFolder(entry, folder)) {
-    std::string error;
-    switch (ReplaceByRename(folder, &info, produce, prefix, error)) {
+    std::optional<Error> error;
+    const OldFile old{fd, info};
+    switch (ReplaceByRename(folder, &old, produce, error)) {
       case Outcome::kSaved:
         return std::nullopt;
       case Outcome::kFailed:
@@ -483,27 +568,27 @@ std::optional<std::string> SaveTo(const std::string& path, const Producer& produ
   // In place only from complete content, so a producer that fails or gives up changes nothing.
   std::vector<uint8_t> collected;
   std::span<const uint8_t> bytes;
-  if (auto failed = WholeContent(produce, whole, collected, bytes, prefix)) return failed;
-  if (auto failed = WriteInPlace(fd, bytes, prefix)) return failed;
-  if (!file.Close()) return prefix + Cause(errno);
+  if (auto failed = WholeContent(produce, whole, collected, bytes)) return failed;
+  if (auto failed = WriteInPlace(fd, bytes)) return failed;
+  if (!file.Close()) return SystemError();
   return std::nullopt;
 }
 
-// A save's outcome from SaveTo's message.
-Status SaveStatus(std::optional<std::string> cause) {
-  if (cause) return Error{std::move(*cause)};
+// A save's outcome from SaveTo's cause: the error names the file.
+Status SaveStatus(const std::string& path, std::optional<Error> cause) {
+  if (cause) return OnFile(std::move(*cause), FileAction::kSave, path);
   return {};
 }
 
 }  // namespace
 
 Status SaveFileSafely(const std::string& path, std::span<const uint8_t> bytes) {
-  return SaveStatus(SaveTo(
-      path, [bytes](FileSink& sink) { return sink.Write(bytes); }, &bytes));
+  return SaveStatus(path, SaveTo(
+                              path, [bytes](FileSink& sink) { return sink.Write(bytes); }, &bytes));
 }
 
 Status SaveFileStreamed(const std::string& path, const Producer& produce) {
-  return SaveStatus(SaveTo(path, produce, nullptr));
+  return SaveStatus(path, SaveTo(path, produce, nullptr));
 }
 
 }  // namespace quillmere

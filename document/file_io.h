@@ -13,37 +13,29 @@
 
 namespace quillmere {
 
-// Why ReadWholeFile gave nothing.
-enum class ReadFailure {
-  kCannotOpen,  // the path names nothing, or nothing this user may open
-  kRefused,     // a file that is no stage file by its kind or size, or a failing read
-};
-
-// A file that could not be read: the message names the file and the cause.
-struct ReadError {
-  std::string message;
-  ReadFailure failure = ReadFailure::kRefused;
-};
-
 // Reads a whole stage file. A path that is not a regular file (a FIFO, a device such as /dev/zero,
 // a directory) is refused without being opened, so nothing can block; so is a file longer than
-// kMaxStageBytes (stage_layout.h).
-Result<std::vector<uint8_t>, ReadError> ReadWholeFile(const std::string& path);
+// kMaxStageBytes (stage_layout.h). The error is one of reading path (FileAction::kRead):
+// ErrorKind::kCannotOpen with the system's cause when the path names nothing or nothing this user
+// may open, kNotRegularFile with the file's kind, kFileTooLarge with its length and the limit,
+// kSystem when a read fails.
+Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
 
-// Saves bytes as the file at path; on failure the error names the file and the cause ("Cannot save
-// PATH: ..."), and the file at path is as it was.
+// Saves bytes as the file at path; on failure the error is one of saving path (FileAction::kSave)
+// with its cause, and the file at path is as it was.
 //
-// - A symbolic link is followed to the file it names; a link to nothing or a loop of links is
-//   refused.
+// - A symbolic link is followed to the file it names; a link to nothing (kDanglingLink) or a loop
+//   of links (kLinkLoop) is refused.
 // - An existing target that is not a regular file (a directory, a device, a FIFO, a socket) is
-//   refused and never replaced.
+//   refused and never replaced (kNotRegularFile, or kLinkToNotRegularFile behind a link).
 // - An existing file that may not be opened for writing (its mode, an immutable or append-only
 //   flag, a read-only mount) is refused with the cause that opening it gives.
 // - Otherwise the bytes go to a temporary file in the target's folder, which takes the old file's
-//   mode, owner and group, is flushed, and is renamed over the target. Where that would not be the
-//   same as writing the file itself (a file with more than one hard link, an owner or group the
-//   user may not give, an access list, a folder where no temporary file can be made or renamed),
-//   the file is written in place instead: its new size is reserved on disk first, so a full disk
+//   mode, owner, group and extended attributes, is flushed, and is renamed over the target. Where
+//   that would not be the same as writing the file itself (a file with more than one hard link, an
+//   owner or group the user may not give, an access list, an extended attribute this user may not
+//   read or give, a folder where no temporary file can be made or renamed), the file is written
+//   in place instead: its new size is reserved on disk first, so a full disk
 //   or a size limit is reported before any old byte is overwritten.
 // - Temporary files are named by TemporaryFileName; those that an earlier, interrupted save of the
 //   same target left behind are removed.
@@ -72,7 +64,7 @@ class FileSink {
 // SaveFileSafely renames a temporary file over the target the bytes are streamed into that file;
 // where it writes the file in place, the bytes are first collected whole (so such a save holds
 // the file in memory). On a failure or a cancel the old file is untouched and no temporary file is
-// left; the result names the file and the cause ("cancelled" when produce gave up without a
+// left; the result names the file and the cause (kCancelled when produce gave up without a
 // failed write).
 Status SaveFileStreamed(const std::string& path, const std::function<bool(FileSink&)>& produce);
 

@@ -1,23 +1,20 @@
-// The outcome of an operation of the core that can fail: its value, or an error whose message says
-// what failed and where. Every function that can fail returns one, and [[nodiscard]] makes its
-// callers look at it.
+// The outcome of an operation of the core that can fail: its value, or an error (error.h) that
+// says what failed, as a kind and its facts. Every function that can fail returns one, and
+// [[nodiscard]] makes its callers look at it.
 #pragma once
+
+#include "document/error.h"
 
 #include <cassert>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
 namespace quillmere {
 
-// A failure: the message a user is shown (UTF-8, no "\n").
-struct Error {
-  std::string message;
-};
-
-// The value of a successful operation, or its error (by default an Error; a custom error type has a
-// message member too).
+// The value of a successful operation, or its error.
 template <typename T, typename E = Error>
 class [[nodiscard]] Result {
  public:
@@ -42,10 +39,19 @@ class [[nodiscard]] Result {
     assert(!has_value());
     return std::get<1>(state_);
   }
-  // The error's message; empty when the operation succeeded.
-  const std::string& message() const {
-    static const std::string kNone;
-    return has_value() ? kNone : std::get<1>(state_).message;
+  // The error in English words (ErrorText); empty when the operation succeeded.
+  std::string message() const { return has_value() ? std::string() : ErrorText(error()); }
+
+  // As for std::expected: two results are equal when they hold equal values or equal errors, and a
+  // result equals a value when it holds an equal value.
+  friend bool operator==(const Result& a, const Result& b) {
+    if (a.has_value() != b.has_value()) return false;
+    return a.has_value() ? *a == *b : a.error() == b.error();
+  }
+  template <typename U>
+  friend bool operator==(const Result& result,
+                         const U& value) requires(!std::is_same_v<U, Result>) {
+    return result.has_value() && *result == value;
   }
 
  private:
@@ -75,10 +81,7 @@ class [[nodiscard]] Result<void, E> {
     assert(error_.has_value());
     return *error_;
   }
-  const std::string& message() const {
-    static const std::string kNone;
-    return error_ ? error_->message : kNone;
-  }
+  std::string message() const { return error_ ? ErrorText(*error_) : std::string(); }
 
  private:
   std::optional<E> error_;

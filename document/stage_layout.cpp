@@ -1,8 +1,6 @@
 // The canonical layout: part after part, each size from the stage's arrays.
 #include "document/stage_layout.h"
 
-#include "document/text_format.h"
-
 namespace quillmere {
 
 namespace {
@@ -105,30 +103,13 @@ std::optional<uint64_t> CanonicalSize(const StageShape& shape) {
   return PlanCanonicalLayout(shape).end;
 }
 
-std::string SizeText(uint64_t size) {
-  return Format("%llu bytes (%.1f MiB)", static_cast<unsigned long long>(size),
-                static_cast<double>(size) / (1 << 20));
-}
-
 }  // namespace
 
 Status CheckStageSize(const StageShape& shape) {
   const std::optional<uint64_t> size = CanonicalSize(shape);
   if (size && *size <= kMaxStageBytes) return {};
-  return Error{"the stage is too large: it needs a file of " +
-               (size ? SizeText(*size) : std::string("more than 1 TiB")) + ", more than the " +
-               kMaxStageBytesText + " a stage file may have"};
-}
-
-Status CheckStageSizeJapanese(const StageShape& shape) {
-  const std::optional<uint64_t> size = CanonicalSize(shape);
-  if (size && *size <= kMaxStageBytes) return {};
-  const std::string needed =
-      size ? Format("%llu バイト (%.1f MiB)", static_cast<unsigned long long>(*size),
-                    static_cast<double>(*size) / (1 << 20))
-           : std::string("1 TiB を超える大きさ");
-  return Error{"ステージが大きすぎます: ファイルにすると " + needed +
-               " になり、ステージファイルの上限 " + kMaxStageBytesText + " を超えます"};
+  return Error{
+      .kind = ErrorKind::kStageTooLarge, .size = size.value_or(0), .limit = kMaxStageBytes};
 }
 
 }  // namespace quillmere

@@ -17,7 +17,6 @@ namespace quillmere {
 // file, so this is also the memory budget of a loaded stage), and the writer writes no longer file.
 // One limit for all three, so every file the writer writes, the reader reads.
 inline constexpr uint64_t kMaxStageBytes = uint64_t{256} << 20;
-inline constexpr const char* kMaxStageBytesText = "256 MiB";
 // Every offset of the layout is a 32-bit word.
 static_assert(kMaxStageBytes <= uint64_t{0xFFFFFFFF});
 
@@ -53,10 +52,8 @@ struct CanonicalLayout {
 
 CanonicalLayout PlanCanonicalLayout(const StageShape& shape);
 
-// Success when a stage of this shape fits the limit; otherwise the refusal, "the stage is too
-// large: ...", naming the size its file would have and the limit.
+// Success when a stage of this shape fits the limit; otherwise ErrorKind::kStageTooLarge with the
+// size its file would have and the limit.
 Status CheckStageSize(const StageShape& shape);
-// The same refusal in Japanese, as the window shows it.
-Status CheckStageSizeJapanese(const StageShape& shape);
 
 }  // namespace quillmere

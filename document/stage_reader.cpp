@@ -24,25 +24,17 @@ class Reader {
   bool ReadAll();
   const StageShape& shape() const { return shape_; }
   std::vector<std::string>& log() { return log_; }
-  std::string& error() { return error_; }
-  std::string& error_japanese() { return error_japanese_; }
+  Error& error() { return error_; }
   Stage& stage() { return stage_; }
 
  private:
   void Log(std::string line) { log_.push_back(std::move(line)); }
 
-  // The refusal: the section, its offset and what did not fit, in English and in Japanese.
-  bool Refuse(std::string message, std::string japanese) {
-    error_ = std::move(message);
-    error_japanese_ = std::move(japanese);
+  // The refusal: the section, its offset and what did not fit.
+  bool Refuse(Error error) {
+    error_ = std::move(error);
+    error_.size = bytes_.size();
     return false;
-  }
-
-  std::string FileLength() const {
-    return Format("(0x%08llX bytes)", static_cast<unsigned long long>(bytes_.size()));
-  }
-  std::string FileLengthJapanese() const {
-    return Format("(ファイルは 0x%08llX バイト)", static_cast<unsigned long long>(bytes_.size()));
   }
 
   // True when length bytes from offset lie inside the file.
@@ -53,27 +45,21 @@ class Reader {
   // A fixed-size block of a section.
   bool NeedBlock(const char* section, uint32_t offset, uint64_t length) {
     if (Fits(offset, length)) return true;
-    return Refuse(Format("%s at 0x%08X: %llu bytes run past the end of the file ", section, offset,
-                         static_cast<unsigned long long>(length)) +
-                      FileLength(),
-                  Format("%s (0x%08X): %llu バイトがファイルの終わりを越えています ", section,
-                         offset, static_cast<unsigned long long>(length)) +
-                      FileLengthJapanese());
+    return Refuse(
+        {.kind = ErrorKind::kBlockPastEnd, .section = section, .offset = offset, .count = length});
   }
 
-  // count records of record_size bytes starting at start, which belongs to the section at offset;
-  // one and many name the records in the singular and the plural. No record reads nothing, so
-  // fits anywhere.
+  // count records of record_size bytes starting at start, which belongs to the section at offset.
+  // No record reads nothing, so fits anywhere.
   bool NeedRecords(const char* section, uint32_t offset, uint64_t start, uint32_t count,
-                   uint32_t record_size, const char* one, const char* many) {
+                   uint32_t record_size, RecordNoun noun) {
     if (count == 0 || Fits(start, static_cast<uint64_t>(count) * record_size)) return true;
-    return Refuse(
-        Format("%s at 0x%08X: %u %s of %u bytes %s past the end of the file ", section, offset,
-               count, count == 1 ? one : many, record_size, count == 1 ? "runs" : "run") +
-            FileLength(),
-        Format("%s (0x%08X): %u 件 (各 %u バイト) がファイルの終わりを越えています ", section,
-               offset, count, record_size) +
-            FileLengthJapanese());
+    return Refuse({.kind = ErrorKind::kRecordsPastEnd,
+                   .section = section,
+                   .offset = offset,
+                   .count = count,
+                   .noun = noun,
+                   .item_bytes = record_size});
   }
 
   // A width x height grid of cell_size-byte cells starting at start; the product is checked without
@@ -82,13 +68,12 @@ class Reader {
                 uint32_t height, uint32_t cell_size) {
     const uint64_t room = start <= bytes_.size() ? (bytes_.size() - start) / cell_size : 0;
     if (start <= bytes_.size() && (width == 0 || height <= room / width)) return true;
-    return Refuse(
-        Format("%s at 0x%08X: %u x %u cells of %u bytes run past the end of the file ", section,
-               offset, width, height, cell_size) +
-            FileLength(),
-        Format("%s (0x%08X): %u x %u セル (各 %u バイト) がファイルの終わりを越えています ",
-               section, offset, width, height, cell_size) +
-            FileLengthJapanese());
+    return Refuse({.kind = ErrorKind::kGridPastEnd,
+                   .section = section,
+                   .offset = offset,
+                   .item_bytes = cell_size,
+                   .width = width,
+                   .height = height});
   }
 
   uint32_t Word(uint64_t at) const { return LoadBig32(bytes_.data() + at); }
@@ -108,7 +93,7 @@ class Reader {
     if (!NeedBlock(section, offset, kCountBytes)) return false;
     const uint32_t count = Word(offset);
     const uint64_t records_at = uint64_t{offset} + kCountBytes;
-    if (!NeedRecords(section, offset, records_at, count, kRecordBytes<Record>, "record", "records"))
+    if (!NeedRecords(section, offset, records_at, count, kRecordBytes<Record>, RecordNoun::kRecord))
       return false;
     length = count;
     if (decode_) out = LoadRecords<Record>(records_at, count);
@@ -131,8 +116,7 @@ class Reader {
   StageShape shape_;
   Stage stage_;
   std::vector<std::string> log_;
-  std::string error_;
-  std::string error_japanese_;
+  Error error_;
 };
 
 void Reader::ReadHeader() {
@@ -206,7 +190,7 @@ bool Reader::ReadSection3() {
     bank.data_offset = LoadBig32(p + 20);
     const std::string data_name = name + " data";
     if (!NeedRecords(data_name.c_str(), bank.data_offset, bank.data_offset, bank.count,
-                     kBankEntryBytes, "entry", "entries"))
+                     kBankEntryBytes, RecordNoun::kEntry))
       return false;
     shape_.bank_entries[i] = bank.count;
     if (!decode_) continue;
@@ -263,12 +247,7 @@ bool Reader::ReadBgm() {
   if (!NeedBlock("BGM name", name_pos, kNameLengthBytes)) return false;
   const uint32_t length = Word(name_pos);
   if (length == 0xFFFFFFFFu || !Fits(uint64_t{name_pos} + kNameLengthBytes, length))
-    return Refuse(Format("BGM name at 0x%08X: a name of %u bytes runs past the end of the file ",
-                         name_pos, length) +
-                      FileLength(),
-                  Format("BGM name (0x%08X): %u バイトの名前がファイルの終わりを越えています ",
-                         name_pos, length) +
-                      FileLengthJapanese());
+    return Refuse({.kind = ErrorKind::kNamePastEnd, .offset = name_pos, .count = length});
   const std::string_view name(
       reinterpret_cast<const char*>(bytes_.data()) + name_pos + kNameLengthBytes, length);
   shape_.bgm_name_bytes = length;
@@ -324,10 +303,7 @@ bool Reader::ReadObj2() {
     const uint32_t group_at = stage_.obj2_offsets[i];
     const std::string name = Format("Obj2 group %d", i);
     // Position 0 is the file header, never a group.
-    if (group_at == 0)
-      return Refuse(
-          name + " at 0x00000000: the offset points at the file header, not at a group",
-          name + " (0x00000000): オフセットがグループではなくファイルヘッダーを指しています");
+    if (group_at == 0) return Refuse({.kind = ErrorKind::kGroupAtHeader, .section = name});
     if (!NeedBlock(name.c_str(), group_at, kRecordBytes<Obj2Group>)) return false;
     Obj2Group& group = stage_.obj2_groups[i];
     const uint8_t* p = bytes_.data() + group_at;
@@ -338,8 +314,8 @@ bool Reader::ReadObj2() {
     // The items follow the header directly; the item offset field is carried, not followed.
     if (count) {
       const uint64_t items_at = uint64_t{group_at} + kRecordBytes<Obj2Group>;
-      if (!NeedRecords(name.c_str(), group_at, items_at, count, kRecordBytes<Obj2Item>, "item",
-                       "items"))
+      if (!NeedRecords(name.c_str(), group_at, items_at, count, kRecordBytes<Obj2Item>,
+                       RecordNoun::kItem))
         return false;
       shape_.obj2_items[i] = count;
       if (decode_) stage_.obj2_items[i] = LoadRecords<Obj2Item>(items_at, count);
@@ -381,29 +357,20 @@ bool Reader::ReadAll() {
 
 LoadResult ReadStage(std::span<const uint8_t> bytes) {
   if (bytes.size() < 4 || LoadBig32(bytes.data()) != kStageMagic) {
-    return {LoadError{LoadStatus::kBadMagic, kBadMagicMessage, kBadMagicMessage}, {}};
+    return {Error{.kind = ErrorKind::kBadMagic}, {}};
   }
-  auto refuse = [](std::vector<std::string>&& log, std::string&& error,
-                   std::string&& japanese) -> LoadResult {
-    log.push_back(error + "\n");
-    return {LoadError{LoadStatus::kBroken, std::move(error), std::move(japanese)}, std::move(log)};
+  auto refuse = [](std::vector<std::string>&& log, Error&& error) -> LoadResult {
+    log.push_back(ErrorText(error) + "\n");
+    return {std::move(error), std::move(log)};
   };
   // Sections may share their bytes, so a small file can describe a stage many times its size:
   // the whole stage is measured before anything is reserved for it.
   Reader measure(bytes, false);
-  if (!measure.ReadAll())
-    return refuse(std::move(measure.log()), std::move(measure.error()),
-                  std::move(measure.error_japanese()));
-  if (const Status fits = CheckStageSize(measure.shape()); !fits) {
-    std::string refusal = fits.message();
-    refusal.front() = 'T';
-    return refuse(std::move(measure.log()), std::move(refusal),
-                  std::string(CheckStageSizeJapanese(measure.shape()).message()));
-  }
+  if (!measure.ReadAll()) return refuse(std::move(measure.log()), std::move(measure.error()));
+  if (const Status fits = CheckStageSize(measure.shape()); !fits)
+    return refuse(std::move(measure.log()), Error(fits.error()));
   Reader decode(bytes, true);
-  if (!decode.ReadAll())
-    return refuse(std::move(decode.log()), std::move(decode.error()),
-                  std::move(decode.error_japanese()));
+  if (!decode.ReadAll()) return refuse(std::move(decode.log()), std::move(decode.error()));
   return {std::move(decode.stage()), std::move(decode.log())};
 }
 

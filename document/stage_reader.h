@@ -21,26 +21,20 @@ enum class LoadStatus {
   kBroken,    // a count, size or offset does not fit the file; log ends with the refusal
 };
 
-// A refused stage file.
-struct LoadError {
-  LoadStatus status = LoadStatus::kBroken;  // kBadMagic or kBroken
-  std::string message;                      // the refusal (UTF-8, no "\n")
-  // The same refusal in Japanese, as the window shows it (the log and message stay English for the
-  // command-line tool); for kBadMagic the same text as message.
-  std::string message_japanese;
-};
-
 struct LoadResult {
-  Result<Stage, LoadError> stage;  // the complete new stage, or the refusal
-  std::vector<std::string> log;    // the load log, one entry per line, each ending in "\n" (UTF-8)
+  // The complete new stage, or the refusal: ErrorKind::kBadMagic, or what did not fit and where
+  // (the section, its offset, the count and size that did not fit, the file's length).
+  Result<Stage> stage;
+  // The load log, one entry per line, each ending in "\n" (UTF-8); after a refusal its last line
+  // is the refusal in English.
+  std::vector<std::string> log;
 
-  LoadStatus status() const { return stage ? LoadStatus::kLoaded : stage.error().status; }
-  // The refusal, in English and in Japanese; empty when the stage was loaded.
-  const std::string& error() const { return stage.message(); }
-  const std::string& error_japanese() const {
-    static const std::string kNone;
-    return stage ? kNone : stage.error().message_japanese;
+  LoadStatus status() const {
+    if (stage) return LoadStatus::kLoaded;
+    return stage.error().kind == ErrorKind::kBadMagic ? LoadStatus::kBadMagic : LoadStatus::kBroken;
   }
+  // The refusal in English; empty when the stage was loaded.
+  std::string error() const { return stage.message(); }
 };
 
 // The message of a file that does not begin with "XBIN".

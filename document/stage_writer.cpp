@@ -56,11 +56,9 @@ class Out {
 
 }  // namespace
 
-Status CheckWritable(const Stage& stage) { return CheckStageSize(ShapeOf(stage)); }
-
-std::vector<uint8_t> WriteStage(const Stage& s) {
+Result<std::vector<uint8_t>> WriteStage(const Stage& s) {
   const StageShape shape = ShapeOf(s);
-  if (!CheckStageSize(shape)) return {};
+  if (Status fits = CheckStageSize(shape); !fits) return fits.error();
   const CanonicalLayout o = PlanCanonicalLayout(shape);
   std::vector<uint8_t> bytes;
   bytes.reserve(static_cast<std::size_t>(o.end));

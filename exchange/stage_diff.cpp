@@ -2,11 +2,10 @@
 
 #include "catalogue/catalogues.h"
 #include "document/text_format.h"
+#include "exchange/json_writer.h"
 #include "fields/record_fields.h"
 
 #include <algorithm>
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
 #include <string_view>
 
 namespace quillmere {
@@ -15,8 +14,10 @@ namespace {
 
 DiffValue Absent() { return {}; }
 
-DiffValue Unsigned(uint32_t value, std::string_view name = {}) {
-  return {DiffValue::Kind::kUnsigned, value, {}, std::string(name)};
+DiffValue Unsigned(uint32_t value) { return {DiffValue::Kind::kUnsigned, value, {}, {}}; }
+
+DiffValue Coded(uint32_t code, std::string_view name) {
+  return {DiffValue::Kind::kCoded, code, {}, std::string(name)};
 }
 
 DiffValue Signed(int32_t value) {
@@ -31,10 +32,12 @@ DiffValue NameText(const std::optional<std::string>& name) {
   return {DiffValue::Kind::kName, 0, WidenToUtf8(*name), {}};
 }
 
+// A grid cell's hexadecimal word; absent where the grid has no such cell.
 template <typename Cell>
-std::string CellText(Cell cell) {
-  return sizeof(Cell) == 2 ? Format("%04x", static_cast<unsigned>(cell))
-                           : Format("%08x", static_cast<unsigned>(cell));
+DiffValue CellValue(const std::optional<Cell>& cell) {
+  if (!cell) return Absent();
+  return Text(sizeof(Cell) == 2 ? Format("%04x", static_cast<unsigned>(*cell))
+                                : Format("%08x", static_cast<unsigned>(*cell)));
 }
 
 bool IsLayoutField(std::string_view name) {
@@ -47,7 +50,8 @@ class Differ {
 
   void Field(const std::string& where, DiffValue old_value, DiffValue new_value) {
     if (old_value == new_value) return;
-    diff_.differences.push_back({where, std::move(old_value), std::move(new_value), {}, 0, 0});
+    diff_.differences.push_back(
+        {where, std::move(old_value), std::move(new_value), {}, 0, 0, std::nullopt, 0});
   }
 
   template <typename Record>
@@ -61,8 +65,8 @@ class Differ {
       if (field.signed_word) {
         Field(where, Signed(a.*field.signed_word), Signed(b.*field.signed_word));
       } else if (field.catalogue_name) {
-        Field(where, Unsigned(old_word, field.catalogue_name(a)),
-              Unsigned(new_word, field.catalogue_name(b)));
+        Field(where, Coded(old_word, field.catalogue_name(a)),
+              Coded(new_word, field.catalogue_name(b)));
       } else {
         Field(where, Unsigned(old_word), Unsigned(new_word));
       }
@@ -91,49 +95,87 @@ class Differ {
     }
   }
 
+  // One stage's side of a grid: its elements, and the map's size, with which every grid is
+  // addressed.
   template <typename Cell>
-  void Grid(const std::string& key, uint32_t old_width, uint32_t old_height,
-            const std::optional<std::vector<Cell>>& a, uint32_t new_width, uint32_t new_height,
-            const std::optional<std::vector<Cell>>& b) {
-    Field(key + ".width", Unsigned(old_width), Unsigned(new_width));
-    Field(key + ".height", Unsigned(old_height), Unsigned(new_height));
-    if (!a || !b) {
-      Field(key + ".cells", a ? Text("present") : Absent(), b ? Text("present") : Absent());
+  struct GridSide {
+    const std::optional<std::vector<Cell>>& cells;
+    uint32_t map_width;
+    uint32_t map_height;
+
+    // The value of cell (column, row): element map_width x row + column; nothing beyond a shorter
+    // grid, which has no such cell.
+    std::optional<Cell> At(uint32_t column, uint32_t row) const {
+      return Element(static_cast<uint64_t>(map_width) * row + column);
+    }
+    std::optional<Cell> Element(uint64_t index) const {
+      if (index >= cells->size()) return std::nullopt;
+      return (*cells)[index];
+    }
+    // How many elements a cell addresses (those from there on no cell does).
+    uint64_t Addressed() const { return static_cast<uint64_t>(map_width) * map_height; }
+  };
+
+  // A grid's cells by coordinates, as the renderer and the inspector address them: cell (c, r)
+  // of every grid is its element map_width x r + c, whatever the grid's own width and height. The
+  // cells both maps have are compared (where the maps' sizes differ, the size lines say so);
+  // a cell one grid has and the other lacks is absent on that side. Runs of cells along a row
+  // that changed alike are one difference. The elements that no cell addresses, past
+  // map_width x map_height in both stages, are compared by their index apart.
+  template <typename Cell>
+  void Grid(const std::string& key, const GridSide<Cell>& a, const GridSide<Cell>& b) {
+    if (!a.cells || !b.cells) {
+      Field(key + ".cells", a.cells ? Text("present") : Absent(),
+            b.cells ? Text("present") : Absent());
       return;
     }
-    // The cells both grids have, by coordinates; a grid whose cells do not fill its size (never
-    // so in a loaded stage) is compared as far as both reach.
-    const uint32_t width = std::min(old_width, new_width);
-    const uint32_t height = std::min(old_height, new_height);
+    const uint32_t width = std::min(a.map_width, b.map_width);
+    const uint32_t height = std::min(a.map_height, b.map_height);
     for (uint32_t r = 0; r < height; ++r) {
       uint32_t c = 0;
       while (c < width) {
-        const uint64_t i = static_cast<uint64_t>(old_width) * r + c;
-        const uint64_t j = static_cast<uint64_t>(new_width) * r + c;
-        if (i >= a->size() || j >= b->size()) break;
-        const Cell old_cell = (*a)[i];
-        const Cell new_cell = (*b)[j];
+        const std::optional<Cell> old_cell = a.At(c, r);
+        const std::optional<Cell> new_cell = b.At(c, r);
         if (old_cell == new_cell) {
           ++c;
           continue;
         }
-        // A run: the following cells of the row that changed from the same value to the same
-        // value.
         uint32_t last = c;
-        while (last + 1 < width && i + (last + 1 - c) < a->size() &&
-               j + (last + 1 - c) < b->size() && (*a)[i + (last + 1 - c)] == old_cell &&
-               (*b)[j + (last + 1 - c)] == new_cell) {
+        while (last + 1 < width && a.At(last + 1, r) == old_cell && b.At(last + 1, r) == new_cell) {
           ++last;
         }
         if (runs_ < run_limit_) {
-          StageDifference run{key, Text(CellText(old_cell)), Text(CellText(new_cell)), r, c, last};
-          diff_.differences.push_back(std::move(run));
+          diff_.differences.push_back(
+              {key, CellValue(old_cell), CellValue(new_cell), r, c, last, std::nullopt, 0});
           ++runs_;
         } else {
           diff_.cells_left_out += last - c + 1;
         }
         c = last + 1;
       }
+    }
+    const uint64_t end = std::max<uint64_t>(a.cells->size(), b.cells->size());
+    uint64_t i = std::max(a.Addressed(), b.Addressed());
+    while (i < end) {
+      const std::optional<Cell> old_element = a.Element(i);
+      const std::optional<Cell> new_element = b.Element(i);
+      if (old_element == new_element) {
+        ++i;
+        continue;
+      }
+      uint64_t last = i;
+      while (last + 1 < end && a.Element(last + 1) == old_element &&
+             b.Element(last + 1) == new_element) {
+        ++last;
+      }
+      if (runs_ < run_limit_) {
+        diff_.differences.push_back(
+            {key, CellValue(old_element), CellValue(new_element), std::nullopt, 0, 0, i, last});
+        ++runs_;
+      } else {
+        diff_.elements_left_out += last - i + 1;
+      }
+      i = last + 1;
     }
   }
 
@@ -206,8 +248,9 @@ std::string ValueText(const DiffValue& value) {
     case DiffValue::Kind::kAbsent:
       return "absent";
     case DiffValue::Kind::kUnsigned:
-      return value.name.empty() && value.text.empty() ? Format("%u", value.number)
-                                                      : CatalogueLabel(value.number, value.name);
+      return Format("%u", value.number);
+    case DiffValue::Kind::kCoded:
+      return CatalogueLabel(value.number, value.name);
     case DiffValue::Kind::kSigned:
       return Format("%d", static_cast<int32_t>(value.number));
     case DiffValue::Kind::kText:
@@ -219,6 +262,15 @@ std::string ValueText(const DiffValue& value) {
 }
 
 std::string WhereText(const StageDifference& d) {
+  if (d.first_element) {
+    if (*d.first_element == d.last_element) {
+      return Format("%s element [%llu]", d.where.c_str(),
+                    static_cast<unsigned long long>(d.last_element));
+    }
+    return Format("%s elements [%llu..%llu]", d.where.c_str(),
+                  static_cast<unsigned long long>(*d.first_element),
+                  static_cast<unsigned long long>(d.last_element));
+  }
   if (!d.row) return d.where;
   if (d.first_column == d.last_column)
     return Format("%s (%u,%u)", d.where.c_str(), d.first_column, *d.row);
@@ -226,11 +278,9 @@ std::string WhereText(const StageDifference& d) {
                 *d.row);
 }
 
-using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+using Writer = JsonPrettyWriter;
 
-void WriteString(Writer& w, std::string_view text) {
-  w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
-}
+void WriteString(Writer& w, std::string_view text) { JsonString(w, text); }
 
 void WriteValue(Writer& w, const DiffValue& value) {
   switch (value.kind) {
@@ -238,10 +288,9 @@ void WriteValue(Writer& w, const DiffValue& value) {
       w.Null();
       return;
     case DiffValue::Kind::kUnsigned:
-      if (value.name.empty()) {
-        w.Uint(value.number);
-        return;
-      }
+      w.Uint(value.number);
+      return;
+    case DiffValue::Kind::kCoded:
       w.StartObject();
       w.Key("code");
       w.Uint(value.number);
@@ -271,18 +320,27 @@ StageDiff DiffStages(const Stage& a, const Stage& b, std::size_t cell_run_limit)
   d.Records("bosses", a.bosses, b.bosses);
   d.Records("spcobjs", a.spcobjs, b.spcobjs);
   d.Field("map.x0", Unsigned(a.map_x0), Unsigned(b.map_x0));
-  d.Grid("map", a.map_width, a.map_height, a.map_cells, b.map_width, b.map_height, b.map_cells);
+  d.Field("map.width", Unsigned(a.map_width), Unsigned(b.map_width));
+  d.Field("map.height", Unsigned(a.map_height), Unsigned(b.map_height));
+  d.Grid<uint32_t>("map", {a.map_cells, a.map_width, a.map_height},
+                   {b.map_cells, b.map_width, b.map_height});
   d.Banks(a, b);
   const char* layers[] = {"submaps[0]", "submaps[1]", "submaps[2]"};
   for (int k = 0; k < 3; ++k) {
-    d.Grid(layers[k], a.submaps[k].width, a.submaps[k].height, a.submaps[k].cells,
-           b.submaps[k].width, b.submaps[k].height, b.submaps[k].cells);
+    const SubMap& x = a.submaps[k];
+    const SubMap& y = b.submaps[k];
+    d.Field(std::string(layers[k]) + ".width", Unsigned(x.width), Unsigned(y.width));
+    d.Field(std::string(layers[k]) + ".height", Unsigned(x.height), Unsigned(y.height));
+    d.Grid<uint32_t>(layers[k], {x.cells, a.map_width, a.map_height},
+                     {y.cells, b.map_width, b.map_height});
   }
   d.Records("subsection3", a.subsection3, b.subsection3);
   d.Records("foes", a.foes, b.foes);
   d.RecordFields("bgm_block", a.bgm_block, b.bgm_block);
-  d.Grid("epmap", a.epmap_width, a.epmap_height, a.epmap_cells, b.epmap_width, b.epmap_height,
-         b.epmap_cells);
+  d.Field("epmap.width", Unsigned(a.epmap_width), Unsigned(b.epmap_width));
+  d.Field("epmap.height", Unsigned(a.epmap_height), Unsigned(b.epmap_height));
+  d.Grid<uint16_t>("epmap", {a.epmap_cells, a.map_width, a.map_height},
+                   {b.epmap_cells, b.map_width, b.map_height});
   d.Records("eps", a.eps, b.eps);
   d.Obj2(a, b);
   d.Records("supplies", a.supplies, b.supplies);
@@ -297,12 +355,16 @@ std::string DiffText(const StageDiff& diff) {
   if (diff.cells_left_out > 0) {
     text += Format("... and %zu more cells differ\n", diff.cells_left_out);
   }
+  if (diff.elements_left_out > 0) {
+    text += Format("... and %zu more elements differ\n", diff.elements_left_out);
+  }
   return text;
 }
 
 std::string DiffJson(const StageDiff& diff, const std::string& old_name,
                      const std::string& new_name) {
-  rapidjson::StringBuffer buffer;
+  std::string text;
+  JsonOutput buffer(text);
   Writer w(buffer);
   w.SetIndent(' ', 2);
   w.StartObject();
@@ -311,7 +373,7 @@ std::string DiffJson(const StageDiff& diff, const std::string& old_name,
   w.Key("new");
   WriteString(w, new_name);
   w.Key("equal");
-  w.Bool(diff.differences.empty() && diff.cells_left_out == 0);
+  w.Bool(diff.equal());
   w.Key("differences");
   w.StartArray();
   for (const StageDifference& d : diff.differences) {
@@ -327,6 +389,13 @@ std::string DiffJson(const StageDiff& diff, const std::string& old_name,
       w.Uint(d.last_column);
       w.EndArray();
     }
+    if (d.first_element) {
+      w.Key("elements");
+      w.StartArray();
+      w.Uint64(*d.first_element);
+      w.Uint64(d.last_element);
+      w.EndArray();
+    }
     w.Key("old");
     WriteValue(w, d.old_value);
     w.Key("new");
@@ -336,8 +405,12 @@ std::string DiffJson(const StageDiff& diff, const std::string& old_name,
   w.EndArray();
   w.Key("cells_left_out");
   w.Uint64(diff.cells_left_out);
+  w.Key("elements_left_out");
+  w.Uint64(diff.elements_left_out);
   w.EndObject();
-  return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+  buffer.Put('\n');
+  (void)buffer.Finish();  // without a sink nothing can fail
+  return text;
 }
 
 }  // namespace quillmere

@@ -17,12 +17,12 @@ namespace quillmere {
 
 // One side of a difference.
 struct DiffValue {
-  enum class Kind { kAbsent, kUnsigned, kSigned, kText, kName };
+  enum class Kind { kAbsent, kUnsigned, kSigned, kCoded, kText, kName };
   Kind kind = Kind::kAbsent;
-  uint32_t number = 0;  // kUnsigned, or kSigned's bits
+  uint32_t number = 0;  // kUnsigned, kCoded's code, or kSigned's bits
   std::string text;     // kText: a grid cell's hexadecimal word, "present", "3 records"; kName: the
                         // BGM name, each byte the character of the same code
-  std::string name;     // a coded field's catalogue name
+  std::string name;     // kCoded: the code's catalogue name, which may be empty
 
   bool operator==(const DiffValue&) const = default;
 };
@@ -35,24 +35,41 @@ struct StageDifference {
   std::optional<uint32_t> row;
   uint32_t first_column = 0;
   uint32_t last_column = 0;
+  // For a grid's elements that no cell addresses (those past the map's map_width x map_height):
+  // the run of indices first..last that changed alike.
+  std::optional<uint64_t> first_element;
+  uint64_t last_element = 0;
 };
 
 struct StageDiff {
   std::vector<StageDifference> differences;
-  // Cell runs left out after the limit, per the whole diff (their cells are still counted here).
+  // Runs left out after the limit, per the whole diff: their cells, and their elements that no
+  // cell addresses, are still counted here.
   std::size_t cells_left_out = 0;
+  std::size_t elements_left_out = 0;
+
+  bool equal() const {
+    return differences.empty() && cells_left_out == 0 && elements_left_out == 0;
+  }
 };
 
-// The differences from old_stage to new_stage, in file order. At most cell_run_limit runs of cells
-// are listed in all; the cells of the others are counted in cells_left_out.
+// The differences from old_stage to new_stage, in file order. Every grid (the map, the SubMaps,
+// the EpMap) is addressed with its stage's map_width and map_height, as the renderer and the cell
+// inspector address it: cell (c, r) is element map_width x r + c, whatever the grid's own width
+// and height, and an element beyond a shorter grid is no cell (absent). The cells both maps have
+// are compared by coordinates; the elements past map_width x map_height of both stages, which no
+// cell addresses, are compared by index apart. At most cell_run_limit runs of cells or elements
+// are listed in all; the others are counted in cells_left_out and elements_left_out.
 StageDiff DiffStages(const Stage& old_stage, const Stage& new_stage,
                      std::size_t cell_run_limit = 1000);
 
-// The diff as lines of text: "foes[2].x: 100 -> 120", "map (3,0)-(7,0): 01000000 -> 00000000",
-// "bosses[2]: absent -> present".
+// The diff as lines of text, a coded field with its catalogue label as the object list shows it
+// ("3 - [瓦多迪]", "0 - []"): "foes[2].x: 100 -> 120", "map (3,0)-(7,0): 01000000 -> 00000000",
+// "submaps[1] elements [15..17]: ffff00ff -> 01020304", "bosses[2]: absent -> present".
 std::string DiffText(const StageDiff& diff);
 
-// The diff as a JSON document naming the two files.
+// The diff as a JSON document naming the two files; a coded field is {"code": N, "name": "..."},
+// as the stage's JSON form writes it, also where the name is empty.
 std::string DiffJson(const StageDiff& diff, const std::string& old_name,
                      const std::string& new_name);
 

@@ -1,6 +1,7 @@
 #include "exchange/stage_json.h"
 
 #include "document/text_format.h"
+#include "exchange/json_writer.h"
 #include "fields/record_fields.h"
 
 #include <algorithm>
@@ -10,9 +11,12 @@
 #include <optional>
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
-#include <rapidjson/prettywriter.h>
 #include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quillmere {
 
@@ -20,74 +24,7 @@ namespace {
 
 using Value = rapidjson::Value;
 
-// Where the writer puts the document: a text that is the whole document, or, with a sink, a
-// chunk of it that goes to the sink whenever it is full and is then used again, so a document of
-// any length takes one chunk of memory. The text is sized ahead and written through a cursor:
-// the writer reserves room for what it is about to put (PutReserve below) and then puts each
-// character unchecked, as it does into its own buffers.
-class TextOutput {
- public:
-  using Ch = char;
-  static constexpr std::size_t kChunk = std::size_t{1} << 20;
-
-  // expected: the length to make room for at first (ignored with a sink, which takes a chunk).
-  TextOutput(std::string& text, std::size_t expected, FileSink* sink = nullptr)
-      : text_(text), sink_(sink) {
-    text_.resize(sink ? kChunk : std::max<std::size_t>(expected, 4096));
-    data_ = text_.data();
-  }
-  void Put(char c) {
-    Reserve(1);
-    data_[size_++] = c;
-  }
-  void PutUnchecked(char c) { data_[size_++] = c; }
-  void Flush() {}
-  void Reserve(std::size_t count) {
-    if (count > text_.size() - size_) MakeRoom(count);
-  }
-  // Room for count characters at the end, for the caller to fill.
-  char* Push(std::size_t count) {
-    Reserve(count);
-    char* at = data_ + size_;
-    size_ += count;
-    return at;
-  }
-  // Ends the document: the text is cut to its length, or the rest goes to the sink. False when a
-  // write to the sink failed (what followed it was dropped).
-  bool Finish() {
-    Drain();
-    if (!sink_) text_.resize(size_);
-    return ok_;
-  }
-
- private:
-  void Drain() {
-    if (!sink_) return;
-    if (ok_ && size_ > 0) {
-      ok_ = sink_->Write(std::span(reinterpret_cast<const uint8_t*>(data_), size_));
-    }
-    size_ = 0;
-  }
-  void MakeRoom(std::size_t count) {
-    Drain();
-    if (count <= text_.size() - size_) return;
-    text_.resize(std::max(2 * text_.size(), size_ + count));
-    data_ = text_.data();
-  }
-
-  std::string& text_;
-  FileSink* sink_;
-  char* data_ = nullptr;
-  std::size_t size_ = 0;
-  bool ok_ = true;
-};
-
-// The writer's way to put characters, found for TextOutput by argument-dependent lookup.
-void PutReserve(TextOutput& out, std::size_t count) { out.Reserve(count); }
-void PutUnsafe(TextOutput& out, char c) { out.PutUnchecked(c); }
-void PutN(TextOutput& out, char c, std::size_t n) { std::memset(out.Push(n), c, n); }
-
-using Writer = rapidjson::PrettyWriter<TextOutput>;
+using Writer = JsonPrettyWriter;
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
@@ -109,9 +46,7 @@ std::string HexBytes(const uint8_t* bytes, std::size_t count) {
 
 // ---- Writing -------------------------------------------------------------------------------
 
-void String(Writer& w, std::string_view text) {
-  w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
-}
+void String(Writer& w, std::string_view text) { JsonString(w, text); }
 
 template <typename Record>
 void WriteRecord(Writer& w, const Record& record) {
@@ -176,7 +111,7 @@ void PutHexCell(uint32_t value, char* out) {
 
 // Rows of hexadecimal words, row 0 (the bottom row) first, cells apart by one blank.
 template <typename Cell>
-void WriteGridCells(Writer& w, TextOutput& buffer, uint32_t width, uint32_t height,
+void WriteGridCells(Writer& w, JsonOutput& buffer, uint32_t width, uint32_t height,
                     const std::optional<std::vector<Cell>>& cells) {
   constexpr int kDigits = 2 * sizeof(Cell);
   if (!cells) {
@@ -206,7 +141,7 @@ void WriteGridCells(Writer& w, TextOutput& buffer, uint32_t width, uint32_t heig
 }
 
 template <typename Cell>
-void WriteGrid(Writer& w, TextOutput& buffer, const char* x0_key, uint32_t x0, const char* x4_key,
+void WriteGrid(Writer& w, JsonOutput& buffer, const char* x0_key, uint32_t x0, const char* x4_key,
                uint32_t x4, uint32_t width, uint32_t height,
                const std::optional<std::vector<Cell>>& cells) {
   w.StartObject();
@@ -375,12 +310,57 @@ int32_t ReadI32(const Value& value, const Path& path) {
   return value.GetInt();
 }
 
+[[noreturn]] void FailUtf8(const Path& path, std::size_t at, const std::string& why) {
+  Fail(path, Format("not UTF-8 at byte %zu of the text: %s", at, why.c_str()));
+}
+
+// Refuses a text that is not UTF-8, naming the byte (of the text as read, escapes decoded) where
+// it goes wrong: a byte that begins no character (a continuation byte standing alone, 0xC0, 0xC1,
+// 0xF5 to 0xFF), a character cut short, an overlong form, a surrogate (U+D800 to U+DFFF, which
+// also a lone \udc00 escape gives) or a code beyond U+10FFFF. Only texts whose content is taken as
+// it stands are checked so; every other text of the form must equal a name or be hexadecimal
+// digits, which invalid UTF-8 never is.
+void ExpectUtf8(std::string_view text, const Path& path) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<uint8_t>(text[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    if (lead < 0xC0) FailUtf8(path, i, Format("0x%02X continues no character", lead));
+    if (lead < 0xC2) FailUtf8(path, i, Format("0x%02X begins only overlong forms", lead));
+    if (lead > 0xF4) FailUtf8(path, i, Format("0x%02X is never part of UTF-8", lead));
+    const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = i + k < text.size() ? static_cast<uint8_t>(text[i + k]) : 0;
+      if (next < 0x80 || next > 0xBF) {
+        FailUtf8(path, i, Format("the character begun by 0x%02X is cut short", lead));
+      }
+    }
+    // Leads E0, ED, F0 and F4 allow only part of 0x80 to 0xBF as their second byte.
+    const auto second = static_cast<uint8_t>(text[i + 1]);
+    const char* problem = nullptr;
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xF0 && second < 0x90)) {
+      problem = "begin an overlong form";
+    } else if (lead == 0xED && second > 0x9F) {
+      problem = "begin a surrogate (U+D800 to U+DFFF), which is no character";
+    } else if (lead == 0xF4 && second > 0x8F) {
+      problem = "begin a code beyond U+10FFFF";
+    }
+    if (problem) FailUtf8(path, i, Format("0x%02X 0x%02X %s", lead, second, problem));
+    i += length;
+  }
+}
+
 // A coded field: its code, alone or as {"code": N, "name": "..."}; the name is what the dump
-// showed and is not read.
+// showed, and is only checked to be a text.
 uint32_t ReadCode(const Value& value, const Path& path) {
   if (!value.IsObject()) return ReadNumber(value, path, UINT32_MAX);
   const FieldValues fields = ExpectFields(value, path, {"code"}, {"name"});
-  if (fields[1] && !fields[1]->IsString()) Fail(path.Key("name"), "expected a text");
+  if (fields[1]) {
+    if (!fields[1]->IsString()) Fail(path.Key("name"), "expected a text");
+    ExpectUtf8(NameOf(*fields[1]), path.Key("name"));
+  }
   return ReadNumber(*fields[0], path.Key("code"), UINT32_MAX);
 }
 
@@ -639,18 +619,20 @@ void ReadObj2Group(const Value& value, const Path& path, Stage& s, int i) {
   }
 }
 
-// The text as bytes, each character one byte; characters beyond U+00FF cannot be a byte.
+// The text, UTF-8, as bytes, each character one byte; characters beyond U+00FF cannot be a byte.
 std::string NarrowedName(std::string_view text, const Path& path) {
   std::string bytes;
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<uint8_t>(text[i]);
     if (lead < 0x80) {
       bytes.push_back(text[i++]);
-    } else if ((lead == 0xC2 || lead == 0xC3) && i + 1 < text.size()) {
+    } else if (lead == 0xC2 || lead == 0xC3) {
       bytes.push_back(static_cast<char>(((lead & 0x03) << 6) | (text[i + 1] & 0x3F)));
       i += 2;
     } else {
-      Fail(path, "holds a character beyond U+00FF, which is no byte; give the name as bytes");
+      Fail(path, Format("holds a character beyond U+00FF at byte %zu, which is no byte; give the "
+                        "name as bytes",
+                        i));
     }
   }
   return bytes;
@@ -664,8 +646,9 @@ std::optional<std::string> ReadBgmName(const Value& value, const Path& path) {
   if (text == value.MemberEnd() && bytes == value.MemberEnd()) {
     Fail(path, "give the name as text, as bytes or both");
   }
-  if (text != value.MemberEnd() && !text->value.IsString()) {
-    Fail(path.Key("text"), "expected a text");
+  if (text != value.MemberEnd()) {
+    if (!text->value.IsString()) Fail(path.Key("text"), "expected a text");
+    ExpectUtf8(NameOf(text->value), path.Key("text"));
   }
   if (bytes == value.MemberEnd()) {
     return NarrowedName(NameOf(text->value), path.Key("text"));
@@ -798,7 +781,7 @@ uint64_t JsonLength(const Stage& s) {
 }
 
 // The whole document, ending in a line break.
-void WriteDocument(const Stage& s, TextOutput& buffer) {
+void WriteDocument(const Stage& s, JsonOutput& buffer) {
   Writer w(buffer);
   w.SetIndent(' ', 2);
   w.StartObject();
@@ -899,7 +882,7 @@ void WriteDocument(const Stage& s, TextOutput& buffer) {
 
 std::string StageToJson(const Stage& s) {
   std::string text;
-  TextOutput buffer(text, static_cast<std::size_t>(JsonLength(s)));
+  JsonOutput buffer(text, static_cast<std::size_t>(JsonLength(s)));
   WriteDocument(s, buffer);
   (void)buffer.Finish();  // without a sink nothing can fail
   return text;
@@ -907,22 +890,44 @@ std::string StageToJson(const Stage& s) {
 
 bool WriteStageJson(const Stage& s, FileSink& sink) {
   std::string chunk;
-  TextOutput buffer(chunk, 0, &sink);
+  JsonOutput buffer(chunk, 0, &sink);
   WriteDocument(s, buffer);
   return buffer.Finish();
 }
 
 namespace {
 
-std::optional<std::size_t> ZeroByte(std::string_view text) {
-  const void* zero = std::memchr(text.data(), 0, text.size());
-  if (!zero) return std::nullopt;
-  return static_cast<std::size_t>(static_cast<const char*>(zero) - text.data());
+// Where text holds its first control character other than the blanks a JSON text may hold
+// between values (tab, line feed, carriage return): a byte below 0x20, which a JSON text never
+// holds raw, neither in a string (there it is written \u001c) nor between values. Such a text is
+// refused before the parser sees it, alike in every build: a zero byte would end the parse early,
+// and the parser's sixteen-byte scan of strings (with RAPIDJSON_SSE2) takes only bytes up to 0x19
+// for control characters, so it would let 0x1A to 0x1F through where the byte-by-byte scan of the
+// other builds refuses them.
+std::optional<std::size_t> FirstControlByte(std::string_view text) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i top = _mm_set1_epi8(0x1F);
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  const __m128i carriage_return = _mm_set1_epi8('\r');
+  for (; text.size() - i >= 16; i += 16) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(s, top), top);  // s <= 0x1F
+    const __m128i blank =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(s, tab), _mm_cmpeq_epi8(s, line_feed)),
+                     _mm_cmpeq_epi8(s, carriage_return));
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(blank, control)));
+    if (found != 0) return i + static_cast<std::size_t>(std::countr_zero(found));
+  }
+#endif
+  for (; i < text.size(); ++i) {
+    const auto c = static_cast<uint8_t>(text[i]);
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return i;
+  }
+  return std::nullopt;
 }
 
-// Parses text, which ends at its first zero byte, in place: the document's strings stay where
-// they are. The zero byte at end stands for the text's length (for a text whose last blank it
-// replaced).
 // The form nests six deep (the document, obj2, groups, a group, items, an item); a document
 // nested deeper is refused before the parser, which descends one call per level, could exhaust
 // the stack.
@@ -974,11 +979,15 @@ class DepthLimit {
   bool too_deep_ = false;
 };
 
+// The refusal of a document, in the reader's words.
+Error Refused(std::string detail) {
+  return Error{.kind = ErrorKind::kDocumentRefused, .detail = std::move(detail)};
+}
+
 // Parses text, which ends at its first zero byte, in place: the document's strings stay where
 // they are. The zero byte at end stands for the text's length (for a text whose last blank it
-// replaced).
-StageFromJson ParseInPlace(char* text, std::size_t end, std::size_t length) {
-  StageFromJson result;
+// replaced). The text stands at byte base of the file, whose offsets the messages give.
+Result<Stage> ParseInPlace(char* text, std::size_t end, std::size_t length, std::size_t base) {
   rapidjson::Document doc;
   // The encoding is not checked here, where it would cost as much as the rest of the parse for
   // the grids: every text this program reads is checked as it is read (hexadecimal digits, the
@@ -996,53 +1005,68 @@ StageFromJson ParseInPlace(char* text, std::size_t end, std::size_t length) {
   };
   doc.Populate(parse);
   if (parsed.IsError()) {
-    const std::size_t at = parsed.Offset() >= end ? length : parsed.Offset();
-    result.error =
+    const std::size_t at = base + (parsed.Offset() >= end ? length : parsed.Offset());
+    return Refused(
         // The parser stands after the bracket that went too deep.
-        too_deep ? Format("the document: nested more than %d deep (at byte %zu)", kMaxDepth,
-                          parsed.Offset() - 1)
+        too_deep ? Format("the document: nested more than %d deep (at byte %zu)", kMaxDepth, at - 1)
                  : Format("not a JSON document: %s (at byte %zu)",
-                          rapidjson::GetParseError_En(parsed.Code()), at);
-    return result;
+                          rapidjson::GetParseError_En(parsed.Code()), at));
   }
   try {
-    result.stage = ReadDocument(doc);
+    return ReadDocument(doc);
   } catch (const Refusal& refusal) {
-    result.error = refusal.message;
+    return Refused(refusal.message);
   }
-  return result;
 }
 
-StageFromJson ZeroByteRefusal(std::size_t at) {
-  return {std::nullopt, Format("not a JSON document: a zero byte (at byte %zu)", at)};
+// A UTF-8 byte-order mark, which some editors put at the start of a text, is no part of the
+// document: the length of the one text starts with, if any.
+std::size_t ByteOrderMarkLength(std::string_view text) {
+  return text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+}
+
+// A document ends in a line break, or some other blank, whose place the mark of its end can take.
+bool EndsInBlank(std::string_view text) {
+  return !text.empty() &&
+         (text.back() == '\n' || text.back() == ' ' || text.back() == '\r' || text.back() == '\t');
+}
+
+Result<Stage> ControlByteRefusal(std::string_view text, std::size_t at) {
+  const auto c = static_cast<uint8_t>(text[at]);
+  return Refused(
+      c == 0 ? Format("not a JSON document: a zero byte (at byte %zu)", at)
+             : Format("not a JSON document: an unescaped control character 0x%02X (at byte %zu)", c,
+                      at));
 }
 
 }  // namespace
 
-// A JSON text holds no zero byte (inside strings it is written \u0000): the parser stops at the
-// first, which marks the end of the text.
-StageFromJson ReadStageJson(std::string_view text) {
-  if (const auto zero = ZeroByte(text)) return ZeroByteRefusal(*zero);
+Result<Stage> ReadStageJson(std::string_view text) {
+  if (const auto at = FirstControlByte(text)) return ControlByteRefusal(text, *at);
+  const std::size_t start = ByteOrderMarkLength(text);
+  const std::string_view document = text.substr(start);
   // In a copy of its own, whose zero bytes after the text also fill the aligned block the text
-  // ends in, which a scan sixteen bytes at a time reads whole.
+  // ends in, which a scan sixteen bytes at a time reads whole. The end mark takes the place of a
+  // last blank here too, so that a document reads alike in place and from a copy, refused with
+  // the same message (a blank where none may stand, in a word or a text cut short there, would
+  // otherwise be named itself here and as the end there).
+  const std::size_t end = EndsInBlank(document) ? document.size() - 1 : document.size();
   std::string buffer;
-  buffer.reserve(text.size() + 16);
-  buffer.append(text);
+  buffer.reserve(document.size() + 16);
+  buffer.append(document.substr(0, end));
   buffer.append(16, '\0');
-  return ParseInPlace(buffer.data(), text.size(), text.size());
+  return ParseInPlace(buffer.data(), end, document.size(), start);
 }
 
-StageFromJson ReadStageJsonInPlace(std::span<char> text) {
+Result<Stage> ReadStageJsonInPlace(std::span<char> text) {
   const std::string_view view(text.data(), text.size());
-  if (const auto zero = ZeroByte(view)) return ZeroByteRefusal(*zero);
-  // A document ends in a line break, or some other blank, whose place the end mark can take; a
-  // text without one is read from a copy.
-  if (view.empty() ||
-      !(view.back() == '\n' || view.back() == ' ' || view.back() == '\r' || view.back() == '\t')) {
-    return ReadStageJson(view);
-  }
+  if (const auto at = FirstControlByte(view)) return ControlByteRefusal(view, *at);
+  const std::size_t start = ByteOrderMarkLength(view);
+  // A text without a blank at its end for the end mark to take is read from a copy.
+  if (!EndsInBlank(view.substr(start))) return ReadStageJson(view);
   text.back() = '\0';
-  return ParseInPlace(text.data(), text.size() - 1, text.size());
+  const std::size_t length = text.size() - start;
+  return ParseInPlace(text.data() + start, length - 1, length, start);
 }
 
 }  // namespace quillmere

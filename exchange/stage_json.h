@@ -26,19 +26,16 @@ std::string StageToJson(const Stage& stage);
 // the sink failed.
 [[nodiscard]] bool WriteStageJson(const Stage& stage, FileSink& sink);
 
-struct StageFromJson {
-  std::optional<Stage> stage;  // present when the document was accepted
-  std::string error;           // otherwise why not, naming the field ("foes[2].x: ...")
-};
-
-// Reads a document of the form. Refuses anything that is not exactly the form: malformed JSON,
-// a missing, unknown or repeated field, a number outside its field's range, a grid row of the
-// wrong length, a count that does not match its array, a BGM name whose text and bytes differ,
-// or a stage the writer could not write as read (a magic other than "XBIN").
-[[nodiscard]] StageFromJson ReadStageJson(std::string_view text);
+// Reads a document of the form; a refusal is ErrorKind::kDocumentRefused, whose detail says why,
+// naming the field ("foes[2].x: ..."). Refuses anything that is not exactly the form: malformed
+// JSON (a raw control character too, which is named with its offset before the parse), a missing,
+// unknown or repeated field, a number outside its field's range, a grid row of the wrong length, a
+// count that does not match its array, a BGM name whose text and bytes differ, or a stage the
+// writer could not write as read (a magic other than "XBIN").
+[[nodiscard]] Result<Stage> ReadStageJson(std::string_view text);
 
 // ReadStageJson without a copy of the text, for a document read into memory only to be read
 // here: the text is parsed in place and is changed.
-[[nodiscard]] StageFromJson ReadStageJsonInPlace(std::span<char> text);
+[[nodiscard]] Result<Stage> ReadStageJsonInPlace(std::span<char> text);
 
 }  // namespace quillmere

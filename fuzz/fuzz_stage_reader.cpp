@@ -25,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!result.stage || !result.error().empty()) std::abort();
   for (const std::string& line : result.log)
     if (line.empty() || line.back() != '\n') std::abort();
-  const std::vector<uint8_t> first = WriteStage(*result.stage);
+  const Result<std::vector<uint8_t>> written = WriteStage(*result.stage);
+  if (!written) std::abort();
+  const std::vector<uint8_t>& first = *written;
   const LoadResult again = ReadStage(first);
   if (again.status() != LoadStatus::kLoaded || !again.stage) std::abort();
   if (WriteStage(*again.stage) != first) std::abort();

@@ -11,10 +11,10 @@ namespace quillmere {
 
 namespace {
 
-Status NoKind(ObjectTab tab) { return Error{Format("Tab %d holds no editable objects", tab)}; }
+Status NoKind(ObjectTab tab) { return Error{.kind = ErrorKind::kNoObjectKind, .tab = tab}; }
 
 Error NoRecord(ObjectTab tab, std::size_t index) {
-  return Error{Format("Tab %d has no object %zu", tab, index)};
+  return Error{.kind = ErrorKind::kNoSuchObject, .tab = tab, .index = index};
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "objects/stage_change.h"
 
 #include "document/object_kinds.h"
+#include "objects/stage_settings.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace quillmere {
@@ -54,6 +56,17 @@ std::size_t CellsChange::word_count() const {
   std::size_t count = 0;
   for (const std::vector<CellWord>& grid : words) count += grid.size();
   return count;
+}
+
+bool ChangesAnything(const StageChange& change) {
+  if (const auto* cells = std::get_if<CellsChange>(&change)) return !cells->empty();
+  if (const auto* replaced = std::get_if<ObjectReplaced>(&change)) {
+    return replaced->before != replaced->after;
+  }
+  if (const auto* settings = std::get_if<SettingsChanged>(&change)) {
+    return settings->before != settings->after;
+  }
+  return true;
 }
 
 void Undo(Stage& stage, const StageChange& change) {
@@ -108,28 +121,9 @@ void Redo(Stage& stage, const StageChange& change) {
       change);
 }
 
-void StoreCellTexts(Stage& stage, uint32_t column, uint32_t row, const CellTexts& texts,
-                    CellsChange& change) {
-  std::array<std::optional<uint32_t>, 5> before;
-  for (std::size_t g = 0; g < kGrids.size(); ++g) {
-    before[g] = ReadCell(stage, kGrids[g], column, row);
-  }
-  ApplyCellTexts(stage, column, row, texts);
-  for (std::size_t g = 0; g < kGrids.size(); ++g) {
-    if (!before[g]) continue;  // the grid does not hold this cell: nothing was written
-    const std::optional<uint32_t> after = ReadCell(stage, kGrids[g], column, row);
-    if (after && *after != *before[g]) {
-      change.words[g].push_back(CellWord{column, row, *before[g], *after});
-    }
-  }
-}
-
-namespace {
-
-// What the texts store into a cell of each grid: a value, or std::nullopt where they keep the old
-// word (a SubMap text whose "0x" pattern matches nothing). Found once for a whole fill by applying
-// the texts to a one-cell stage twice, over two different old words.
-std::array<std::optional<uint32_t>, 5> ValuesOfTexts(const CellTexts& texts) {
+CellValues CellValuesOf(const CellTexts& texts) {
+  // Found by applying the texts to a one-cell stage twice, over two different old words: a grid
+  // whose word comes out the same both times takes that word whatever the cell held.
   const auto applied_over = [&texts](uint32_t old_word) {
     Stage cell;
     cell.map_width = 1;
@@ -150,34 +144,97 @@ std::array<std::optional<uint32_t>, 5> ValuesOfTexts(const CellTexts& texts) {
   };
   const std::array<uint32_t, 5> over_zero = applied_over(0);
   const std::array<uint32_t, 5> over_ones = applied_over(0xFFFFFFFF);
-  std::array<std::optional<uint32_t>, 5> values;
+  CellValues values;
   for (std::size_t g = 0; g < kGrids.size(); ++g) {
     if (over_zero[g] == over_ones[g]) values[g] = over_zero[g];
   }
   return values;
 }
 
-}  // namespace
-
-void FillCellTexts(Stage& stage, uint32_t column_a, uint32_t row_a, uint32_t column_b,
-                   uint32_t row_b, const CellTexts& texts, CellsChange& change) {
-  if (stage.map_width == 0 || stage.map_height == 0) return;
+CellsChange CellValuesChange(const Stage& stage, uint32_t column_a, uint32_t row_a,
+                             uint32_t column_b, uint32_t row_b, const CellValues& values) {
+  CellsChange change;
+  change.focus_column = column_a;
+  change.focus_row = row_a;
+  if (stage.map_width == 0 || stage.map_height == 0) return change;
   const uint32_t left = std::min(column_a, column_b);
   const uint32_t right = std::min(std::max(column_a, column_b), stage.map_width - 1);
   const uint32_t bottom = std::min(row_a, row_b);
   const uint32_t top = std::min(std::max(row_a, row_b), stage.map_height - 1);
-  const std::array<std::optional<uint32_t>, 5> values = ValuesOfTexts(texts);
   for (std::size_t g = 0; g < kGrids.size(); ++g) {
     if (!values[g]) continue;
     for (uint32_t row = bottom; row <= top; ++row) {
       for (uint32_t column = left; column <= right; ++column) {
-        const std::optional<uint32_t> before = ReadCell(stage, kGrids[g], column, row);
         // A cell that reads is one that can be written.
+        const std::optional<uint32_t> before = ReadCell(stage, kGrids[g], column, row);
         if (!before || *before == *values[g]) continue;
-        if (!WriteCell(stage, kGrids[g], column, row, *values[g])) continue;
         change.words[g].push_back(CellWord{column, row, *before, *values[g]});
       }
     }
+  }
+  return change;
+}
+
+CellsChange CellTextsChange(const Stage& stage, uint32_t column, uint32_t row,
+                            const CellTexts& texts) {
+  return CellValuesChange(stage, column, row, column, row, CellValuesOf(texts));
+}
+
+CellsChange FillTextsChange(const Stage& stage, uint32_t column_a, uint32_t row_a,
+                            uint32_t column_b, uint32_t row_b, const CellTexts& texts) {
+  return CellValuesChange(stage, column_a, row_a, column_b, row_b, CellValuesOf(texts));
+}
+
+std::optional<ObjectReplaced> ReplaceChange(const Stage& stage, std::size_t index,
+                                            const ObjectRecord& record) {
+  std::optional<ObjectRecord> before = GetObject(stage, ObjectKindOf(record), index);
+  if (!before) return std::nullopt;
+  return ObjectReplaced{index, std::move(*before), record};
+}
+
+ObjectAppended AppendChange(const Stage& stage, const ObjectRecord& record) {
+  return VisitObjectKind(ObjectKindOf(record), ObjectAppended{}, [&](auto kind) {
+    const auto& records = kind.ArrayOf(stage);
+    return ObjectAppended{records ? records->size() : 0, record, !records.has_value()};
+  });
+}
+
+std::optional<ObjectRemoved> RemoveChange(const Stage& stage, ObjectTab kind, std::size_t index) {
+  std::optional<ObjectRecord> record = GetObject(stage, kind, index);
+  if (!record) return std::nullopt;
+  return ObjectRemoved{index, std::move(*record)};
+}
+
+std::optional<ObjectsSwapped> SwapChange(const Stage& stage, ObjectTab kind, std::size_t first,
+                                         bool moved_up) {
+  if (first == SIZE_MAX || !GetObject(stage, kind, first) || !GetObject(stage, kind, first + 1)) {
+    return std::nullopt;
+  }
+  return ObjectsSwapped{kind, first, moved_up};
+}
+
+SettingsChanged SettingsChange(const Stage& stage, const StageSettingsValues& after) {
+  return SettingsChanged{SettingsOf(stage), after};
+}
+
+StageSettingsValues DialogSettings(int32_t background_id, int32_t graphic_set,
+                                   std::u16string_view bgm_name) {
+  Stage settings;
+  ApplyStageSettings(settings, background_id, graphic_set, bgm_name);
+  return SettingsOf(settings);
+}
+
+void StoreCellTexts(Stage& stage, uint32_t column, uint32_t row, const CellTexts& texts,
+                    CellsChange& change) {
+  FillCellTexts(stage, column, row, column, row, texts, change);
+}
+
+void FillCellTexts(Stage& stage, uint32_t column_a, uint32_t row_a, uint32_t column_b,
+                   uint32_t row_b, const CellTexts& texts, CellsChange& change) {
+  const CellsChange made = FillTextsChange(stage, column_a, row_a, column_b, row_b, texts);
+  Redo(stage, made);
+  for (std::size_t g = 0; g < kGrids.size(); ++g) {
+    change.words[g].insert(change.words[g].end(), made.words[g].begin(), made.words[g].end());
   }
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -87,12 +88,59 @@ struct SettingsChanged {
 using StageChange = std::variant<CellsChange, ObjectReplaced, ObjectAppended, ObjectRemoved,
                                  ObjectsSwapped, SettingsChanged>;
 
+// Whether a change changes anything: a cells change with no word, a record written over with
+// itself and settings set to what they were change nothing; every other change does.
+bool ChangesAnything(const StageChange& change);
+
 // Puts the stage back as it was before the change. The change must be the last one made (or made
 // again) on this stage.
 void Undo(Stage& stage, const StageChange& change);
 // Makes the change again on the stage as Undo left it.
 void Redo(Stage& stage, const StageChange& change);
 
+// Changes built from a stage as it stands, which they leave untouched: applying one is what makes
+// it. Each holds only what would change.
+
+// What the inspector's texts store into a cell of each grid, in Grid order: a word, or std::nullopt
+// where the texts keep the cell's own word (a SubMap text whose "0x" pattern matches nothing).
+using CellValues = std::array<std::optional<uint32_t>, 5>;
+CellValues CellValuesOf(const CellTexts& texts);
+
+// Storing values into every cell of the rectangle between two cells (both included, in any
+// order), clipped to the map: the words that would change, each once, by grid, row and column;
+// cells a grid does not hold are left out. The focus is the first cell.
+CellsChange CellValuesChange(const Stage& stage, uint32_t column_a, uint32_t row_a,
+                             uint32_t column_b, uint32_t row_b, const CellValues& values);
+
+// Storing the inspector's texts into cell (column, row) as ApplyCellTexts would; the focus is that
+// cell. Empty when the cell already holds what the texts say, or lies outside the map.
+CellsChange CellTextsChange(const Stage& stage, uint32_t column, uint32_t row,
+                            const CellTexts& texts);
+
+// Storing the texts into every cell of the rectangle between two cells, as CellValuesChange.
+CellsChange FillTextsChange(const Stage& stage, uint32_t column_a, uint32_t row_a,
+                            uint32_t column_b, uint32_t row_b, const CellTexts& texts);
+
+// Writing record over record index of its kind; std::nullopt when there is no such record.
+std::optional<ObjectReplaced> ReplaceChange(const Stage& stage, std::size_t index,
+                                            const ObjectRecord& record);
+// Appending record at the end of its kind's array (which may be absent).
+ObjectAppended AppendChange(const Stage& stage, const ObjectRecord& record);
+// Removing record index of a kind; std::nullopt when there is no such record.
+std::optional<ObjectRemoved> RemoveChange(const Stage& stage, ObjectTab kind, std::size_t index);
+// Exchanging records first and first + 1 of a kind, moved_up when the record at first + 1 is the
+// one the user moves; std::nullopt when either record does not exist.
+std::optional<ObjectsSwapped> SwapChange(const Stage& stage, ObjectTab kind, std::size_t first,
+                                         bool moved_up);
+// Giving the stage these settings.
+SettingsChanged SettingsChange(const Stage& stage, const StageSettingsValues& after);
+// The settings the stage settings dialog stores (ApplyStageSettings): the name with each
+// character's low 8 bits.
+StageSettingsValues DialogSettings(int32_t background_id, int32_t graphic_set,
+                                   std::u16string_view bgm_name);
+
+// The two below change the stage while they build the change, for handlers that make a change
+// themselves before recording it.
 // Stores the inspector's texts into cell (column, row) as ApplyCellTexts does, adding every word
 // that changed to change. A cell that already holds what the texts say adds nothing; a word
 // changed twice is held twice, and Undo takes the words back in reverse order.

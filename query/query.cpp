@@ -15,6 +15,10 @@ namespace quillmere {
 
 namespace {
 
+Error Refused(std::string detail) {
+  return Error{.kind = ErrorKind::kQueryRefused, .detail = std::move(detail)};
+}
+
 // --- Reading -------------------------------------------------------------------------------------
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -38,7 +42,7 @@ Result<std::vector<std::string>> SplitWords(std::string_view text) {
     word += c;
     in_word = true;
   }
-  if (quoted) return Error{"the query has a \" without its closing \""};
+  if (quoted) return Refused("the query has a \" without its closing \"");
   if (in_word) words.push_back(std::move(word));
   return words;
 }
@@ -107,13 +111,13 @@ Result<Collection> ReadCollection(std::string_view word) {
   for (int c = 0; c < kCollectionCount; ++c) {
     for (const std::string_view w : CollectionWords(Collection(c))) {
       if (EqualIgnoringCase(w, word)) {
-        return Error{"unknown collection \"" + std::string(word) + "\"; did you mean " +
-                     std::string(CollectionName(Collection(c))) + "?"};
+        return Refused("unknown collection \"" + std::string(word) + "\"; did you mean " +
+                       std::string(CollectionName(Collection(c))) + "?");
       }
     }
   }
-  return Error{"unknown collection \"" + std::string(word) + "\"; the collections are " +
-               CollectionList()};
+  return Refused("unknown collection \"" + std::string(word) + "\"; the collections are " +
+                 CollectionList());
 }
 
 // COLLECTION.FIELD; with a collection given, a FIELD alone or of that collection is taken too.
@@ -123,33 +127,33 @@ Result<QueryField> ReadField(std::string_view spec, std::optional<Collection> gi
   std::string_view name;
   if (dot == std::string_view::npos) {
     if (!given) {
-      return Error{"\"" + std::string(spec) +
-                   "\" names no field: write COLLECTION.FIELD, such as foes.kind"};
+      return Refused("\"" + std::string(spec) +
+                     "\" names no field: write COLLECTION.FIELD, such as foes.kind");
     }
     collection = *given;
     name = spec;
   } else {
     const Result<Collection> named = ReadCollection(spec.substr(0, dot));
-    if (!named) return Error{named.message()};
+    if (!named) return named.error();
     collection = *named;
     name = spec.substr(dot + 1);
     if (given && collection != *given) {
-      return Error{"\"" + std::string(spec) + "\" is a field of " +
-                   std::string(CollectionName(collection)) + ", not of " +
-                   std::string(CollectionName(*given))};
+      return Refused("\"" + std::string(spec) + "\" is a field of " +
+                     std::string(CollectionName(collection)) + ", not of " +
+                     std::string(CollectionName(*given)));
     }
   }
   if (const auto field = FieldNamed(collection, name)) return *field;
   const std::string full = std::string(CollectionName(collection)) + "." + std::string(name);
   for (int f = 0; f < FieldCount(collection); ++f) {
     if (EqualIgnoringCase(FieldName({collection, f}), name)) {
-      return Error{"unknown field \"" + full + "\"; did you mean " +
-                   std::string(CollectionName(collection)) + "." +
-                   std::string(FieldName({collection, f})) + "?"};
+      return Refused("unknown field \"" + full + "\"; did you mean " +
+                     std::string(CollectionName(collection)) + "." +
+                     std::string(FieldName({collection, f})) + "?");
     }
   }
-  return Error{"unknown field \"" + full + "\"; the fields of " +
-               std::string(CollectionName(collection)) + " are " + FieldList(collection)};
+  return Refused("unknown field \"" + full + "\"; the fields of " +
+                 std::string(CollectionName(collection)) + " are " + FieldList(collection));
 }
 
 std::string FullName(const QueryField& field) {
@@ -235,14 +239,14 @@ Result<ReadValue> ReadFieldValue(const QueryField& field, std::string_view text)
       ReadValue value;
       if (written->hex) {
         if (written->value > int64_t{range.mask}) {
-          return Error{bad + Expected(traits)};
+          return Refused(bad + Expected(traits));
         }
         value.bits = static_cast<uint32_t>(written->value);
         value.number = value.bits;
         if (traits.is_signed && value.number > range.high) value.number -= int64_t{range.mask} + 1;
       } else {
         if (written->value < range.low || written->value > range.high) {
-          return Error{bad + Expected(traits)};
+          return Refused(bad + Expected(traits));
         }
         value.number = written->value;
         value.bits = static_cast<uint32_t>(written->value) & range.mask;
@@ -251,8 +255,8 @@ Result<ReadValue> ReadFieldValue(const QueryField& field, std::string_view text)
     }
   }
   const std::string_view name = quoted ? text.substr(1, text.size() - 2) : text;
-  if (name.find('"') != std::string_view::npos) return Error{bad + "a \" inside a value"};
-  if (!traits.coded || !IsNameOf(field, name)) return Error{bad + Expected(traits)};
+  if (name.find('"') != std::string_view::npos) return Refused(bad + "a \" inside a value");
+  if (!traits.coded || !IsNameOf(field, name)) return Refused(bad + Expected(traits));
   ReadValue value;
   value.name = std::string(name);
   return value;
@@ -283,16 +287,16 @@ Result<ReadTerm> ReadQueryTerm(std::string_view text) {
   if (at == std::string_view::npos) {
     if (text.find('.') != std::string_view::npos) {
       const Result<QueryField> field = ReadField(text);
-      if (!field) return Error{field.message()};
-      return Error{"the term \"" + std::string(text) +
-                   "\" has no operator: write FIELD OP VALUE with OP one of = != < <= > >="};
+      if (!field) return field.error();
+      return Refused("the term \"" + std::string(text) +
+                     "\" has no operator: write FIELD OP VALUE with OP one of = != < <= > >=");
     }
     const Result<Collection> collection = ReadCollection(text);
-    if (!collection) return Error{collection.message()};
+    if (!collection) return collection.error();
     return ReadTerm{std::nullopt, *collection};
   }
   const Result<QueryField> field = ReadField(text.substr(0, at));
-  if (!field) return Error{field.message()};
+  if (!field) return field.error();
   const std::string_view rest = text.substr(at);
   const OpRow* op = nullptr;
   for (const OpRow& row : kOps) {
@@ -302,16 +306,16 @@ Result<ReadTerm> ReadQueryTerm(std::string_view text) {
     }
   }
   if (!op || (rest.size() > op->text.size() && IsOpChar(rest[op->text.size()]))) {
-    return Error{"the term \"" + std::string(text) +
-                 "\" has an unknown operator: OP is one of = != < <= > >="};
+    return Refused("the term \"" + std::string(text) +
+                   "\" has an unknown operator: OP is one of = != < <= > >=");
   }
   const std::string_view value_text = rest.substr(op->text.size());
-  if (value_text.empty()) return Error{"the term \"" + std::string(text) + "\" has no value"};
+  if (value_text.empty()) return Refused("the term \"" + std::string(text) + "\" has no value");
   Result<ReadValue> value = ReadFieldValue(*field, value_text);
-  if (!value) return Error{value.message()};
+  if (!value) return value.error();
   if (value->name && op->op != CompareOp::kEqual && op->op != CompareOp::kNotEqual) {
-    return Error{"the term \"" + std::string(text) +
-                 "\" compares a name with an order: a name is compared with = or != only"};
+    return Refused("the term \"" + std::string(text) +
+                   "\" compares a name with an order: a name is compared with = or != only");
   }
   QueryTerm term{*field, op->op, value->number, std::move(value->name)};
   return ReadTerm{std::move(term), field->collection};
@@ -491,12 +495,12 @@ Result<std::vector<uint32_t>> BitsForMatches(const Stage& stage, const QueryMatc
     const std::vector<uint32_t>& codes = found->second;
     const std::string where = ItemText(stage, setting.field.collection, index);
     if (codes.empty()) {
-      return Error{where + ": no code of " + FullName(setting.field) + " is named \"" +
-                   *setting.name + "\" for its kind " + Format("%" PRIu32, key)};
+      return Refused(where + ": no code of " + FullName(setting.field) + " is named \"" +
+                     *setting.name + "\" for its kind " + Format("%" PRIu32, key));
     }
     if (codes.size() > 1) {
-      return Error{where + ": \"" + *setting.name + "\" names several codes of " +
-                   FullName(setting.field) + " (" + CodeList(codes) + "); give the number"};
+      return Refused(where + ": \"" + *setting.name + "\" names several codes of " +
+                     FullName(setting.field) + " (" + CodeList(codes) + "); give the number");
     }
     bits[m] = codes[0];
   }
@@ -535,20 +539,20 @@ std::vector<QueryField> Query::NamedFields() const {
 
 Result<Query> ParseQuery(std::string_view text) {
   Result<std::vector<std::string>> words = SplitWords(text);
-  if (!words) return Error{words.message()};
+  if (!words) return words.error();
   if (words->empty()) {
-    return Error{"the query is empty: give a collection (" + CollectionList() +
-                 ") or terms such as foes.kind=2"};
+    return Refused("the query is empty: give a collection (" + CollectionList() +
+                   ") or terms such as foes.kind=2");
   }
   Query query;
   std::optional<Collection> collection;
   for (const std::string& term_text : JoinTerms(*words)) {
     Result<ReadTerm> term = ReadQueryTerm(term_text);
-    if (!term) return Error{term.message()};
+    if (!term) return term.error();
     if (collection && *collection != term->collection) {
-      return Error{"the query names two collections, " + std::string(CollectionName(*collection)) +
-                   " and " + std::string(CollectionName(term->collection)) +
-                   "; a query is about one"};
+      return Refused("the query names two collections, " +
+                     std::string(CollectionName(*collection)) + " and " +
+                     std::string(CollectionName(term->collection)) + "; a query is about one");
     }
     collection = term->collection;
     if (term->term) query.terms.push_back(std::move(*term->term));
@@ -595,20 +599,20 @@ QueryMatches FindMatches(const Stage& stage, const Query& query) {
 Result<FieldSetting> ParseSetting(std::string_view text, Collection collection) {
   const std::size_t at = text.find('=');
   if (at == std::string_view::npos) {
-    return Error{"the setting \"" + std::string(text) + "\" has no =: write FIELD=VALUE"};
+    return Refused("the setting \"" + std::string(text) + "\" has no =: write FIELD=VALUE");
   }
   std::string_view spec = text.substr(0, at);
   while (!spec.empty() && IsBlank(spec.back())) spec.remove_suffix(1);
   std::string_view value_text = text.substr(at + 1);
   while (!value_text.empty() && IsBlank(value_text.front())) value_text.remove_prefix(1);
   const Result<QueryField> field = ReadField(spec, collection);
-  if (!field) return Error{field.message()};
+  if (!field) return field.error();
   if (!TraitsOf(*field).settable) {
-    return Error{FullName(*field) + " cannot be set: it is where the cell lies"};
+    return Refused(FullName(*field) + " cannot be set: it is where the cell lies");
   }
-  if (value_text.empty()) return Error{"the setting \"" + std::string(text) + "\" has no value"};
+  if (value_text.empty()) return Refused("the setting \"" + std::string(text) + "\" has no value");
   Result<ReadValue> value = ReadFieldValue(*field, value_text);
-  if (!value) return Error{value.message()};
+  if (!value) return value.error();
   FieldSetting setting{*field, value->bits, std::nullopt};
   if (!value->name) return setting;
   if (NamesFollowKind(*field)) {
@@ -617,11 +621,11 @@ Result<FieldSetting> ParseSetting(std::string_view text, Collection collection) 
   }
   const std::vector<uint32_t> codes = CodesNamed(*field, *value->name);
   if (codes.empty()) {
-    return Error{"no code of " + FullName(*field) + " is named \"" + *value->name + "\""};
+    return Refused("no code of " + FullName(*field) + " is named \"" + *value->name + "\"");
   }
   if (codes.size() > 1) {
-    return Error{"\"" + *value->name + "\" names several codes of " + FullName(*field) + " (" +
-                 CodeList(codes) + "); give the number"};
+    return Refused("\"" + *value->name + "\" names several codes of " + FullName(*field) + " (" +
+                   CodeList(codes) + "); give the number");
   }
   setting.bits = codes[0];
   return setting;
@@ -630,14 +634,14 @@ Result<FieldSetting> ParseSetting(std::string_view text, Collection collection) 
 Result<std::vector<StageChange>> SettingChanges(const Stage& stage, const QueryMatches& matches,
                                                 const FieldSetting& setting) {
   if (matches.collection != setting.field.collection) {
-    return Error{FullName(setting.field) + " is not a field of " +
-                 std::string(CollectionName(matches.collection))};
+    return Refused(FullName(setting.field) + " is not a field of " +
+                   std::string(CollectionName(matches.collection)));
   }
   if (matches.collection == Collection::kSubSection3) {
-    return Error{"records of subsection3 are listed only and not edited"};
+    return Refused("records of subsection3 are listed only and not edited");
   }
   Result<std::vector<uint32_t>> bits = BitsForMatches(stage, matches, setting);
-  if (!bits) return Error{bits.message()};
+  if (!bits) return bits.error();
   std::vector<StageChange> changes;
   if (matches.collection == Collection::kCells) {
     const auto cell_field = static_cast<CellField>(setting.field.field);
@@ -685,11 +689,11 @@ Result<std::vector<StageChange>> SettingChanges(const Stage& stage, const QueryM
 Result<std::size_t> ApplySetting(Stage& stage, const QueryMatches& matches,
                                  const FieldSetting& setting) {
   if (matches.collection != setting.field.collection) {
-    return Error{FullName(setting.field) + " is not a field of " +
-                 std::string(CollectionName(matches.collection))};
+    return Refused(FullName(setting.field) + " is not a field of " +
+                   std::string(CollectionName(matches.collection)));
   }
   Result<std::vector<uint32_t>> bits = BitsForMatches(stage, matches, setting);
-  if (!bits) return Error{bits.message()};
+  if (!bits) return bits.error();
   std::size_t changed = 0;
   for (std::size_t m = 0; m < matches.indexes.size(); ++m) {
     const std::size_t index = matches.indexes[m];

@@ -6,8 +6,12 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build/package}"
 out="${2:-$build/out}"
+# cpack runs in the build folder: relative folders are taken from the caller's.
+mkdir -p "$build" "$out"
+build="$(cd "$build" && pwd)"
+out="$(cd "$out" && pwd)"
 source "$root/scripts/packages.sh"
-quillmere_ensure_packages
+quillmere_ensure_packages "${quillmere_package_packages[@]}"
 
 # The flags Debian builds its own packages with, so the programs carry the same hardening.
 if command -v dpkg-buildflags >/dev/null 2>&1; then
@@ -19,7 +23,6 @@ fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=OFF \
   -DQUILLMERE_GUI=ON >/dev/null
 cmake --build "$build"
-mkdir -p "$out"
 # cpack keeps its staging tree in the output folder; only the .deb is of use afterwards.
 (cd "$build" && cpack -G DEB -B "$out" >/dev/null)
 rm -rf "$out/_CPack_Packages"

@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: make_demo [OUT]\n", stderr);
     return 2;
   }
-  const std::vector<uint8_t> bytes = quillmere::WriteStage(quillmere::MakeDemoStage());
+  const std::vector<uint8_t> bytes = *quillmere::WriteStage(quillmere::MakeDemoStage());
   if (const quillmere::Status saved = quillmere::SaveFileSafely(path, bytes); !saved) {
     std::fprintf(stderr, "%s\n", saved.message().c_str());
     return 1;

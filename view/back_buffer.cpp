@@ -1,10 +1,8 @@
 #include "view/back_buffer.h"
 
 #include "document/map_cell.h"
-#include "document/text_format.h"
 
 #include <algorithm>
-#include <cinttypes>
 #include <limits>
 
 namespace quillmere {
@@ -27,19 +25,10 @@ bool FitsTheView(const Stage& stage, int view_width, int view_height) {
 
 Status CheckBackBufferSize(const Stage& stage, int view_width, int view_height) {
   if (FitsTheView(stage, view_width, view_height)) return {};
-  return Error{
-      Format("The map of %" PRIu32 " x %" PRIu32
-             " cells is larger than the view can scroll: its picture may be at most %" PRId64
-             " pixels a side",
-             stage.map_width, stage.map_height, kMaxSide)};
-}
-
-Status CheckBackBufferSizeJapanese(const Stage& stage, int view_width, int view_height) {
-  if (FitsTheView(stage, view_width, view_height)) return {};
-  return Error{Format("%" PRIu32 " x %" PRIu32
-                      " セルのマップは大きすぎてスクロールできません（絵の一辺は %" PRId64
-                      " ピクセルまでです）",
-                      stage.map_width, stage.map_height, kMaxSide)};
+  return Error{.kind = ErrorKind::kMapTooLargeToScroll,
+               .width = stage.map_width,
+               .height = stage.map_height,
+               .limit = kMaxSide};
 }
 
 }  // namespace quillmere

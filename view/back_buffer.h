@@ -23,10 +23,8 @@ inline constexpr Rgb kBackBufferGround = MakeRgb(0xF0, 0xF0, 0xF0);
 
 // The window draws only what its view shows, so a picture of any area can be shown; its sides are
 // scroll positions, which count in an int. Success when both sides of the picture for this stage
-// and view are below 2^31 pixels (maps below 2^27 cells a side); else the error names the map's
-// size.
+// and view are below 2^31 pixels (maps below 2^27 cells a side); else
+// ErrorKind::kMapTooLargeToScroll with the map's size and the longest side.
 Status CheckBackBufferSize(const Stage& stage, int view_width, int view_height);
-// The same check with its message in Japanese, as the window shows it.
-Status CheckBackBufferSizeJapanese(const Stage& stage, int view_width, int view_height);
 
 }  // namespace quillmere

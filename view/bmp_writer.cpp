@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <span>
@@ -131,14 +129,11 @@ std::optional<BitmapLayout> LayoutBitmap(int64_t width, int64_t height, int bits
   return layout;
 }
 
-std::string BitmapRefusal(int64_t width, int64_t height, int bits_per_pixel) {
-  char text[200];
-  std::snprintf(text, sizeof text,
-                "a picture of %" PRId64 " x %" PRId64
-                " pixels at %d bits per pixel is larger than a BMP file can describe "
-                "(sides below 2^31 pixels, a file below 4 GiB)",
-                width, height, bits_per_pixel);
-  return text;
+Error BitmapRefusal(int64_t width, int64_t height, int bits_per_pixel) {
+  return Error{.kind = ErrorKind::kPictureTooLarge,
+               .width = static_cast<uint64_t>(width),
+               .height = static_cast<uint64_t>(height),
+               .bits = bits_per_pixel};
 }
 
 std::vector<uint8_t> BitmapHeader(const BitmapLayout& layout) {
@@ -226,7 +221,7 @@ void BitmapRowEncoder::AppendBottomUp(const Surface& rows, std::vector<uint8_t>&
 Result<std::vector<uint8_t>> EncodeBitmap(const Surface& surface, int bits_per_pixel) {
   const std::optional<BitmapLayout> layout =
       LayoutBitmap(surface.width(), surface.height(), bits_per_pixel);
-  if (!layout) return Error{BitmapRefusal(surface.width(), surface.height(), bits_per_pixel)};
+  if (!layout) return BitmapRefusal(surface.width(), surface.height(), bits_per_pixel);
   std::vector<uint8_t> out = BitmapHeader(*layout);
   out.reserve(static_cast<std::size_t>(layout->file_size));
   BitmapRowEncoder encoder(*layout);
@@ -237,7 +232,7 @@ Result<std::vector<uint8_t>> EncodeBitmap(const Surface& surface, int bits_per_p
 Status SaveBitmapFile(const Surface& surface, const std::string& path, int display_depth) {
   const Result<std::vector<uint8_t>> bytes =
       EncodeBitmap(surface, BitmapBitsForDepth(display_depth));
-  if (!bytes) return Error{"Cannot save " + path + ": " + bytes.message()};
+  if (!bytes) return OnFile(bytes.error(), FileAction::kSave, path);
   return SaveFileSafely(path, *bytes);
 }
 

@@ -29,8 +29,8 @@ struct BitmapLayout {
 // The layout, or std::nullopt for bits other than 1, 4, 8 and 24, and for a picture the format's
 // 32-bit fields cannot describe (a side of 2^31 pixels or more, a file of 4 GiB or more).
 std::optional<BitmapLayout> LayoutBitmap(int64_t width, int64_t height, int bits_per_pixel);
-// Why LayoutBitmap refuses a picture, as a message that names its size.
-std::string BitmapRefusal(int64_t width, int64_t height, int bits_per_pixel);
+// Why LayoutBitmap refuses a picture: ErrorKind::kPictureTooLarge with its size.
+Error BitmapRefusal(int64_t width, int64_t height, int bits_per_pixel);
 
 // The file's first layout.header_size bytes: the two headers and the colour table.
 std::vector<uint8_t> BitmapHeader(const BitmapLayout& layout);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <span>
 
 namespace quillmere {
 
@@ -27,16 +26,28 @@ std::pair<const void*, std::size_t> ArrayOf(const std::optional<std::vector<Reco
   return {array->data(), array->size()};
 }
 
-std::vector<std::pair<const void*, std::size_t>> ArraysOf(const Stage& stage) {
-  std::vector<std::pair<const void*, std::size_t>> arrays;
-  ForEachObjectKind([&](auto kind) { arrays.push_back(ArrayOf(kind.ArrayOf(stage))); });
+std::array<std::pair<const void*, std::size_t>, kObjectKindCount> ArraysOf(const Stage& stage) {
+  std::array<std::pair<const void*, std::size_t>, kObjectKindCount> arrays{};
+  ForEachObjectKind([&](auto kind) {
+    arrays[static_cast<std::size_t>(kind.tab)] = ArrayOf(kind.ArrayOf(stage));
+  });
   return arrays;
+}
+
+std::size_t CountOf(const Stage& stage, ObjectTab kind) {
+  return VisitObjectKind(kind, std::size_t{0}, [&](auto k) -> std::size_t {
+    const auto& records = k.ArrayOf(stage);
+    return records ? records->size() : 0;
+  });
 }
 
 }  // namespace
 
 MarkerIndex::MarkerIndex(const Stage& stage, int64_t picture_width, int64_t picture_height)
-    : arrays_(ArraysOf(stage)) {
+    : picture_width_(std::max<int64_t>(picture_width, 0)),
+      picture_height_(std::max<int64_t>(picture_height, 0)),
+      map_bottom_(int64_t{stage.map_height} * kCellPixels),
+      arrays_(ArraysOf(stage)) {
   if (picture_width <= 0 || picture_height <= 0) return;
   std::size_t count = 0;
   ForEachKind(stage, [&](ObjectTab, auto records) { count += records.size(); });
@@ -49,32 +60,43 @@ MarkerIndex::MarkerIndex(const Stage& stage, int64_t picture_width, int64_t pict
     if (columns_ <= most_tiles / rows_) break;
     tile_ *= 2;
   }
-  const int64_t map_bottom = int64_t{stage.map_height} * kCellPixels;
-  // The tile of a marker, or -1 when it lies too far from the picture to be seen or picked: its
-  // square [x - 4, x + 4) x [y - 4, y + 4) misses the picture, and so do the 5 pixels around its
-  // centre within which a click picks it.
-  auto tile_of = [&](uint32_t px, uint32_t py) -> int64_t {
-    const int64_t x = px;
-    const int64_t y = map_bottom - int64_t{py};
-    if (x + 6 <= 0 || x - 6 >= picture_width || y + 6 <= 0 || y - 6 >= picture_height) return -1;
-    return TileOf(y) * columns_ + TileOf(x);
-  };
   // Counted first, then placed: each tile keeps the drawing order.
   starts_.assign(static_cast<std::size_t>(columns_ * rows_) + 1, 0);
   ForEachKind(stage, [&](ObjectTab, auto records) {
     for (const auto& r : records) {
-      const int64_t tile = tile_of(r.x, r.y);
+      const int64_t tile = TileAt(r.x, r.y);
       if (tile >= 0) ++starts_[static_cast<std::size_t>(tile) + 1];
     }
   });
   for (std::size_t t = 1; t < starts_.size(); ++t) starts_[t] += starts_[t - 1];
   keys_.resize(starts_.back());
+  count_ = keys_.size();
   std::vector<uint32_t> next(starts_.begin(), starts_.end() - 1);
   ForEachKind(stage, [&](ObjectTab kind, auto records) {
     for (std::size_t i = 0; i < records.size(); ++i) {
-      const int64_t tile = tile_of(records[i].x, records[i].y);
+      const int64_t tile = TileAt(records[i].x, records[i].y);
       if (tile >= 0) keys_[next[static_cast<std::size_t>(tile)]++] = MakeMarkerKey(kind, i);
     }
+  });
+}
+
+int64_t MarkerIndex::TileAt(uint32_t px, uint32_t py) const {
+  // Its square [x - 4, x + 4) x [y - 4, y + 4) misses the picture, and so do the 5 pixels around
+  // its centre within which a click picks it.
+  const int64_t x = px;
+  const int64_t y = map_bottom_ - int64_t{py};
+  if (columns_ == 0 || x + 6 <= 0 || x - 6 >= picture_width_ || y + 6 <= 0 ||
+      y - 6 >= picture_height_) {
+    return -1;
+  }
+  return TileOf(y) * columns_ + TileOf(x);
+}
+
+int64_t MarkerIndex::TileOfRecord(const Stage& stage, ObjectTab kind, std::size_t index) const {
+  return VisitObjectKind(kind, int64_t{-1}, [&](auto k) -> int64_t {
+    const auto& records = k.ArrayOf(stage);
+    if (!records || index >= records->size()) return -1;
+    return TileAt((*records)[index].x, (*records)[index].y);
   });
 }
 
@@ -88,16 +110,136 @@ void MarkerIndex::Find(int64_t left, int64_t top, int64_t right, int64_t bottom,
   const int64_t end_row = std::min<int64_t>(TileOf(bottom + 3) + 1, rows_);
   if (first_column >= end_column || first_row >= end_row) return;
   const std::size_t before = keys.size();
-  for (int64_t row = first_row; row < end_row; ++row) {
-    // The tiles of a row are next to each other, so their keys are one run.
-    const std::size_t from = starts_[static_cast<std::size_t>(row * columns_ + first_column)];
-    const std::size_t to = starts_[static_cast<std::size_t>(row * columns_ + end_column)];
+  const auto take_run = [&](int64_t from_tile, int64_t to_tile) {
+    const std::size_t from = starts_[static_cast<std::size_t>(from_tile)];
+    const std::size_t to = starts_[static_cast<std::size_t>(to_tile)];
     keys.insert(keys.end(), keys_.begin() + static_cast<std::ptrdiff_t>(from),
                 keys_.begin() + static_cast<std::ptrdiff_t>(to));
+  };
+  for (int64_t row = first_row; row < end_row; ++row) {
+    // The tiles of a row are next to each other, so the keys of those not detached are runs.
+    const int64_t row_begin = row * columns_ + first_column;
+    const int64_t row_end = row * columns_ + end_column;
+    if (detached_slot_.empty()) {
+      take_run(row_begin, row_end);
+      continue;
+    }
+    int64_t run = row_begin;
+    for (int64_t t = row_begin; t < row_end; ++t) {
+      const uint32_t slot = detached_slot_[static_cast<std::size_t>(t)];
+      if (slot == 0) continue;
+      take_run(run, t);
+      const std::vector<MarkerKey>& own = detached_[slot - 1];
+      keys.insert(keys.end(), own.begin(), own.end());
+      run = t + 1;
+    }
+    take_run(run, row_end);
   }
   std::sort(keys.begin() + static_cast<std::ptrdiff_t>(before), keys.end());
 }
 
 bool MarkerIndex::MadeFrom(const Stage& stage) const { return arrays_ == ArraysOf(stage); }
+
+std::span<MarkerKey> MarkerIndex::KeysOf(int64_t tile) {
+  const auto t = static_cast<std::size_t>(tile);
+  if (!detached_slot_.empty() && detached_slot_[t] != 0) return detached_[detached_slot_[t] - 1];
+  return std::span<MarkerKey>(keys_).subspan(starts_[t], starts_[t + 1] - starts_[t]);
+}
+
+std::vector<MarkerKey>& MarkerIndex::Detach(int64_t tile) {
+  if (detached_slot_.empty()) detached_slot_.assign(starts_.size() - 1, 0);
+  const auto t = static_cast<std::size_t>(tile);
+  if (detached_slot_[t] == 0) {
+    const std::span<MarkerKey> keys = KeysOf(tile);
+    detached_.emplace_back(keys.begin(), keys.end());
+    detached_slot_[t] = static_cast<uint32_t>(detached_.size());
+  }
+  return detached_[detached_slot_[t] - 1];
+}
+
+void MarkerIndex::Add(int64_t tile, MarkerKey key) {
+  if (tile < 0) return;
+  Detach(tile).push_back(key);
+  ++count_;
+}
+
+void MarkerIndex::Erase(int64_t tile, MarkerKey key) {
+  if (tile < 0) return;
+  std::vector<MarkerKey>& keys = Detach(tile);
+  const auto it = std::find(keys.begin(), keys.end(), key);
+  if (it == keys.end()) return;
+  *it = keys.back();
+  keys.pop_back();
+  --count_;
+}
+
+void MarkerIndex::Renumber(ObjectTab kind, std::size_t from, int delta) {
+  if (columns_ == 0 || from >= kMarkerIndexLimit) return;
+  // The keys of kind from index from on are one range of values; moving each by one keeps them
+  // apart from every other key. Stale copies of detached tiles are renumbered too, which is
+  // harmless and keeps the loop a plain pass.
+  const MarkerKey low = MakeMarkerKey(kind, from);
+  const MarkerKey span = MakeMarkerKey(kind, kMarkerIndexLimit - 1) - low + 1;
+  const auto add = static_cast<MarkerKey>(delta);  // -1 wraps, which adds it
+  const auto shift = [&](std::span<MarkerKey> keys) {
+    // Without a branch, which the kinds mixed in every tile would make a guess: the loop runs at
+    // the speed of the memory.
+    for (MarkerKey& key : keys) key += key - low < span ? add : MarkerKey{0};
+  };
+  shift(keys_);
+  for (std::vector<MarkerKey>& own : detached_) shift(own);
+}
+
+void MarkerIndex::NoteArrays(const Stage& stage) { arrays_ = ArraysOf(stage); }
+
+void MarkerIndex::Rewritten(const Stage& stage, ObjectTab kind, std::size_t index, uint32_t was_x,
+                            uint32_t was_y) {
+  if (index < kMarkerIndexLimit) {
+    const int64_t was = TileAt(was_x, was_y);
+    const int64_t now = TileOfRecord(stage, kind, index);
+    if (was != now) {
+      const MarkerKey key = MakeMarkerKey(kind, index);
+      Erase(was, key);
+      Add(now, key);
+    }
+  }
+  NoteArrays(stage);
+}
+
+void MarkerIndex::Inserted(const Stage& stage, ObjectTab kind, std::size_t index) {
+  // Only where records follow it: appending a record costs only its own marker.
+  if (index + 1 < CountOf(stage, kind)) Renumber(kind, index, +1);
+  if (index < kMarkerIndexLimit) Add(TileOfRecord(stage, kind, index), MakeMarkerKey(kind, index));
+  NoteArrays(stage);
+}
+
+void MarkerIndex::Removed(const Stage& stage, ObjectTab kind, std::size_t index, uint32_t was_x,
+                          uint32_t was_y) {
+  if (index < kMarkerIndexLimit) {
+    Erase(TileAt(was_x, was_y), MakeMarkerKey(kind, index));
+    // The markers after it are renumbered only where there are any: removing the last record
+    // costs only its own marker.
+    if (index < CountOf(stage, kind)) Renumber(kind, index + 1, -1);
+  }
+  NoteArrays(stage);
+}
+
+void MarkerIndex::Swapped(const Stage& stage, ObjectTab kind, std::size_t first) {
+  if (first + 1 < kMarkerIndexLimit) {
+    // The record now at first + 1 lies where record first lay, and the other way round.
+    const int64_t tile_of_first = TileOfRecord(stage, kind, first + 1);
+    const int64_t tile_of_second = TileOfRecord(stage, kind, first);
+    if (tile_of_first != tile_of_second) {
+      const auto replace = [&](int64_t tile, MarkerKey from, MarkerKey to) {
+        if (tile < 0) return;
+        std::span<MarkerKey> keys = KeysOf(tile);
+        std::replace(keys.begin(), keys.end(), from, to);
+      };
+      replace(tile_of_first, MakeMarkerKey(kind, first), MakeMarkerKey(kind, first + 1));
+      replace(tile_of_second, MakeMarkerKey(kind, first + 1), MakeMarkerKey(kind, first));
+    }
+  }
+  NoteArrays(stage);
+}
 
 }  // namespace quillmere

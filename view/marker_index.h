@@ -1,12 +1,16 @@
 // The object markers of a stage sorted into square tiles of the picture, so that the markers a part
-// of the picture shows are found without visiting every object.
+// of the picture shows are found without visiting every object. The index can be kept in step with
+// the stage record by record, at the cost of the records that changed.
 #pragma once
 
 #include "document/object_kinds.h"
 #include "document/stage.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace quillmere {
@@ -15,6 +19,8 @@ namespace quillmere {
 // the record's index below. Markers are drawn in increasing key order.
 using MarkerKey = uint32_t;
 inline constexpr int kMarkerKindShift = 29;
+// Records of one kind at this index or beyond have no key.
+inline constexpr std::size_t kMarkerIndexLimit = std::size_t{1} << kMarkerKindShift;
 inline constexpr MarkerKey MakeMarkerKey(ObjectTab kind, std::size_t index) {
   return (static_cast<MarkerKey>(kind) << kMarkerKindShift) | static_cast<MarkerKey>(index);
 }
@@ -42,24 +48,70 @@ class MarkerIndex {
             std::vector<MarkerKey>& keys) const;
 
   // Whether the index was made from the stage's object arrays as they stand: the same arrays, of
-  // the same lengths (a change of a record in place is not seen).
+  // the same lengths (a change of a record in place is not seen). An index kept in step by the
+  // calls below was made from the stage as those calls left it.
   bool MadeFrom(const Stage& stage) const;
 
-  std::size_t size() const { return keys_.size(); }
+  // Whether the index holds every marker that a picture of this size shows or picks.
+  bool Covers(int64_t picture_width, int64_t picture_height) const {
+    return picture_width <= picture_width_ && picture_height <= picture_height_;
+  }
+
+  // Keeping the index in step with the stage: each is called right after the change it names was
+  // made to the stage the index was made from (or last kept in step with), and costs what the
+  // records it names cost, except that moving records to other indexes renumbers their markers.
+  // Record index of kind was written over; before, it lay at (was_x, was_y).
+  void Rewritten(const Stage& stage, ObjectTab kind, std::size_t index, uint32_t was_x,
+                 uint32_t was_y);
+  // A record was inserted at index of kind; the records from index on moved one place back.
+  void Inserted(const Stage& stage, ObjectTab kind, std::size_t index);
+  // Record index of kind, which lay at (was_x, was_y), was removed; the records after it moved one
+  // place to the front.
+  void Removed(const Stage& stage, ObjectTab kind, std::size_t index, uint32_t was_x,
+               uint32_t was_y);
+  // Records first and first + 1 of kind were exchanged.
+  void Swapped(const Stage& stage, ObjectTab kind, std::size_t first);
+
+  std::size_t size() const { return count_; }
+  // The size of the picture the index was made for.
+  int64_t picture_width() const { return picture_width_; }
+  int64_t picture_height() const { return picture_height_; }
 
  private:
   // The tile a marker centred at picture x (or y) falls in; its square reaches 4 pixels either
   // way, so tiles are counted from x = -4.
   int64_t TileOf(int64_t v) const { return v + 4 <= 0 ? 0 : (v + 4) / tile_; }
+  // The tile of a marker at (x, y) as records hold it, or -1 when it lies too far from the
+  // picture to be seen or picked.
+  int64_t TileAt(uint32_t x, uint32_t y) const;
+  // The tile of record index of kind as the stage holds it, or -1 (also for no such record).
+  int64_t TileOfRecord(const Stage& stage, ObjectTab kind, std::size_t index) const;
+  // The keys of a tile, where Find reads them.
+  std::span<MarkerKey> KeysOf(int64_t tile);
+  // The keys of a tile moved into a list of their own, which can grow and shrink.
+  std::vector<MarkerKey>& Detach(int64_t tile);
+  void Add(int64_t tile, MarkerKey key);
+  void Erase(int64_t tile, MarkerKey key);
+  // Adds delta (+1 or -1) to the index of every marker of kind whose index is at least from.
+  void Renumber(ObjectTab kind, std::size_t from, int delta);
+  void NoteArrays(const Stage& stage);
 
   int64_t tile_ = 64;  // pixels a side
   int64_t columns_ = 0;
   int64_t rows_ = 0;
-  // Tile t holds keys_[starts_[t] .. starts_[t + 1]), in drawing order.
+  int64_t picture_width_ = 0;
+  int64_t picture_height_ = 0;
+  int64_t map_bottom_ = 0;  // the picture row of y = 0
+  // Tile t holds keys_[starts_[t] .. starts_[t + 1]) as made, unless detached_slot_[t] is not 0:
+  // then it holds detached_[detached_slot_[t] - 1]. Find sorts what it collects, so a tile's keys
+  // may lie in any order.
   std::vector<uint32_t> starts_;
   std::vector<MarkerKey> keys_;
+  std::vector<uint32_t> detached_slot_;  // empty until a tile is detached
+  std::vector<std::vector<MarkerKey>> detached_;
+  std::size_t count_ = 0;
   // What the index was made from.
-  std::vector<std::pair<const void*, std::size_t>> arrays_;
+  std::array<std::pair<const void*, std::size_t>, kObjectKindCount> arrays_{};
 };
 
 }  // namespace quillmere

@@ -46,10 +46,13 @@ class BandPainter {
     if (band.height() != rows) {
       band =
           Surface(static_cast<int>(source_.size.width), static_cast<int>(rows), kBackBufferGround);
+      band.SetOrigin(0, top);
     } else {
+      // The ground of the band's own place: a band before it in this slot may have held the map
+      // where this one holds ground.
+      band.SetOrigin(0, top);
       FillGroundBesideMap(source_.stage, kBackBufferGround, band);
     }
-    band.SetOrigin(0, top);
     RenderMapPart(source_.stage, source_.options, source_.selection, source_.atlases, &markers_,
                   band);
   }
@@ -75,16 +78,15 @@ void MakeBand(const BandPainter& painter, const BandEncoder& encode, int64_t i, 
 }
 
 // Bands drawn on drawing threads of their own, as many as the processor has cores to spare (at
-// most kMaxDrawers), each into a slot of its own, and handed in the bands' order to the thread
+// most max_drawers), each into a slot of its own, and handed in the bands' order to the thread
 // that takes them. Band i is drawn into slot i % slots once band i - slots has been taken; the
 // drawing runs in parallel, the encoding as the encoder allows (side by side, or one band at a
 // time in the bands' order), and the taking on the caller's thread.
 class BandPipeline {
  public:
-  static constexpr unsigned kMaxDrawers = 3;
-
-  BandPipeline(const BandPainter& painter, const BandEncoder& encode, BandEncoding encoding)
-      : painter_(painter), encode_(encode), encoding_(encoding) {}
+  BandPipeline(const BandPainter& painter, const BandEncoder& encode, BandEncoding encoding,
+               unsigned max_drawers)
+      : painter_(painter), encode_(encode), encoding_(encoding), max_drawers_(max_drawers) {}
   ~BandPipeline() { Finish(); }
   BandPipeline(const BandPipeline&) = delete;
   BandPipeline& operator=(const BandPipeline&) = delete;
@@ -92,7 +94,7 @@ class BandPipeline {
   // Starts the drawing threads; false when not even one could be made.
   bool Start() {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned wanted = std::clamp(cores - 1, 1u, kMaxDrawers);
+    const unsigned wanted = std::clamp(cores - 1, 1u, std::max(max_drawers_, 1u));
     // No more drawers than bands beyond the first, nor slots than drawers and the band taken.
     const auto drawers = static_cast<unsigned>(
         std::min<int64_t>(wanted, std::max<int64_t>(painter_.bands() - 1, 1)));
@@ -190,6 +192,7 @@ class BandPipeline {
   const BandPainter& painter_;
   const BandEncoder& encode_;
   BandEncoding encoding_;
+  unsigned max_drawers_;
   std::vector<DrawnBand> slots_;
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -205,13 +208,13 @@ class BandPipeline {
 }  // namespace
 
 bool EncodePictureBands(const PictureSource& source, bool bottom_up, const BandEncoder& encode,
-                        const BandTaker& take, BandEncoding encoding) {
+                        const BandTaker& take, BandEncoding encoding, unsigned drawers) {
   if (source.size.width <= 0 || source.size.height <= 0) return true;
   const BandPainter painter(source, bottom_up);
   // The next bands are drawn (side by side) and encoded on threads of their own while the caller
   // takes the last one (writes it, above all), so an export takes about as long as writing its
   // file. A single band, or no thread to be had, is made in turn.
-  BandPipeline pipeline(painter, encode, encoding);
+  BandPipeline pipeline(painter, encode, encoding, drawers == 0 ? kDefaultBandDrawers : drawers);
   if (painter.bands() == 1 || !pipeline.Start()) {
     DrawnBand drawn;
     for (int64_t i = 0; i < painter.bands(); ++i) {
@@ -268,8 +271,8 @@ bool WriteBitmapPicture(const PictureSource& source, int bits_per_pixel, FileSin
 Status SaveBitmapPicture(const PictureSource& source, int bits_per_pixel, const std::string& path,
                          const std::function<bool(double done)>& progress) {
   if (!LayoutBitmap(source.size.width, source.size.height, bits_per_pixel)) {
-    return Error{"Cannot save " + path + ": " +
-                 BitmapRefusal(source.size.width, source.size.height, bits_per_pixel)};
+    return OnFile(BitmapRefusal(source.size.width, source.size.height, bits_per_pixel),
+                  FileAction::kSave, path);
   }
   return SaveFileStreamed(path, [&](FileSink& sink) {
     return WriteBitmapPicture(source, bits_per_pixel, sink, progress);

@@ -47,14 +47,20 @@ using BandTaker = std::function<bool(const Surface& band, std::span<const uint8_
 // and writes only its bytes).
 enum class BandEncoding { kOneAtATime, kSideBySide };
 
+// The drawing threads of EncodePictureBands unless it is told otherwise: enough to keep ahead of a
+// caller that writes what they make.
+inline constexpr unsigned kDefaultBandDrawers = 3;
+
 // DrawPictureBands with each band also encoded before it is taken. Bands are drawn, and encoded,
-// on up to three threads side by side while the caller takes the band before, so the caller's take
-// (writing the bytes) overlaps the drawing; take runs only on the calling thread and in the bands'
-// order, encode as encoding says (kOneAtATime: never at the same time as itself, in the bands'
-// order). At most four bands are held at once. An exception of encode or of the drawing comes out
-// of this call.
+// on up to drawers threads side by side (as many as the processor has cores to spare; 0 means
+// kDefaultBandDrawers) while the caller takes the band before, so the caller's take (writing the
+// bytes) overlaps the drawing; take runs only on the calling thread and in the bands' order, encode
+// as encoding says (kOneAtATime: never at the same time as itself, in the bands' order). At most
+// one band more than the drawing threads is held at once. An exception of encode or of the drawing
+// comes out of this call.
 bool EncodePictureBands(const PictureSource& source, bool bottom_up, const BandEncoder& encode,
-                        const BandTaker& take, BandEncoding encoding = BandEncoding::kOneAtATime);
+                        const BandTaker& take, BandEncoding encoding = BandEncoding::kOneAtATime,
+                        unsigned drawers = 0);
 
 // Writes the picture as a BMP file of bits per pixel (1, 4, 8 or 24) to sink, the bottom band
 // first. progress is told the fraction done after each band and returns false to cancel. Returns

@@ -61,7 +61,7 @@ foreach(page quillmere-cli.1 quillmere.1)
 endforeach()
 
 # The documents: the README, the stage's JSON form that quillmere-cli reads and writes, the licence
-# in the form Debian reads it, and the changelog.
+# in the form Debian reads it, the changelog and the demo stage.
 file(READ ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE licence_text)
 string(REGEX REPLACE "\n+$" "" licence_text "${licence_text}")
 string(REGEX REPLACE "\n\n" "\n.\n" licence_text "${licence_text}")
@@ -86,6 +86,10 @@ install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${CMAKE_CURRENT_SOURCE_DIR}/
               ${CMAKE_CURRENT_SOURCE_DIR}/docs/query.md
               ${generated_dir}/copyright ${generated_dir}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The demo stage, for trying the editor and quillmere-cli at once; examples live beside the
+# documents, as Debian has them.
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/samples/demo.dat
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 if(QUILLMERE_GUI)
   # Qt names the window after the desktop entry, so the desktop matches the two.

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace quillmere {
@@ -213,6 +215,7 @@ TEST(CliBatch, AFailedWriteToStandardOutputIsAnError) {
       {{"diff", a, b}, 2},
       {{"diff", "--json", a, a}, 2},
       {{"log", "--help"}, 1},
+      {{"diff", "--help"}, 2},
       {{"--version"}, 1},
   };
   for (const Case& c : cases) {
@@ -224,12 +227,12 @@ TEST(CliBatch, AFailedWriteToStandardOutputIsAnError) {
 }
 
 // What a batch refuses before it reads any file: standard input twice or into a folder, an output
-// folder that is not there.
+// folder that is a file or cannot be made.
 TEST(CliBatch, InputsAndFoldersAreCheckedFirst) {
   Batch batch;
   const std::string out = batch.dir.File("out");
   std::filesystem::create_directory(out);
-  const std::string missing_dir = batch.dir.File("no-folder");
+  const std::string under_file = batch.files[2] + "/folder";
   struct Case {
     std::vector<std::string> args;
     int exit_code;
@@ -241,9 +244,9 @@ TEST(CliBatch, InputsAndFoldersAreCheckedFirst) {
       {{"diff", "-", "-"}, 2, "usage: quillmere-cli diff"},
       {{"roundtrip", "-o", out, batch.files[0], "-"}, 2, "usage: quillmere-cli roundtrip"},
       {{"render", "-o", out, "-"}, 2, "usage: quillmere-cli render"},
-      {{"roundtrip", "-o", missing_dir, batch.files[0], batch.files[2]},
+      {{"roundtrip", "-o", under_file, batch.files[0], batch.files[2]},
        1,
-       missing_dir + ": no such folder; nothing was written\n"},
+       under_file + ": cannot create the folder: Not a directory; nothing was written\n"},
       {{"render", "-o", batch.files[2], batch.files[0]},
        1,
        batch.files[2] + ": not a folder; nothing was written\n"},
@@ -266,6 +269,53 @@ TEST(CliBatch, InputsAndFoldersAreCheckedFirst) {
   EXPECT_EQ(roundtrip.exit_code, 0) << roundtrip.err;
   EXPECT_EQ(std::vector<uint8_t>(roundtrip.out.begin(), roundtrip.out.end()), batch.bytes[2]);
 }
+
+// A missing output folder is made, with the folders above it, as mkdir -p makes it, and said so
+// once; one that cannot be made is a failed output.
+class CliOutputFolder : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CliOutputFolder, IsCreatedWhenMissing) {
+  Batch batch;
+  const std::string out = batch.dir.File("made/for/it");
+  const CliRun run = RunCli(batch.dir, {GetParam(), "-o", out, batch.files[2], batch.files[0]});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(run.err.starts_with(out + ": created the folder\n")) << run.err;
+  EXPECT_EQ(run.err.find("created", 1), run.err.find("created")) << run.err;
+  const std::string extension = std::string(GetParam()) == "render" ? ".bmp" : ".dat";
+  for (const char* name : {"a", "b"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(out + "/" + name + extension)) << name;
+  }
+  // The second time the folder is there, and nothing is said about it.
+  const CliRun again = RunCli(batch.dir, {GetParam(), "-o", out, batch.files[2]});
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(again.err.find("created the folder"), std::string::npos) << again.err;
+}
+
+TEST_P(CliOutputFolder, ThatCannotBeMadeIsAFailedOutput) {
+  Batch batch;
+  // As an unprivileged user (root may write anywhere), in a folder that user may not write.
+  std::string shell;
+  if (::geteuid() == 0) {
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0) {
+      GTEST_SKIP() << "setpriv is needed to run as an unprivileged user";
+    }
+    shell = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  std::filesystem::permissions(batch.dir.path(), std::filesystem::perms::all);
+  const std::string locked = batch.dir.File("locked");
+  std::filesystem::create_directory(locked);
+  std::filesystem::permissions(
+      locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                  std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+  const std::string out = locked + "/pictures";
+  const CliRun run = RunCli(batch.dir, {GetParam(), "-o", out, batch.files[2]},
+                            {.in = "", .out = "", .shell = shell});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, out + ": cannot create the folder: Permission denied; nothing was written\n");
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CliOutputFolder, ::testing::Values("roundtrip", "render"));
 
 }  // namespace
 }  // namespace quillmere

@@ -3,6 +3,7 @@
 #include "document/stage_layout.h"
 #include "document/stage_reader.h"
 #include "document/stage_writer.h"
+#include "document/text_format.h"
 #include "objects/stage_settings.h"
 #include "support/stage_builder.h"
 
@@ -63,6 +64,59 @@ TEST(CliDiff, ExitCodesSayEqualDifferentOrError) {
   EXPECT_EQ(RunCli(dir, {"diff", a}).exit_code, 2);
 }
 
+// Two stages whose SubMaps and EpMap hold the same elements in shapes of their own draw the same
+// picture, and diff lists no cell of them; a change the picture shows at cell (1,1) is listed
+// there.
+TEST(CliDiff, SubMapsAndTheEpMapAreAddressedAsTheMapIs) {
+  fixture::TempDir dir;
+  Stage old_stage = fixture::MakeBlankStage(3, 2);
+  for (int k = 0; k < 3; ++k) {
+    old_stage.submaps[k].width = 2;
+    old_stage.submaps[k].height = 3;
+    for (uint32_t i = 0; i < 6; ++i) (*old_stage.submaps[k].cells)[i] = 0x01000000u * (k + 1) + i;
+  }
+  old_stage.epmap_width = 6;
+  old_stage.epmap_height = 1;
+  *old_stage.epmap_cells = {kNoBox, 0x19, kNoBox, 0x01, kNoBox, 0x19};
+  Stage new_stage = old_stage;
+  for (int k = 0; k < 3; ++k) {
+    new_stage.submaps[k].width = 3;
+    new_stage.submaps[k].height = 2;
+  }
+  new_stage.epmap_width = 3;
+  new_stage.epmap_height = 2;
+  const std::string a = dir.Write("a.dat", fixture::BuildStageFile(old_stage));
+  const std::string b = dir.Write("b.dat", fixture::BuildStageFile(new_stage));
+  for (const char* view : {"--appearance", "--no-sprites"}) {
+    ASSERT_EQ(RunCli(dir, {"render", view, a, dir.File("a.bmp")}).exit_code, 0);
+    ASSERT_EQ(RunCli(dir, {"render", view, b, dir.File("b.bmp")}).exit_code, 0);
+    EXPECT_EQ(fixture::SlurpFile(dir.File("a.bmp")), fixture::SlurpFile(dir.File("b.bmp")));
+  }
+  const CliRun reshaped = RunCli(dir, {"diff", a, b});
+  EXPECT_EQ(reshaped.exit_code, 1) << reshaped.err;
+  EXPECT_EQ(reshaped.out,
+            "submaps[0].width: 2 -> 3\nsubmaps[0].height: 3 -> 2\n"
+            "submaps[1].width: 2 -> 3\nsubmaps[1].height: 3 -> 2\n"
+            "submaps[2].width: 2 -> 3\nsubmaps[2].height: 3 -> 2\n"
+            "epmap.width: 6 -> 3\nepmap.height: 1 -> 2\n");
+
+  ASSERT_TRUE(WriteCell(new_stage, Grid::kSubMap1, 1, 1, 0x0A0B0C0D));
+  ASSERT_TRUE(WriteCell(new_stage, Grid::kEpMap, 1, 1, 0x22));
+  const std::string c = dir.Write("c.dat", fixture::BuildStageFile(new_stage));
+  const CliRun changed = RunCli(dir, {"diff", b, c});
+  EXPECT_EQ(changed.exit_code, 1) << changed.err;
+  EXPECT_EQ(changed.out,
+            "submaps[1] (1,1): 02000004 -> 0a0b0c0d\n"
+            "epmap (1,1): ffff -> 0022\n");
+  const CliRun json = RunCli(dir, {"diff", "--json", b, c});
+  rapidjson::Document doc;
+  doc.Parse(json.out.c_str());
+  ASSERT_FALSE(doc.HasParseError()) << json.out;
+  ASSERT_EQ(doc["differences"].Size(), 2u);
+  EXPECT_EQ(doc["differences"][0]["row"].GetUint(), 1u);
+  EXPECT_EQ(doc["differences"][0]["columns"][0].GetUint(), 1u);
+}
+
 // The stage settings dialog's checks, case by case.
 struct SetCase {
   std::vector<std::string> options;
@@ -75,9 +129,8 @@ struct SetCase {
 const SetCase kSetCases[] = {
     {{"--background", "1000"}, nullptr, 1000, 3, "stage_bgm_03"},
     {{"--background", "1001"}, "无效背景编号", 0, 0, nullptr},
-    {{"--background", "-1"}, "无效背景编号", 0, 0, nullptr},
-    {{"--background", "12abc"}, nullptr, 12, 3, "stage_bgm_03"},
-    {{"--background", ""}, nullptr, 0, 3, "stage_bgm_03"},
+    {{"--background", "0x3E8"}, nullptr, 1000, 3, "stage_bgm_03"},
+    {{"--background", "4294967295"}, "无效背景编号", 0, 0, nullptr},
     {{"--background", "5", "--graphic-set", "5000"}, "无效图形库编号", 0, 0, nullptr},
     {{"--graphic-set", "0"}, nullptr, 7, 0, "stage_bgm_03"},
     {{"--bgm", "BGM_LP_CAVE1"}, nullptr, 7, 3, "BGM_LP_CAVE1"},
@@ -90,6 +143,39 @@ const SetCase kSetCases[] = {
      4,
      "BGM_LP_DARK1"},
 };
+
+// Exit code 1 says that the stages differ: memory running out while they are read or compared is
+// an error (2), like every other failure of diff.
+TEST(CliDiff, RunningOutOfMemoryIsAnErrorNotADifference) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space, so no limit on it leaves "
+                  "the program room to start, and its operator new aborts instead of throwing; "
+                  "the build without sanitizers runs this test";
+#endif
+  fixture::TempDir dir;
+  // Two stages of 18 MiB each, different in one setting.
+  Stage stage = fixture::MakeBlankStage(1024, 1024);
+  const std::string a = dir.Write("a.dat", fixture::BuildStageFile(stage));
+  stage.background_id = 8;
+  const std::string b = dir.Write("b.dat", fixture::BuildStageFile(stage));
+  ASSERT_GT(std::filesystem::file_size(a), 16u << 20);
+
+  const CliRun differ = RunCli(dir, {"diff", a, b});
+  EXPECT_EQ(differ.exit_code, 1) << differ.err;
+  EXPECT_EQ(differ.out, "submap_group.background_id: 0 -> 8\n");
+
+  // Address spaces (ulimit -v, in KiB) that hold the program (it starts in 8 MiB) but not the
+  // first file, and the program and the first file but not the stage read from it.
+  for (const char* limit : {"20000", "32000"}) {
+    const CliRun starved =
+        RunCli(dir, {"diff", a, b},
+               {.in = "", .out = "", .shell = std::string("ulimit -v ") + limit + ";"});
+    EXPECT_EQ(starved.exit_code, 2) << limit << ": " << starved.err;
+    EXPECT_EQ(starved.err, "quillmere-cli diff: out of memory; the stages were not compared\n")
+        << limit;
+    EXPECT_EQ(starved.out, "") << limit;
+  }
+}
 
 TEST(CliSet, AppliesTheDialogsChecksAndSavesTheStage) {
   fixture::TempDir dir;
@@ -178,7 +264,8 @@ TEST(CliSet, AFailedSaveLeavesTheStageAsItWas) {
   const std::string stage = dir.Write("stage.dat", original);
   // A file size limit of 512 bytes, which binds the super-user too: the new file cannot be
   // written whole.
-  const CliRun run = RunCli(dir, {"set", stage, "--background", "9"}, {.in = "", .out = "", .shell = "ulimit -f 1;"});
+  const CliRun run = RunCli(dir, {"set", stage, "--background", "9"},
+                            {.in = "", .out = "", .shell = "ulimit -f 1;"});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_TRUE(run.err.starts_with(stage + ": Cannot save " + stage + ": ")) << run.err;
   EXPECT_EQ(fixture::SlurpFile(stage), original);
@@ -214,6 +301,83 @@ TEST(CliInfo, JsonGivesOneLinePerFile) {
   EXPECT_EQ(first["background_id"].GetUint(), 7u);
   EXPECT_STREQ(second["file"].GetString(), b.c_str());
   EXPECT_STREQ(second["bgm_name"].GetString(), "BGM_LP_CAVE1");
+}
+
+// Where a JSON text holds a raw byte below 0x20 other than the line breaks between its lines;
+// std::string::npos when nowhere. A reader accepts no such byte.
+std::size_t RawControlByte(std::string_view json) {
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    if (static_cast<uint8_t>(json[i]) < 0x20 && json[i] != '\n') return i;
+  }
+  return std::string::npos;
+}
+
+std::string TextOf(const rapidjson::Value& value) {
+  return std::string(value.GetString(), value.GetStringLength());
+}
+
+// Every byte below 0x20 is written escaped wherever it stands in a long BGM name (one file for
+// each byte at each offset of a 40-byte name, in one call) or in a file's name: each line holds no
+// raw control byte and reads back as the name (shown up to its first zero byte, as info shows it).
+TEST(CliInfo, JsonEscapesEveryControlByteAtEveryOffset) {
+  fixture::TempDir dir;
+  std::vector<std::string> args = {"info", "--json"};
+  std::vector<std::string> names;
+  for (int b = 0; b < 0x20; ++b) {
+    for (std::size_t at = 0; at < 40; ++at) {
+      Stage stage = fixture::MakeBlankStage(1, 1);
+      stage.bgm_name = std::string(40, 'a');
+      (*stage.bgm_name)[at] = static_cast<char>(b);
+      names.push_back(stage.bgm_name->substr(0, stage.bgm_name->find('\0')));
+      args.push_back(dir.Write(Format("s%02x_%02zu.dat", b, at), fixture::BuildStageFile(stage)));
+    }
+  }
+  // Files whose names hold a control byte (any but zero) in a run of 40 characters.
+  std::vector<std::string> files;
+  for (int b = 1; b < 0x20; ++b) {
+    const std::string file =
+        dir.Write(std::string(20, 'f') + static_cast<char>(b) + std::string(19, 'f') + ".dat",
+                  fixture::BuildStageFile(fixture::MakeBlankStage(1, 1)));
+    files.push_back(file);
+    args.push_back(file);
+  }
+  const CliRun run = RunCli(dir, args);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < names.size() + files.size(); ++i) {
+    const std::size_t end = run.out.find('\n', line_start);
+    ASSERT_NE(end, std::string::npos) << "line " << i;
+    const std::string line = run.out.substr(line_start, end - line_start);
+    line_start = end + 1;
+    ASSERT_EQ(RawControlByte(line), std::string::npos) << "line " << i << ": " << line;
+    rapidjson::Document doc;
+    doc.Parse(line.data(), line.size());
+    ASSERT_FALSE(doc.HasParseError()) << "line " << i << ": " << line;
+    if (i < names.size()) {
+      EXPECT_EQ(TextOf(doc["bgm_name"]), names[i]) << "line " << i;
+    } else {
+      EXPECT_EQ(TextOf(doc["file"]), files[i - names.size()]);
+    }
+  }
+  EXPECT_EQ(line_start, run.out.size());
+}
+
+TEST(CliDiff, JsonEscapesControlBytesOfNamesAndFiles) {
+  fixture::TempDir dir;
+  const Stage old_stage = fixture::MakeBlankStage(1, 1);
+  Stage new_stage = old_stage;
+  new_stage.bgm_name = std::string(16, 'a') + "\x1a\x1b\x1c\x1d\x1e\x1f" + std::string(10, 'a');
+  const std::string old_file =
+      dir.Write(std::string(16, 'o') + "\x1f\x1a" + "o.dat", fixture::BuildStageFile(old_stage));
+  const std::string new_file = dir.Write("new.dat", fixture::BuildStageFile(new_stage));
+  const CliRun run = RunCli(dir, {"diff", "--json", old_file, new_file});
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  ASSERT_EQ(RawControlByte(run.out), std::string::npos) << run.out;
+  rapidjson::Document doc;
+  doc.Parse(run.out.data(), run.out.size());
+  ASSERT_FALSE(doc.HasParseError()) << run.out;
+  EXPECT_EQ(TextOf(doc["old"]), old_file);
+  EXPECT_EQ(TextOf(doc["differences"][0]["new"]), *new_stage.bgm_name);
 }
 
 }  // namespace

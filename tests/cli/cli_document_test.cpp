@@ -105,7 +105,10 @@ TEST(CliDocument, WrongUsageExitsWithTwo) {
   for (const auto& args : cases) {
     const CliRun run = RunCli(dir, args);
     EXPECT_EQ(run.exit_code, 2) << args[0];
-    EXPECT_EQ(run.err.rfind("usage: quillmere-cli " + args[0], 0), 0u) << run.err;
+    // The usage line first, or for an unknown option the command and the option.
+    EXPECT_TRUE(run.err.starts_with("usage: quillmere-cli " + args[0]) ||
+                run.err.starts_with("quillmere-cli " + args[0] + ": '--bogus' is not an option"))
+        << run.err;
     EXPECT_EQ(run.out, "");
   }
 }
@@ -148,14 +151,15 @@ TEST(CliDocument, OutputGoesToStandardOutputOrIsRefusedWhenNoRegularFile) {
   EXPECT_TRUE(render.out.starts_with("BM")) << render.out.substr(0, 16);
   EXPECT_FALSE(std::filesystem::exists(dir.File("-")));
 
-  ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0666), 0);
+  // Named as a picture, so that render takes its format from the name.
+  ASSERT_EQ(::mkfifo(dir.File("pipe.bmp").c_str(), 0666), 0);
   for (const char* command : {"roundtrip", "render"}) {
-    const CliRun refused = RunCli(dir, {command, in, dir.File("pipe")});
+    const CliRun refused = RunCli(dir, {command, in, dir.File("pipe.bmp")});
     EXPECT_EQ(refused.exit_code, 1) << command;
-    EXPECT_TRUE(refused.err.ends_with(in + ": Cannot save " + dir.File("pipe") +
+    EXPECT_TRUE(refused.err.ends_with(in + ": Cannot save " + dir.File("pipe.bmp") +
                                       ": it is a FIFO (named pipe), not a regular file\n"))
         << refused.err;
-    EXPECT_TRUE(std::filesystem::is_fifo(dir.File("pipe")));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.File("pipe.bmp")));
   }
 }
 

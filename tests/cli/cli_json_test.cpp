@@ -86,6 +86,54 @@ TEST(CliJson, ARefusedInputWritesNothing) {
   EXPECT_EQ(RunCli(dir, {"build", hostile}).exit_code, 2);
 }
 
+// A document saved by an editor that puts a byte-order mark first builds the same stage; a BGM
+// name that is not UTF-8 is refused naming the field and the byte, and nothing is written.
+TEST(CliJson, BuildTakesAByteOrderMarkAndRefusesInvalidUtf8) {
+  fixture::TempDir dir;
+  const std::string in = dir.Write("in.dat", fixture::BuildStageFile(fixture::MakeRichStage()));
+  ASSERT_EQ(RunCli(dir, {"dump", in, dir.File("stage.json")}).exit_code, 0);
+  const auto json = fixture::SlurpFile(dir.File("stage.json"));
+  ASSERT_TRUE(json);
+  std::vector<uint8_t> marked = {0xEF, 0xBB, 0xBF};
+  marked.insert(marked.end(), json->begin(), json->end());
+  const std::string with_mark = dir.Write("marked.json", marked);
+  const CliRun build = RunCli(dir, {"build", with_mark, dir.File("marked.dat")});
+  EXPECT_EQ(build.exit_code, 0) << build.err;
+  ASSERT_EQ(RunCli(dir, {"roundtrip", in, dir.File("roundtrip.dat")}).exit_code, 0);
+  EXPECT_EQ(fixture::SlurpFile(dir.File("marked.dat")),
+            fixture::SlurpFile(dir.File("roundtrip.dat")));
+
+  struct Case {
+    const char* text;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"\xC3(",
+       "bgm_name.text: not UTF-8 at byte 0 of the text: the character begun by 0xC3 is "
+       "cut short"},
+      {"A\xC3"
+       "B",
+       "bgm_name.text: not UTF-8 at byte 1 of the text: the character begun by 0xC3 is cut short"},
+      {"\xE9t\xE9",
+       "bgm_name.text: not UTF-8 at byte 0 of the text: the character begun by 0xE9 is cut short"},
+  };
+  std::string text(json->begin(), json->end());
+  const std::size_t name = text.find("\"bgm_name\": {");
+  ASSERT_NE(name, std::string::npos);
+  const std::size_t end = text.find('}', name);
+  for (const Case& c : cases) {
+    std::string broken = text;
+    broken.replace(name, end + 1 - name,
+                   std::string("\"bgm_name\": {\"text\": \"") + c.text + "\"}");
+    const std::string file =
+        dir.Write("broken.json", std::vector<uint8_t>(broken.begin(), broken.end()));
+    const CliRun refused = RunCli(dir, {"build", file, dir.File("broken.dat")});
+    EXPECT_EQ(refused.exit_code, 1) << c.refusal;
+    EXPECT_EQ(refused.err, file + ": " + c.refusal + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("broken.dat")));
+  }
+}
+
 TEST(CliJson, ADocumentLongerThanAnyInputIsRefusedAsADocument) {
   fixture::TempDir dir;
   const std::string json = dir.Write("long.json", std::vector<uint8_t>{'{'});

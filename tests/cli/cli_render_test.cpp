@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,70 @@ TEST(CliRender, PngForAnOutputEndingInPng) {
   EXPECT_EQ(fixture::PeekU32(*png, 20), 48u);
 }
 
+// What an output's name and --format make render write: a picture is never written under an
+// ending that is not its format.
+struct FormatCase {
+  std::string out;  // the output's name in the test's folder, or "-"
+  std::vector<std::string> format;
+  std::string magic;  // the first bytes written; empty: refused with exit code 2, nothing written
+};
+
+void PrintTo(const FormatCase& c, std::ostream* out) {
+  *out << c.out;
+  for (const std::string& arg : c.format) *out << ' ' << arg;
+}
+
+class CliRenderFormat : public ::testing::TestWithParam<FormatCase> {};
+
+const std::string kBmpMagic = "BM";
+const std::string kPngMagic = "\x89PNG\r\n\x1A\n";
+
+TEST_P(CliRenderFormat, WritesTheFormatTheNameOrFormatSays) {
+  const FormatCase& c = GetParam();
+  fixture::TempDir dir;
+  const std::string in = dir.Write("rich.dat", StageWithBoxesAndBanks());
+  const std::string out = c.out == "-" ? "-" : dir.File(c.out);
+  std::vector<std::string> args = {"render", in, out, "--view", "30x20"};
+  args.insert(args.end(), c.format.begin(), c.format.end());
+  const CliRun run = RunCli(dir, args);
+  if (c.magic == kPngMagic && run.err.find("not available in this build") != std::string::npos) {
+    GTEST_SKIP() << "built without libpng";
+  }
+  std::string written = run.out;
+  if (out != "-") {
+    const auto bytes = fixture::SlurpFile(out);
+    written = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+  }
+  if (c.magic.empty()) {
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_TRUE(run.err.find("quillmere-cli render: the name " + out) != std::string::npos)
+        << run.err;
+    EXPECT_TRUE(run.err.find(".bmp") != std::string::npos &&
+                run.err.find(".png") != std::string::npos)
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+  } else {
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_TRUE(written.starts_with(c.magic)) << written.substr(0, 8);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CliRenderFormat,
+    ::testing::Values(FormatCase{"map.bmp", {}, kBmpMagic}, FormatCase{"map.BMP", {}, kBmpMagic},
+                      FormatCase{"map.png", {}, kPngMagic}, FormatCase{"map.Png", {}, kPngMagic},
+                      FormatCase{"map.jpg", {}, ""}, FormatCase{"map.jpeg", {}, ""},
+                      FormatCase{"map", {}, ""}, FormatCase{"map.png.txt", {}, ""},
+                      FormatCase{"mappng", {}, ""},
+                      FormatCase{"map.jpg", {"--format", "png"}, kPngMagic},
+                      FormatCase{"map", {"--format", "bmp"}, kBmpMagic},
+                      FormatCase{"map.png", {"--format", "png"}, kPngMagic},
+                      FormatCase{"map.png", {"--format", "bmp"}, ""},
+                      FormatCase{"map.BMP", {"--format", "png"}, ""},
+                      // Standard output is BMP unless --format says otherwise.
+                      FormatCase{"-", {}, kBmpMagic},
+                      FormatCase{"-", {"--format", "png"}, kPngMagic}));
+
 TEST(CliRender, UsageErrors) {
   fixture::TempDir dir;
   const std::string in = dir.Write("rich.dat", StageWithBoxesAndBanks());
@@ -111,7 +176,7 @@ TEST(CliRender, UsageErrors) {
   const std::vector<Case> cases = {
       {{"render", in}, usage},
       {{"render", in, out, "extra"}, usage},
-      {{"render", in, out, "--colour"}, usage},
+      {{"render", in, out, "--colour"}, "quillmere-cli render: '--colour' is not an option"},
       {{"render", in, out, "--bpp", "16"}, usage},
       {{"render", in, out, "--bpp"}, usage},
       {{"render", in, out, "--view", "0x240"}, usage},

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <set>
@@ -52,25 +53,35 @@ TEST(ReadWholeFile, RefusesWhatIsNoReadableFileNamingItAndTheCause) {
   dir.Write("at_limit.dat", {});
   ASSERT_EQ(::truncate(at_limit.c_str(), static_cast<off_t>(kMaxStageBytes)), 0);
   ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+  auto refused = [](ErrorKind kind, FileKind file_kind) {
+    return Error{.kind = kind, .file_kind = file_kind};
+  };
   const struct {
     std::string path;
-    ReadFailure failure;
+    Error error;  // without the action and the path
     std::string cause;
   } cases[] = {
-      {dir.File("missing.dat"), ReadFailure::kCannotOpen, "No such file or directory"},
-      {dir.File("missing/x.dat"), ReadFailure::kCannotOpen, "No such file or directory"},
-      {dir.path(), ReadFailure::kRefused, "it is a directory, not a regular file"},
-      {"/dev/null", ReadFailure::kRefused, "it is a character device, not a regular file"},
-      {"/dev/zero", ReadFailure::kRefused, "it is a character device, not a regular file"},
-      {dir.File("pipe"), ReadFailure::kRefused, "it is a FIFO (named pipe), not a regular file"},
-      {big, ReadFailure::kRefused,
+      {dir.File("missing.dat"), Error{.kind = ErrorKind::kCannotOpen, .error_number = ENOENT},
+       "No such file or directory"},
+      {dir.File("missing/x.dat"), Error{.kind = ErrorKind::kCannotOpen, .error_number = ENOENT},
+       "No such file or directory"},
+      {dir.path(), refused(ErrorKind::kNotRegularFile, FileKind::kDirectory),
+       "it is a directory, not a regular file"},
+      {"/dev/null", refused(ErrorKind::kNotRegularFile, FileKind::kCharacterDevice),
+       "it is a character device, not a regular file"},
+      {"/dev/zero", refused(ErrorKind::kNotRegularFile, FileKind::kCharacterDevice),
+       "it is a character device, not a regular file"},
+      {dir.File("pipe"), refused(ErrorKind::kNotRegularFile, FileKind::kFifo),
+       "it is a FIFO (named pipe), not a regular file"},
+      {big,
+       Error{.kind = ErrorKind::kFileTooLarge, .size = kMaxStageBytes + 1, .limit = kMaxStageBytes},
        "the file has 268435457 bytes, more than the 256 MiB a stage file may have"},
   };
   for (const auto& c : cases) {
     const auto read = ReadWholeFile(c.path);
     ASSERT_FALSE(read) << c.path;
     EXPECT_EQ(read.message(), "Cannot read " + c.path + ": " + c.cause);
-    EXPECT_EQ(read.error().failure, c.failure) << c.path;
+    EXPECT_EQ(read.error(), OnFile(c.error, FileAction::kRead, c.path)) << c.path;
   }
   // The limit itself is read.
   const auto read = ReadWholeFile(at_limit);

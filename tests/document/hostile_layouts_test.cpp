@@ -218,11 +218,11 @@ TEST_P(HostileLayout, IsReadWithinTheBudgetOrRefusedBeforeAnythingIsReserved) {
     ASSERT_EQ(result.status(), LoadStatus::kLoaded) << result.error();
     c.check(*result.stage);
     // What was read can be written, and reads back the same.
-    ASSERT_TRUE(CheckWritable(*result.stage));
-    const std::vector<uint8_t> written = WriteStage(*result.stage);
-    const LoadResult again = ReadStage(written);
+    const Result<std::vector<uint8_t>> written = WriteStage(*result.stage);
+    ASSERT_TRUE(written) << written.message();
+    const LoadResult again = ReadStage(*written);
     ASSERT_EQ(again.status(), LoadStatus::kLoaded);
-    EXPECT_EQ(WriteStage(*again.stage), written);
+    EXPECT_EQ(WriteStage(*again.stage), *written);
     return;
   }
   EXPECT_EQ(result.status(), LoadStatus::kBroken);
@@ -320,7 +320,7 @@ TEST(StageSizeLimit, TheLayoutIsPlannedIn64BitsAndRefusedPastTheLimit) {
   EXPECT_GT(layout.end, uint64_t{0xFFFFFFFF});
   EXPECT_GT(layout.supply, uint64_t{1} << 32);
   EXPECT_EQ(ErrorOf(CheckStageSize(shape)),
-            "the stage is too large: it needs a file of 4294967876 bytes (4096.0 MiB), more than "
+            "The stage is too large: it needs a file of 4294967876 bytes (4096.0 MiB), more than "
             "the 256 MiB a stage file may have");
 
   // The limit is inclusive: the empty shape's file plus a name that brings it to the limit.
@@ -337,14 +337,14 @@ TEST(StageSizeLimit, TheLayoutIsPlannedIn64BitsAndRefusedPastTheLimit) {
   StageShape absurd;
   absurd.foes = UINT64_MAX / 2;
   EXPECT_EQ(ErrorOf(CheckStageSize(absurd)),
-            "the stage is too large: it needs a file of more than 1 TiB, more than the 256 MiB a "
+            "The stage is too large: it needs a file of more than 1 TiB, more than the 256 MiB a "
             "stage file may have");
 }
 
 // The writer's layout is the planned one: one fact for the reader's budget and the writer.
 TEST(StageSizeLimit, TheWriterWritesThePlannedLayout) {
   const Stage rich = fixture::MakeRichStage();
-  const std::vector<uint8_t> bytes = WriteStage(rich);
+  const std::vector<uint8_t> bytes = *WriteStage(rich);
   const CanonicalLayout layout = PlanCanonicalLayout(ShapeOf(rich));
   EXPECT_EQ(bytes.size(), layout.end);
   EXPECT_EQ(fixture::PeekU32(bytes, fixture::kHeaderSupplyOffset), layout.supply);
@@ -356,10 +356,9 @@ TEST(StageSizeLimit, TheWriterRefusesAStageThatItsReaderWouldRefuse) {
   Stage stage = fixture::MakeBlankStage(1, 1);
   stage.bgm_name = std::string(kMaxStageBytes, 'n');
   // 256 MiB of name and the 600 bytes of a 1 x 1 stage.
-  EXPECT_EQ(ErrorOf(CheckWritable(stage)),
-            "the stage is too large: it needs a file of 268436056 bytes (256.0 MiB), more than the "
+  EXPECT_EQ(ErrorOf(WriteStage(stage)),
+            "The stage is too large: it needs a file of 268436056 bytes (256.0 MiB), more than the "
             "256 MiB a stage file may have");
-  EXPECT_TRUE(WriteStage(stage).empty());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <functional>
 #include <grp.h>
 #include <linux/fs.h>
+#include <map>
 #include <optional>
 #include <pwd.h>
 #include <sched.h>
@@ -27,6 +28,7 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace quillmere {
@@ -228,6 +230,41 @@ bool SetImmutable(const std::string& path, bool on) {
   }
   ::close(fd);
   return done;
+}
+
+// The user.* attributes of a file by name, as a user's tools show them.
+std::map<std::string, std::string> UserAttributes(const std::string& path) {
+  std::map<std::string, std::string> attributes;
+  std::vector<char> names(65536);
+  const ssize_t length = ::llistxattr(path.c_str(), names.data(), names.size());
+  if (length < 0) return attributes;
+  for (std::size_t at = 0; at < static_cast<std::size_t>(length);) {
+    const std::string name(names.data() + at);
+    at += name.size() + 1;
+    if (!name.starts_with("user.")) continue;
+    std::vector<char> value(65536);
+    const ssize_t size = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    attributes[name] = size < 0 ? "(unreadable)" : std::string(value.data(), size);
+  }
+  return attributes;
+}
+
+// A few user.* attributes as setfattr sets them: a note, an empty one, one of binary bytes.
+const std::map<std::string, std::string> kNotes = {
+    {"user.note", "checked by the level team"},
+    {"user.empty", ""},
+    {"user.binary", std::string("\0\x01\xFFz", 4)},
+};
+
+// Gives the file kNotes; sets skip where the file system keeps no user attributes.
+void AddNotes(const std::string& path, std::string& skip) {
+  for (const auto& [name, value] : kNotes) {
+    if (::lsetxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) != 0) {
+      skip = std::string("the temporary folder's file system keeps no user attributes: ") +
+             std::strerror(errno);
+      return;
+    }
+  }
 }
 
 const std::string kLongName = std::string(251, 'n') + ".dat";  // 255 bytes, the longest name
@@ -458,6 +495,48 @@ std::vector<TargetCase> TargetCases() {
       {"LongestNameIsReplaced",
        [](const Place& place, std::string&) { return place.Write(kLongName, kOld); }, user,
        std::nullopt, HoldsNew},
+      {"ExtendedAttributesAreKept",
+       [](const Place& place, std::string& skip) {
+         const std::string path = Old(place, skip);
+         AddNotes(path, skip);
+         return path;
+       },
+       user, std::nullopt,
+       [](const Place& place, const std::string& path) {
+         HoldsNew(place, path);
+         EXPECT_EQ(UserAttributes(path), kNotes);
+       }},
+      {"ExtendedAttributesTheUserMayNotReadAreKeptByWritingInPlace",
+       [](const Place& place, std::string& skip) {
+         // A user may write a file of mode 0200 but not read its user.* attributes, so they
+         // cannot be copied to a new file.
+         const std::string path = Old(place, skip);
+         AddNotes(path, skip);
+         ::chmod(path.c_str(), 0200);
+         return path;
+       },
+       user, std::nullopt,
+       [](const Place& place, const std::string& path) {
+         EXPECT_EQ(StatOf(path).st_mode & 07777, 0200u);
+         ::chmod(path.c_str(), 0600);
+         HoldsNew(place, path);
+         EXPECT_EQ(UserAttributes(path), kNotes);
+       }},
+      {"StaleTemporaryFileTheUserMayOnlyWriteIsRemoved",
+       [](const Place& place, std::string& skip) {
+         // What an interrupted save of a file of mode 0200 leaves.
+         const std::string stale = place.Write(TemporaryFileName("stage.dat", 0x0badf00d), kOld);
+         ::chmod(stale.c_str(), 0200);
+         const std::string path = Old(place, skip);
+         ::chmod(path.c_str(), 0200);
+         return path;
+       },
+       user, std::nullopt,
+       [](const Place& place, const std::string& path) {
+         ::chmod(path.c_str(), 0600);
+         HoldsNew(place, path);
+         EXPECT_EQ(Entries(place.folder()), (std::set<std::string>{"stage.dat"}));
+       }},
       {"StaleTemporaryFilesOfTheTargetAreRemoved",
        [](const Place& place, std::string& skip) {
          place.Write(TemporaryFileName("stage.dat", 0x1234abcd), kOld);

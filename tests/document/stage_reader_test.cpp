@@ -606,9 +606,9 @@ TEST_P(ReaderRefusals, BrokenFileIsRefusedNamingSectionAndOffset) {
   ASSERT_NE(at, std::string::npos);
   const std::string japanese_start =
       expected.substr(0, at) + " (" + expected.substr(at + 4, 10) + "): ";
-  EXPECT_EQ(result.error_japanese().substr(0, japanese_start.size()), japanese_start)
-      << result.error_japanese();
-  EXPECT_NE(result.error_japanese().find("ファイル"), std::string::npos) << result.error_japanese();
+  const std::string japanese = ErrorTextJapanese(result.stage.error());
+  EXPECT_EQ(japanese.substr(0, japanese_start.size()), japanese_start) << japanese;
+  EXPECT_NE(japanese.find("ファイル"), std::string::npos) << japanese;
   ASSERT_FALSE(result.log.empty());
   EXPECT_EQ(result.log.back(), expected + "\n");
   if (GetParam().line_before) {

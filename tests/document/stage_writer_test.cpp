@@ -39,7 +39,7 @@ TEST(StageWriter, OtherLayoutsAreWrittenCanonicallyWithTheSameRecords) {
   for (const StageLayout& layout : layouts) {
     const LoadResult first = ReadStage(fixture::BuildStageFile(rich, layout));
     ASSERT_TRUE(first.stage) << first.error();
-    const std::vector<uint8_t> written = WriteStage(*first.stage);
+    const std::vector<uint8_t> written = *WriteStage(*first.stage);
     EXPECT_EQ(written, fixture::BuildStageFile(rich));
     const LoadResult again = ReadStage(written);
     ASSERT_TRUE(again.stage) << again.error();
@@ -63,7 +63,7 @@ class WriterEdits : public ::testing::TestWithParam<EditCase> {};
 TEST_P(WriterEdits, EditedStageIsWrittenWithEveryOffsetRecomputed) {
   Stage stage = fixture::MakeRichStage();
   GetParam().edit(stage);
-  const std::vector<uint8_t> written = WriteStage(stage);
+  const std::vector<uint8_t> written = *WriteStage(stage);
   EXPECT_EQ(written, fixture::BuildStageFile(stage));
   const LoadResult back = ReadStage(written);
   ASSERT_TRUE(back.stage) << back.error();
@@ -115,7 +115,7 @@ TEST(StageWriter, OddEpMapGetsTwoZeroBytesBeforeTheName) {
   for (uint32_t width : {1u, 2u}) {
     Stage stage = fixture::MakeBlankStage(width, 1);
     stage.bgm_name = "x";
-    const std::vector<uint8_t> written = WriteStage(stage);
+    const std::vector<uint8_t> written = *WriteStage(stage);
     // Word 0 of the BGM block is the name's position.
     const uint32_t name_at =
         fixture::PeekU32(written, fixture::PeekU32(written, fixture::kHeaderBgmOffset));
@@ -134,7 +134,7 @@ TEST(StageWriter, OddEpMapGetsTwoZeroBytesBeforeTheName) {
 TEST(StageWriter, NeverLoadedStageWritesEmptySectionsThatReadBack) {
   Stage stage;
   stage.header.magic = kStageMagic;
-  const std::vector<uint8_t> written = WriteStage(stage);
+  const std::vector<uint8_t> written = *WriteStage(stage);
   EXPECT_EQ(written, fixture::BuildStageFile(stage));
   const LoadResult back = ReadStage(written);
   ASSERT_TRUE(back.stage) << back.error();

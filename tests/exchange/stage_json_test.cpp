@@ -4,10 +4,13 @@
 
 #include "document/stage_reader.h"
 #include "document/stage_writer.h"
+#include "document/text_format.h"
 #include "support/stage_builder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <rapidjson/document.h>
 #include <rapidjson/pointer.h>
@@ -29,13 +32,13 @@ void ExpectLossless(const std::vector<uint8_t>& file) {
   const LoadResult loaded = ReadStage(file);
   ASSERT_EQ(loaded.status(), LoadStatus::kLoaded) << loaded.error();
   const std::string json = StageToJson(*loaded.stage);
-  const StageFromJson back = ReadStageJson(json);
-  ASSERT_TRUE(back.stage) << back.error;
-  EXPECT_EQ(fixture::FirstDifference(*back.stage, *loaded.stage), "");
-  EXPECT_TRUE(*back.stage == *loaded.stage);
-  EXPECT_EQ(WriteStage(*back.stage), WriteStage(*loaded.stage));
+  const Result<Stage> back = ReadStageJson(json);
+  ASSERT_TRUE(back) << back.message();
+  EXPECT_EQ(fixture::FirstDifference(*back, *loaded.stage), "");
+  EXPECT_TRUE(*back == *loaded.stage);
+  EXPECT_EQ(WriteStage(*back), WriteStage(*loaded.stage));
   // The form is stable: the stage read back dumps to the same text.
-  EXPECT_EQ(StageToJson(*back.stage), json);
+  EXPECT_EQ(StageToJson(*back), json);
 }
 
 struct LosslessCase {
@@ -152,11 +155,82 @@ TEST(StageJson, FieldsAreNamedAndCodesCarryTheirCatalogueName) {
   Stage absent = s;
   absent.bosses.reset();
   absent.bgm_name.reset();
-  const StageFromJson back = ReadStageJson(StageToJson(absent));
-  ASSERT_TRUE(back.stage) << back.error;
-  EXPECT_FALSE(back.stage->bosses);
-  EXPECT_FALSE(back.stage->bgm_name);
-  EXPECT_TRUE(back.stage->spcobjs);
+  const Result<Stage> back = ReadStageJson(StageToJson(absent));
+  ASSERT_TRUE(back) << back.message();
+  EXPECT_FALSE(back->bosses);
+  EXPECT_FALSE(back->bgm_name);
+  EXPECT_TRUE(back->spcobjs);
+}
+
+// Where a JSON text holds a raw byte below 0x20 other than the line breaks between its lines;
+// std::string::npos when nowhere. A reader accepts no such byte.
+std::size_t RawControlByte(std::string_view json) {
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    if (static_cast<uint8_t>(json[i]) < 0x20 && json[i] != '\n') return i;
+  }
+  return std::string::npos;
+}
+
+// A 40-byte name of 'a's with byte b at offset at.
+std::string NameWithByteAt(int b, std::size_t at) {
+  std::string name(40, 'a');
+  name[at] = static_cast<char>(b);
+  return name;
+}
+
+// Every byte below 0x20 is written escaped wherever it stands in a long name: the document holds
+// no raw control byte and reads back as the name.
+TEST(StageJson, EveryControlByteOfANameIsEscapedAtEveryOffset) {
+  Stage s = fixture::MakeBlankStage(1, 1);
+  for (int b = 0; b < 0x20; ++b) {
+    for (std::size_t at = 0; at < 40; ++at) {
+      const std::string name = NameWithByteAt(b, at);
+      s.bgm_name = name;
+      const std::string json = StageToJson(s);
+      ASSERT_EQ(RawControlByte(json), std::string::npos) << "byte " << b << " at " << at;
+      rapidjson::Document doc;
+      doc.Parse(json.data(), json.size());
+      ASSERT_FALSE(doc.HasParseError()) << "byte " << b << " at " << at;
+      const rapidjson::Value& text = doc["bgm_name"]["text"];
+      EXPECT_EQ(std::string(text.GetString(), text.GetStringLength()), name);
+      const Result<Stage> back = ReadStageJson(json);
+      ASSERT_TRUE(back.has_value()) << back.message();
+      EXPECT_EQ(back->bgm_name, name);
+    }
+  }
+}
+
+// A raw control byte in a document is refused wherever it stands, in every build alike, by the
+// same message; tab, line feed and carriage return between values are blanks.
+TEST(StageJson, ARawControlByteIsRefusedAtEveryOffset) {
+  Stage s = fixture::MakeBlankStage(1, 1);
+  s.bgm_name = std::string(40, 'a');
+  const std::string json = StageToJson(s);
+  const std::size_t name_at = json.find(std::string(40, 'a'));
+  ASSERT_NE(name_at, std::string::npos);
+  for (int b = 1; b < 0x20; ++b) {
+    for (std::size_t at = 0; at < 40; ++at) {
+      std::string text = json;
+      text[name_at + at] = static_cast<char>(b);
+      const Result<Stage> read = ReadStageJson(text);
+      EXPECT_FALSE(read.has_value()) << "byte " << b << " at " << at;
+      if (b == '\t' || b == '\n' || b == '\r') {
+        // The parser's own refusal of a blank inside a string.
+        EXPECT_TRUE(read.message().starts_with("not a JSON document: ")) << read.message();
+      } else {
+        EXPECT_EQ(read.message(),
+                  Format("not a JSON document: an unescaped control character 0x%02X "
+                         "(at byte %zu)",
+                         b, name_at + at));
+      }
+    }
+  }
+  std::string blanks = json;
+  std::replace(blanks.begin(), blanks.end(), ' ', '\t');
+  blanks.insert(blanks.find("\"version\""), "\r\n\t");
+  const Result<Stage> read = ReadStageJson(blanks);
+  ASSERT_TRUE(read.has_value()) << read.message();
+  EXPECT_EQ(read->bgm_name, std::string(40, 'a'));
 }
 
 // A dump of the rich stage changed at one place, and what reading it must say.
@@ -235,9 +309,9 @@ TEST_P(JsonHostile, IsRefusedNamingTheField) {
   rapidjson::StringBuffer text;
   rapidjson::Writer<rapidjson::StringBuffer> writer(text);
   doc.Accept(writer);
-  const StageFromJson result = ReadStageJson(std::string_view(text.GetString(), text.GetSize()));
-  EXPECT_FALSE(result.stage);
-  EXPECT_TRUE(result.error.starts_with(GetParam().error)) << result.error;
+  const Result<Stage> result = ReadStageJson(std::string_view(text.GetString(), text.GetSize()));
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(result.message().starts_with(GetParam().error)) << result.message();
 }
 
 INSTANTIATE_TEST_SUITE_P(All, JsonHostile, ::testing::ValuesIn(kHostileCases),
@@ -277,9 +351,9 @@ TEST(StageJson, MalformedDocumentsAreRefused) {
       {good + std::string(1, '\0') + "x", "not a JSON document: a zero byte"},
   };
   for (const Case& c : cases) {
-    const StageFromJson result = ReadStageJson(c.text);
-    EXPECT_FALSE(result.stage) << c.error;
-    EXPECT_TRUE(result.error.starts_with(c.error)) << result.error;
+    const Result<Stage> result = ReadStageJson(c.text);
+    EXPECT_FALSE(result) << c.error;
+    EXPECT_TRUE(result.message().starts_with(c.error)) << result.message();
   }
 }
 
@@ -319,15 +393,16 @@ TEST(StageJson, GridCellsAreReadDigitByDigit) {
     const std::size_t ep_at = text.find("\"ffff ffff\"");
     ASSERT_NE(ep_at, std::string::npos);
     text.replace(ep_at, 11, std::string("\"") + c.epmap_cell + " ffff\"");
-    const StageFromJson read = ReadStageJson(text);
+    const Result<Stage> read = ReadStageJson(text);
     if (!c.map_value) {
-      EXPECT_EQ(read.error, "map.cells[0]: cell 1 is not 8 hexadecimal digits") << c.map_cell;
+      EXPECT_EQ(read.message(), "map.cells[0]: cell 1 is not 8 hexadecimal digits") << c.map_cell;
     } else if (!c.epmap_value) {
-      EXPECT_EQ(read.error, "epmap.cells[0]: cell 0 is not 4 hexadecimal digits") << c.epmap_cell;
+      EXPECT_EQ(read.message(), "epmap.cells[0]: cell 0 is not 4 hexadecimal digits")
+          << c.epmap_cell;
     } else {
-      ASSERT_TRUE(read.stage) << read.error;
-      EXPECT_EQ((*read.stage->map_cells)[1], *c.map_value) << c.map_cell;
-      EXPECT_EQ((*read.stage->epmap_cells)[0], *c.epmap_value) << c.epmap_cell;
+      ASSERT_TRUE(read) << read.message();
+      EXPECT_EQ((*read->map_cells)[1], *c.map_value) << c.map_cell;
+      EXPECT_EQ((*read->epmap_cells)[0], *c.epmap_value) << c.epmap_cell;
     }
   }
 }
@@ -342,10 +417,178 @@ TEST(StageJson, CodesMayBeGivenAsBareNumbersAndNamesAsText) {
   rapidjson::StringBuffer text;
   rapidjson::Writer<rapidjson::StringBuffer> writer(text);
   doc.Accept(writer);
-  const StageFromJson result = ReadStageJson(text.GetString());
-  ASSERT_TRUE(result.stage) << result.error;
-  EXPECT_EQ((*result.stage->foes)[0].kind, 7u);
-  EXPECT_EQ(result.stage->bgm_name, "BGM_LP_CAVE1");
+  const Result<Stage> result = ReadStageJson(text.GetString());
+  ASSERT_TRUE(result) << result.message();
+  EXPECT_EQ((*result->foes)[0].kind, 7u);
+  EXPECT_EQ(result->bgm_name, "BGM_LP_CAVE1");
+}
+
+// The dump of a blank stage whose BGM name is given as the text alone, written raw into the
+// document (escapes as they stand).
+std::string DocumentWithNameText(const std::string& raw_text) {
+  Stage s = fixture::MakeBlankStage(1, 1);
+  s.bgm_name = "QQQQ";
+  std::string json = StageToJson(s);
+  const std::string pair = "\"text\": \"QQQQ\",";
+  const std::size_t text_at = json.find(pair);
+  const std::size_t bytes_end = json.find("\"51515151\"") + 10;
+  EXPECT_TRUE(text_at != std::string::npos && bytes_end > text_at);
+  json.replace(text_at, bytes_end - text_at, "\"text\": \"" + raw_text + "\"");
+  return json;
+}
+
+// A BGM name given as text: UTF-8 of characters up to U+00FF, one byte each; anything that is not
+// UTF-8 is refused naming the field and the byte where it goes wrong.
+struct Utf8Case {
+  const char* name;
+  std::string text;    // as it stands in the document
+  const char* result;  // the name's bytes when accepted, or the refusal after "bgm_name.text: "
+  bool accepted;
+};
+
+// The case by its name in test output, instead of its bytes.
+void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
+
+constexpr const char* kCutShort = "the character begun by 0x";
+
+const Utf8Case kUtf8Cases[] = {
+    {"Ascii", "BGM_LP_CAVE1", "BGM_LP_CAVE1", true},
+    {"Latin1", "caf\xC3\xA9", "caf\xE9", true},
+    {"FirstAndLastTwoByte", "\xC2\x80\xC3\xBF", "\x80\xFF", true},
+    {"Escapes", "\\u00e9\\u0000\\u001f", "\xE9\0\x1F", true},
+    {"CutByAParenthesis", "\xC3(",
+     "not UTF-8 at byte 0 of the text: the character begun by 0xC3 is "
+     "cut short",
+     false},
+    {"CutByALetter",
+     "A\xC3"
+     "B",
+     "not UTF-8 at byte 1 of the text: the character begun by 0xC3 is cut short", false},
+    {"CutAtTheEnd", "AB\xC3",
+     "not UTF-8 at byte 2 of the text: the character begun by 0xC3 is cut short", false},
+    {"ThreeBytesCut", "\xE3\x81",
+     "not UTF-8 at byte 0 of the text: the character begun by 0xE3 is "
+     "cut short",
+     false},
+    {"FourBytesCut", "x\xF0\x9F\x98 ",
+     "not UTF-8 at byte 1 of the text: the character begun by 0xF0 is cut short", false},
+    {"StrayContinuation", "a\x80", "not UTF-8 at byte 1 of the text: 0x80 continues no character",
+     false},
+    {"ContinuationAfterACharacter", "\xC3\xA9\xBF",
+     "not UTF-8 at byte 2 of the text: 0xBF continues no character", false},
+    {"OverlongC0", "\xC0\xAF", "not UTF-8 at byte 0 of the text: 0xC0 begins only overlong forms",
+     false},
+    {"OverlongC1", "ab\xC1\x81", "not UTF-8 at byte 2 of the text: 0xC1 begins only overlong forms",
+     false},
+    {"OverlongOfThree", "\xE0\x80\xAF",
+     "not UTF-8 at byte 0 of the text: 0xE0 0x80 begin an overlong form", false},
+    {"OverlongOfFour", "\xF0\x8F\xBF\xBF",
+     "not UTF-8 at byte 0 of the text: 0xF0 0x8F begin an overlong form", false},
+    {"HighSurrogate", "\xED\xA0\x80",
+     "not UTF-8 at byte 0 of the text: 0xED 0xA0 begin a surrogate (U+D800 to U+DFFF)", false},
+    {"LowSurrogate", "z\xED\xBF\xBF",
+     "not UTF-8 at byte 1 of the text: 0xED 0xBF begin a surrogate (U+D800 to U+DFFF)", false},
+    {"EscapedLoneSurrogate", "\\udc00",
+     "not UTF-8 at byte 0 of the text: 0xED 0xB0 begin a surrogate (U+D800 to U+DFFF)", false},
+    {"BeyondTheLastCode", "\xF4\x90\x80\x80",
+     "not UTF-8 at byte 0 of the text: 0xF4 0x90 begin a code beyond U+10FFFF", false},
+    {"F5", "\xF5\x80\x80\x80", "not UTF-8 at byte 0 of the text: 0xF5 is never part of UTF-8",
+     false},
+    {"FE", "a\xFE", "not UTF-8 at byte 1 of the text: 0xFE is never part of UTF-8", false},
+    {"FF", "\xFF", "not UTF-8 at byte 0 of the text: 0xFF is never part of UTF-8", false},
+    // UTF-8 with a character beyond U+00FF: text, but no byte.
+    {"U+0100", "a\xC4\x80", "holds a character beyond U+00FF at byte 1, which is no byte", false},
+    {"U+0800", "\xE0\xA0\x80", "holds a character beyond U+00FF at byte 0", false},
+    {"U+D7FF", "\xED\x9F\xBF", "holds a character beyond U+00FF at byte 0", false},
+    {"U+E000", "\xEE\x80\x80", "holds a character beyond U+00FF at byte 0", false},
+    {"U+FFFF", "\xEF\xBF\xBF", "holds a character beyond U+00FF at byte 0", false},
+    {"U+10000", "\xF0\x90\x80\x80", "holds a character beyond U+00FF at byte 0", false},
+    {"U+10FFFF", "\xF4\x8F\xBF\xBF", "holds a character beyond U+00FF at byte 0", false},
+};
+
+class JsonNameText : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(JsonNameText, IsUtf8OfBytesOrRefusedWhereItGoesWrong) {
+  const Utf8Case& c = GetParam();
+  const Result<Stage> read = ReadStageJson(DocumentWithNameText(c.text));
+  if (c.accepted) {
+    ASSERT_TRUE(read.has_value()) << read.message();
+    // The expected bytes hold a zero byte in one case: compared with their length.
+    const std::string expected(c.result,
+                               c.name == std::string("Escapes") ? 3 : std::strlen(c.result));
+    EXPECT_EQ(read->bgm_name, expected);
+  } else {
+    EXPECT_FALSE(read.has_value());
+    EXPECT_TRUE(read.message().starts_with(std::string("bgm_name.text: ") + c.result))
+        << read.message();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, JsonNameText, ::testing::ValuesIn(kUtf8Cases), [](const auto& info) {
+  std::string name = info.param.name;
+  std::replace(name.begin(), name.end(), '+', '_');
+  return name;
+});
+
+// A text that is not UTF-8 is refused as such also beside the bytes (not as a text that differs
+// from them) and in a catalogue name, which is otherwise not read.
+TEST(StageJson, InvalidUtf8IsRefusedInEveryTextTakenAsItStands) {
+  Stage s = fixture::MakeRichStage();
+  s.bgm_name = "QQQQ";
+  (*s.foes)[0].kind = 2;
+  const std::string json = StageToJson(s);
+  ASSERT_NE(json.find("\"瓦多迪\""), std::string::npos);
+  std::string beside_bytes = json;
+  beside_bytes.replace(beside_bytes.find("\"QQQQ\""), 6, "\"Q\xC3(Q\"");
+  EXPECT_EQ(ReadStageJson(beside_bytes).message(),
+            "bgm_name.text: not UTF-8 at byte 1 of the text: the character begun by 0xC3 is cut "
+            "short");
+  std::string kind_name = json;
+  kind_name.replace(kind_name.find("\"瓦多迪\""), std::strlen("\"瓦多迪\""), "\"\xE7\x93\"");
+  EXPECT_EQ(ReadStageJson(kind_name).message(),
+            "foes[0].kind.name: not UTF-8 at byte 0 of the text: the character begun by 0xE7 is "
+            "cut short");
+}
+
+// A UTF-8 byte-order mark before the document is no part of it; the offsets of the messages stay
+// those of the file's bytes.
+TEST(StageJson, AByteOrderMarkAtTheStartIsAccepted) {
+  const Stage rich = fixture::MakeRichStage();
+  const std::string json = StageToJson(rich);
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    std::string text;
+    const char* error;  // nullptr: read as the rich stage
+  };
+  const std::vector<Case> cases = {
+      {mark + json, nullptr},
+      {mark + json.substr(0, json.size() - 1), nullptr},
+      {mark + "{\"format\" 1}\n",
+       "not a JSON document: Missing a colon after a name of object "
+       "member. (at byte 13)"},
+      {mark + "{\n", "not a JSON document: Missing a name for object member. (at byte 5)"},
+      {mark + std::string(40, '[') + std::string(40, ']'),
+       "the document: nested more than 32 deep (at byte 35)"},
+      {mark + "\x01", "not a JSON document: an unescaped control character 0x01 (at byte 3)"},
+      {mark, "not a JSON document: The document is empty. (at byte 3)"},
+      {mark + mark + json, "not a JSON document: Invalid value. (at byte 3)"},
+      {"\n" + mark + json, "not a JSON document: Invalid value. (at byte 1)"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    const Result<Stage> in_place = ReadStageJsonInPlace(std::span(text.data(), text.size()));
+    const Result<Stage> copied = ReadStageJson(c.text);
+    EXPECT_EQ(in_place.message(), copied.message());
+    if (c.error) {
+      EXPECT_FALSE(copied.has_value());
+      EXPECT_EQ(copied.message(), c.error);
+    } else {
+      ASSERT_TRUE(copied.has_value()) << copied.message();
+      ASSERT_TRUE(in_place.has_value()) << in_place.message();
+      EXPECT_EQ(fixture::FirstDifference(*copied, rich), "");
+      EXPECT_EQ(fixture::FirstDifference(*in_place, rich), "");
+    }
+  }
 }
 
 // Collects what it is given, chunk by chunk; fails from the write numbered fail_at on.
@@ -403,18 +646,24 @@ TEST(StageJson, ReadingInPlaceGivesWhatReadingACopyGives) {
        "not a JSON document: a zero byte (at byte 40)"},
       {"", "not a JSON document"},
       {"\n", "not a JSON document"},
+      // A blank where none may stand, the last byte, is the end for both.
+      {"f ", "not a JSON document: Invalid value. (at byte 2)"},
+      {"{\"format\": tru\n", "not a JSON document: Invalid value. (at byte 15)"},
+      {"{\"format\": 1.\t", "not a JSON document: Miss fraction part in number. (at byte 14)"},
+      {"{\"format\": \"quill\n",
+       "not a JSON document: Missing a closing quotation mark in string. (at byte 18)"},
   };
   for (const Case& c : cases) {
     std::string text = c.text;
-    const StageFromJson in_place = ReadStageJsonInPlace(std::span(text.data(), text.size()));
-    const StageFromJson copied = ReadStageJson(c.text);
-    EXPECT_EQ(in_place.error, copied.error);
+    const Result<Stage> in_place = ReadStageJsonInPlace(std::span(text.data(), text.size()));
+    const Result<Stage> copied = ReadStageJson(c.text);
+    EXPECT_EQ(in_place.message(), copied.message());
     if (c.error) {
-      EXPECT_FALSE(in_place.stage);
-      EXPECT_TRUE(in_place.error.starts_with(c.error)) << in_place.error;
+      EXPECT_FALSE(in_place);
+      EXPECT_TRUE(in_place.message().starts_with(c.error)) << in_place.message();
     } else {
-      ASSERT_TRUE(in_place.stage) << in_place.error;
-      EXPECT_EQ(fixture::FirstDifference(*in_place.stage, rich), "");
+      ASSERT_TRUE(in_place) << in_place.message();
+      EXPECT_EQ(fixture::FirstDifference(*in_place, rich), "");
     }
   }
 }

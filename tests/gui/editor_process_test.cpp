@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <ostream>
 #include <poll.h>
 #include <string>
 #include <sys/inotify.h>
 #include <unistd.h>
+#include <vector>
 
 namespace quillmere::testing {
 namespace {
@@ -85,6 +88,77 @@ TEST(EditorProgram, TellsItsVersion) {
   EXPECT_EQ(QString::fromUtf8(editor.process().readAllStandardOutput()).trimmed(),
             QStringLiteral("Quillmere 1.9.0"));
 }
+
+TEST(EditorProgram, RefusesAnUnknownOptionInEnglish) {
+  Editor editor({QStringLiteral("--bogus")});
+  ASSERT_TRUE(editor.process().waitForFinished(60000));
+  EXPECT_EQ(editor.process().exitCode(), 1);
+  // Qt's own warnings (no XDG_RUNTIME_DIR) may come first.
+  const std::string err = editor.process().readAllStandardError().toStdString();
+  EXPECT_NE(err.find("Quillmere: Unknown option 'bogus'.\n"), std::string::npos) << err;
+}
+
+// The editor asked on a terminal without any display for what it answers there.
+struct TerminalCase {
+  std::vector<std::string> args;
+  std::vector<std::string> expected;  // texts its standard output holds
+};
+
+void PrintTo(const TerminalCase& c, std::ostream* out) {
+  for (const std::string& arg : c.args) *out << arg << ' ';
+}
+
+class EditorWithoutDisplay : public ::testing::TestWithParam<TerminalCase> {};
+
+TEST_P(EditorWithoutDisplay, AnswersInEnglishAndExitsWithZero) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANG", "LC_ALL"})
+    environment.remove(QString::fromLatin1(name));
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  QStringList arguments;
+  for (const std::string& arg : GetParam().args) arguments << QString::fromStdString(arg);
+  process.start(QStringLiteral(QUILLMERE_EDITOR_PATH), arguments);
+  ASSERT_TRUE(process.waitForFinished(60000));
+  const std::string out = process.readAllStandardOutput().toStdString();
+  const std::string err = process.readAllStandardError().toStdString();
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << err;
+  EXPECT_EQ(process.exitCode(), 0) << err;
+  EXPECT_EQ(err, "");
+  for (const std::string& text : GetParam().expected) {
+    EXPECT_NE(out.find(text), std::string::npos) << "no \"" << text << "\" in:\n" << out;
+  }
+  // The window speaks Japanese, the terminal English: not one byte beyond ASCII.
+  EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+  })) << out;
+}
+
+const std::vector<std::string> kHelp = {"Usage: ",
+                                        " [options] [file]\n",
+                                        "Stage editor\n",
+                                        "Options:\n",
+                                        "  -h, --help ",
+                                        "  --help-all ",
+                                        "  -v, --version ",
+                                        "Displays version information.",
+                                        "Arguments:\n",
+                                        "  file ",
+                                        "The stage file to open."};
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, EditorWithoutDisplay,
+    ::testing::Values(TerminalCase{{"--version"}, {"Quillmere 1.9.0\n"}},
+                      TerminalCase{{"-v"}, {"Quillmere 1.9.0\n"}}, TerminalCase{{"--help"}, kHelp},
+                      TerminalCase{{"-h"}, kHelp}, TerminalCase{{"stage.dat", "--help"}, kHelp},
+                      // Qt's options stay Qt's: -platform is no run of -p, -l ... and a
+                      // -reverse no -v.
+                      TerminalCase{{"-platform", "xcb", "--version"}, {"Quillmere 1.9.0\n"}},
+                      TerminalCase{{"-reverse", "--help"}, kHelp},
+                      // With Qt's own options, those of a GUI application among them.
+                      TerminalCase{{"--help-all"},
+                                   {"Usage: ", "  --help-all ", "The stage file to open.",
+                                    "--platform <platformName[:options]>", "--reverse"}}));
 
 #endif
 

@@ -5,6 +5,7 @@
 #include "real_input.h"
 #include "resources/resources.h"
 #include "support/error_of.h"
+#include "support/test_locale.h"
 #include "view/bmp_writer.h"
 #include "view/map_renderer.h"
 #include "window_harness.h"
@@ -244,7 +245,16 @@ TEST(MainWindow, CancellingTheOpenDialogChangesNothing) {
   EXPECT_TRUE(harness.services.messages.empty());
 }
 
-enum class Refusal { kBadMagic, kUnopenable, kBroken, kFifo, kDevice, kTooLarge, kPastBudget };
+enum class Refusal {
+  kBadMagic,
+  kUnopenable,
+  kBroken,
+  kFifo,
+  kDevice,
+  kDirectory,
+  kTooLarge,
+  kPastBudget
+};
 
 struct RefusalCase {
   const char* name;
@@ -283,7 +293,7 @@ TEST_P(OpenRefusal, ShowsItsMessageAndKeepsThePreviousStage) {
       ASSERT_EQ(result.status(), LoadStatus::kBroken);
       // The refusal in Japanese, as a log line of its own, then the line that says the first
       // stage is still open; the English form is the command-line tool's.
-      expected_message = QString::fromStdString("*" + result.error_japanese());
+      expected_message = QString::fromStdString("*" + ErrorTextJapanese(result.stage.error()));
       EXPECT_TRUE(expected_message.contains(QStringLiteral("ファイルの終わりを越えています")))
           << expected_message.toStdString();
       EXPECT_TRUE(QString::fromStdString(result.error()).contains("past the end of the file"));
@@ -303,23 +313,32 @@ TEST_P(OpenRefusal, ShowsItsMessageAndKeepsThePreviousStage) {
       const std::string pipe = harness.dir.File("pipe");
       ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
       harness.OpenPath(pipe);
-      expected_message = QString::fromStdString("Cannot read " + pipe +
-                                                ": it is a FIFO (named pipe), not a regular file");
+      expected_message = QString::fromStdString(
+          pipe + " を読み込めません: FIFO (名前付きパイプ)で、通常のファイルではありません");
       break;
     }
     case Refusal::kDevice:
       harness.OpenPath("/dev/zero");
-      expected_message =
-          QStringLiteral("Cannot read /dev/zero: it is a character device, not a regular file");
+      expected_message = QStringLiteral(
+          "/dev/zero を読み込めません: キャラクターデバイスで、通常のファイルではありません");
       break;
+    case Refusal::kDirectory: {
+      const std::string folder = harness.dir.File("folder.dat");
+      ASSERT_TRUE(std::filesystem::create_directory(folder));
+      harness.OpenPath(folder);
+      expected_message = QString::fromStdString(
+          folder + " を読み込めません: フォルダーで、通常のファイルではありません");
+      break;
+    }
     case Refusal::kTooLarge: {
       // A sparse file just over the limit: no disk space, and nothing of it is read.
       const std::string big = harness.dir.Write("big.dat", other);
       ASSERT_EQ(::truncate(big.c_str(), (off_t{256} << 20) + 1), 0);
       harness.OpenPath(big);
       expected_message = QString::fromStdString(
-          "Cannot read " + big +
-          ": the file has 268435457 bytes, more than the 256 MiB a stage file may have");
+          big +
+          " を読み込めません: ファイルは 268435457 バイトあり、ステージファイルの上限 256 MiB "
+          "を超えています");
       break;
     }
     case Refusal::kPastBudget: {
@@ -329,7 +348,7 @@ TEST_P(OpenRefusal, ShowsItsMessageAndKeepsThePreviousStage) {
       const LoadResult result = ReadStage(other);
       ASSERT_EQ(result.status(), LoadStatus::kBroken);
       ASSERT_TRUE(result.error().starts_with("The stage is too large")) << result.error();
-      expected_message = QString::fromStdString("*" + result.error_japanese());
+      expected_message = QString::fromStdString("*" + ErrorTextJapanese(result.stage.error()));
       EXPECT_TRUE(expected_message.contains(QStringLiteral("ステージが大きすぎます")))
           << expected_message.toStdString();
       std::vector<std::string> lines = result.log;
@@ -359,6 +378,7 @@ INSTANTIATE_TEST_SUITE_P(Refusals, OpenRefusal,
                                            RefusalCase{"Broken", Refusal::kBroken},
                                            RefusalCase{"Fifo", Refusal::kFifo},
                                            RefusalCase{"Device", Refusal::kDevice},
+                                           RefusalCase{"Directory", Refusal::kDirectory},
                                            RefusalCase{"TooLarge", Refusal::kTooLarge},
                                            RefusalCase{"PastTheBudget", Refusal::kPastBudget}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -409,7 +429,7 @@ TEST(MainWindow, ACommandThatFailsKeepsTheStageLoadedAndSavable) {
   harness.Open("rich.dat", canonical);
   const QString log = Log(*harness.window);
   const QString kept =
-      QStringLiteral(" The stage that was loaded is still loaded and can be saved.");
+      QStringLiteral("。読み込んでいたステージはそのまま開いていて、保存できます。");
 
   harness.services.on_file_dialog = [] { throw std::bad_alloc(); };
   harness.OpenPath(harness.dir.File("rich.dat"));
@@ -418,10 +438,10 @@ TEST(MainWindow, ACommandThatFailsKeepsTheStageLoadedAndSavable) {
   harness.Click(kIdScreenshot);
   ASSERT_EQ(harness.services.messages.size(), 3u);
   EXPECT_EQ(harness.services.messages[0],
-            QStringLiteral("Out of memory: the command was not completed.") + kept);
+            QStringLiteral("メモリが足りず、コマンドを最後まで実行できませんでした") + kept);
   EXPECT_EQ(harness.services.messages[1], harness.services.messages[0]);
   EXPECT_EQ(harness.services.messages[2],
-            QStringLiteral("The command failed: the disk went away.") + kept);
+            QStringLiteral("コマンドを最後まで実行できませんでした: the disk went away") + kept);
   EXPECT_FALSE(std::filesystem::exists(harness.dir.File("never.dat")));
   EXPECT_EQ(harness.window->stage(), MakeRichStage());
   EXPECT_EQ(Log(*harness.window), log);
@@ -493,22 +513,27 @@ TEST(MainWindow, AFailedSaveShowsTheFileErrorAndKeepsTheOldFile) {
   EXPECT_EQ(harness.window->stage(), MakeRichStage());
 }
 
-TEST(SaveErrorInJapanese, TranslatesTheSaveLayersCauses) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"Cannot save /a/b.dat: Permission denied",
-       "/a/b.dat を保存できません: アクセスが許可されていません"},
-      {"Cannot save /a/b.dat: the symbolic links form a loop",
-       "/a/b.dat を保存できません: シンボリックリンクが循環しています"},
-      {"Cannot save /a/b.dat: the symbolic link leads to a FIFO (named pipe), not a regular file",
-       "/a/b.dat を保存できません: シンボリックリンクの先がFIFO "
-       "(名前付きパイプ)で、通常のファイルではありません"},
-      {"Cannot save /a/b.dat: a socket, not a regular file",
-       "/a/b.dat を保存できません: ソケットで、通常のファイルではありません"},
-      {"Cannot save /a/b.dat: Broken pipe", "/a/b.dat を保存できません: Broken pipe"},
-      {"something else", "something else"},
-  };
-  for (const auto& [english, japanese] : cases) {
-    EXPECT_EQ(SaveErrorInJapanese(english, "/a/b.dat"), japanese) << english;
+// A user whose locale is German or Japanese reads the window's own Japanese in the file error
+// box, never the C library's words for the cause.
+TEST(MainWindow, TheFileErrorBoxSaysTheSameInEveryLocale) {
+  for (const char* name : {"de_DE.UTF-8", "ja_JP.UTF-8"}) {
+    const fixture::TestLocale locale(name);
+    if (!locale.ok()) GTEST_SKIP() << locale.why();
+    WindowHarness harness;
+    harness.Open("rich.dat", BuildStageFile(MakeRichStage()));
+    const QString missing_folder = harness.Path("no/such/folder/out.dat");
+    harness.SaveAs(missing_folder);
+    std::filesystem::create_directory(harness.dir.File("folder.dat"));
+    harness.SaveAs(harness.Path("folder.dat"));
+    ASSERT_EQ(harness.services.file_errors.size(), 2u) << name;
+    EXPECT_EQ(
+        harness.services.file_errors[0].cause,
+        missing_folder + QStringLiteral(" を保存できません: ファイルまたはフォルダーがありません"))
+        << name;
+    EXPECT_EQ(harness.services.file_errors[1].cause,
+              harness.Path("folder.dat") +
+                  QStringLiteral(" を保存できません: フォルダーで、通常のファイルではありません"))
+        << name;
   }
 }
 

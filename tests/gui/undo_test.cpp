@@ -45,7 +45,7 @@ struct UndoWindow : MapWindow {
     object_list()->setFocus();
     QApplication::processEvents();
   }
-  std::vector<uint8_t> Bytes() const { return WriteStage(window->stage()); }
+  std::vector<uint8_t> Bytes() const { return *WriteStage(window->stage()); }
 
   Mouse mouse;
   std::string path;

@@ -2,10 +2,13 @@
 // neither can change without the other. Both sides are read from the texts themselves: the
 // commands from the help's command list and from the page's COMMANDS section, the options from
 // every "-x" and "--name" either text holds.
+#include "document/stage.h"
+#include "objects/stage_settings.h"
 #include "support/stage_builder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -280,21 +283,92 @@ TEST(ManPages, TheEditorPageDescribesEveryOptionOfTheEditorsHelpAndNoOther) {
   ExpectPageMatchesHelpOptions("quillmere.1", help);
 }
 
-TEST(ManPages, EachPageRendersWithoutWarnings) {
-  // man(1) formats the page as a reader sees it; groff's warnings name broken requests.
+// The limit of diff's listed runs of cells, as the page states it, is the one the tool keeps:
+// a stage whose map differs in three runs more lists that many runs and counts the three runs'
+// cells in the last line the page quotes.
+TEST(ManPages, TheCliPageStatesTheLimitOfDiffsListedRuns) {
+  std::string page = PlainPage(ReadText(kManDir + "/quillmere-cli.1"));
+  page = std::regex_replace(page, std::regex(R"(\s+)"), " ");
+  std::smatch stated;
+  ASSERT_TRUE(
+      std::regex_search(page, stated, std::regex(R"(At most (\d+) runs of cells are listed)")))
+      << "quillmere-cli.1 states no limit of diff's runs";
+  ASSERT_NE(page.find("\"... and N more cells differ\""), std::string::npos)
+      << "quillmere-cli.1 does not quote diff's last line";
+  const uint32_t limit = static_cast<uint32_t>(std::stoul(stated[1].str()));
+  ASSERT_GT(limit, 0u);
+
+  // Every other cell of the map's only row changes: one run each.
+  const uint32_t runs = limit + 3;
+  const Stage old_stage = fixture::MakeBlankStage(2 * runs, 1);
+  Stage new_stage = old_stage;
+  for (uint32_t c = 0; c < 2 * runs; c += 2) {
+    ASSERT_TRUE(WriteCell(new_stage, Grid::kMap, c, 0, 0x01000000));
+  }
+  const fixture::TempDir dir;
+  const std::string old_file = dir.Write("old.dat", fixture::BuildStageFile(old_stage));
+  const std::string new_file = dir.Write("new.dat", fixture::BuildStageFile(new_stage));
+  const ProgramRun run = RunProgram(dir, QUILLMERE_CLI_PATH, {"diff", old_file, new_file}, 60);
+  EXPECT_EQ(run.exit_code, 1) << run.out;
+  const std::vector<std::string> lines = Lines(run.out);
+  std::size_t listed = 0;
+  for (const std::string& line : lines) listed += line.starts_with("map (") ? 1 : 0;
+  EXPECT_EQ(listed, limit) << run.out.substr(0, 400);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "... and 3 more cells differ");
+}
+
+// The locale man(1) runs in: how the caller runs it, or a clean environment with only the
+// variables given (none at all is a fresh minimal Debian).
+struct ManLocale {
+  const char* name;
+  bool clean;
+  const char* variables;
+  std::optional<bool> utf8;  // whether the terminal shows Chinese characters, where known
+};
+
+void PrintTo(const ManLocale& locale, std::ostream* out) { *out << locale.name; }
+
+class ManPageRendering : public ::testing::TestWithParam<ManLocale> {};
+
+TEST_P(ManPageRendering, EachPageRendersWithoutWarnings) {
+  // man(1) formats the page as a reader sees it; groff's warnings name broken requests and
+  // characters the terminal's encoding cannot show.
   if (std::system("command -v man >/dev/null 2>&1") != 0) GTEST_SKIP() << "man is not installed";
+  const ManLocale& locale = GetParam();
+  const std::string environment =
+      std::string(locale.clean ? "env -i PATH=\"$PATH\" " : "env ") + locale.variables;
   const fixture::TempDir dir;
   for (const std::string page : {"quillmere.1", "quillmere-cli.1"}) {
-    const std::string command = "MANWIDTH=80 man --warnings -l '" + kManDir + "/" + page + "' 2>'" +
-                                dir.File("warnings") + "' >'" + dir.File("text") + "'";
+    const std::string command = environment + " MANWIDTH=80 man --warnings -l '" + kManDir + "/" +
+                                page + "' 2>'" + dir.File("warnings") + "' >'" + dir.File("text") +
+                                "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << page;
     const auto warnings = fixture::SlurpFile(dir.File("warnings"));
     EXPECT_TRUE(warnings && warnings->empty())
         << page << ": " << (warnings ? std::string(warnings->begin(), warnings->end()) : "");
-    const auto text = fixture::SlurpFile(dir.File("text"));
-    EXPECT_TRUE(text && text->size() > 500) << page << " renders to almost nothing";
+    const auto bytes = fixture::SlurpFile(dir.File("text"));
+    ASSERT_TRUE(bytes && bytes->size() > 500) << page << " renders to almost nothing";
+    if (page != "quillmere-cli.1" || !locale.utf8) continue;
+    // The set command's refusals are quoted as the program writes them where the terminal can
+    // show them, and left out where it cannot.
+    const std::string text(bytes->begin(), bytes->end());
+    for (const char* message :
+         {kInvalidBackgroundMessage, kInvalidGraphicSetMessage, kInvalidBgmNameMessage}) {
+      EXPECT_EQ(text.find(std::string("\"") + message + "\"") != std::string::npos, *locale.utf8)
+          << page << " quoting " << message;
+    }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ManPages, ManPageRendering,
+                         ::testing::Values(ManLocale{"CallersLocale", false, "", std::nullopt},
+                                           ManLocale{"NoLocale", true, "", false},
+                                           ManLocale{"C", true, "LANG=C", false},
+                                           ManLocale{"CUtf8", true, "LC_ALL=C.UTF-8", true}),
+                         [](const ::testing::TestParamInfo<ManLocale>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace quillmere

@@ -36,7 +36,8 @@ trap 'rm -rf "$tmp"' EXIT
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 # The package is built without sanitizers; the test build's options are not for it.
 unset ASAN_OPTIONS UBSAN_OPTIONS
-if ! "$root_dir/scripts/package.sh" "$build" "$tmp/out" >"$tmp/package.log" 2>&1; then
+# The output folder is given relative to the caller's folder, as a user may give it.
+if ! (cd "$tmp" && "$root_dir/scripts/package.sh" "$build" out) >"$tmp/package.log" 2>&1; then
   cat "$tmp/package.log"
   echo "FAILED: scripts/package.sh"
   exit 1
@@ -86,6 +87,7 @@ expected=(
   /usr/share/doc/quillmere/query.md
   /usr/share/doc/quillmere/copyright
   /usr/share/doc/quillmere/changelog.gz
+  /usr/share/doc/quillmere/examples/demo.dat
 )
 for size in 16 24 32 48 64 128 256; do
   expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/quillmere.png")
@@ -150,14 +152,26 @@ if grep -q "$mime_type" "$mime/globs2" 2>/dev/null; then
   fail "the file type is matched by its name: $(grep "$mime_type" "$mime/globs2")"
 fi
 
-# The manual pages, as man shows them, carry the program's version.
-for page in quillmere quillmere-cli; do
-  file="$dest/usr/share/man/man1/$page.1.gz"
-  if ! MANWIDTH=80 man --warnings -l "$file" >"$tmp/$page.txt" 2>"$tmp/$page.warnings" ||
-    [ -s "$tmp/$page.warnings" ]; then
-    fail "man $page: $(cat "$tmp/$page.warnings")"
-  fi
-  grep -q "Quillmere $version" "$tmp/$page.txt" || fail "man $page does not name version $version"
+# The manual pages, as man shows them, carry the program's version; they render without a
+# warning in the caller's locale, with none at all (a fresh minimal Debian sets none), in C and in
+# UTF-8.
+for locale in caller none LANG=C LC_ALL=C.UTF-8; do
+  case "$locale" in
+    caller) run=(env) ;;
+    none) run=(env -i "PATH=$PATH") ;;
+    *) run=(env -i "PATH=$PATH" "$locale") ;;
+  esac
+  for page in quillmere quillmere-cli; do
+    file="$dest/usr/share/man/man1/$page.1.gz"
+    if ! "${run[@]}" MANWIDTH=80 man --warnings -l "$file" >"$tmp/$page.txt" \
+      2>"$tmp/$page.warnings" || [ -s "$tmp/$page.warnings" ]; then
+      fail "man $page (locale: $locale): $(cat "$tmp/$page.warnings")"
+    fi
+    grep -q "Quillmere $version" "$tmp/$page.txt" ||
+      fail "man $page (locale: $locale) does not name version $version"
+    grep -qF "/usr/share/doc/quillmere/examples/demo.dat" "$tmp/$page.txt" ||
+      fail "man $page (locale: $locale) does not name the demo stage"
+  done
 done
 zcat "$dest/usr/share/doc/quillmere/changelog.gz" | head -n 1 | grep -qF "quillmere ($version)" ||
   fail "the changelog does not start with version $version"
@@ -166,6 +180,10 @@ grep -qF "Quillmere contributors" "$dest/usr/share/doc/quillmere/copyright" ||
 grep -qF "Permission is hereby granted, free of charge" "$dest/usr/share/doc/quillmere/copyright" ||
   fail "the copyright file does not hold the MIT licence"
 
+# The demo stage, to try the programs on.
+demo="$dest/usr/share/doc/quillmere/examples/demo.dat"
+cmp -s "$demo" "$root_dir/samples/demo.dat" || fail "the installed demo stage is not samples/demo.dat"
+
 # The installed programs run from the unpacked tree.
 cli="$dest/usr/bin/quillmere-cli"
 for program in "$cli" "$dest/usr/bin/quillmere"; do
@@ -173,7 +191,7 @@ for program in "$cli" "$dest/usr/bin/quillmere"; do
   [ -z "$missing" ] || fail "$program needs libraries that are missing: $missing"
 done
 [ "$("$cli" --version)" = "quillmere-cli $version" ] || fail "installed --version: $("$cli" --version)"
-if ! "$cli" log "$root_dir/samples/demo.dat" >"$tmp/log.installed" 2>&1; then
+if ! "$cli" log "$demo" >"$tmp/log.installed" 2>&1; then
   fail "installed quillmere-cli log failed: $(cat "$tmp/log.installed")"
 fi
 ASAN_OPTIONS=detect_leaks=0 "$test_cli" log "$root_dir/samples/demo.dat" >"$tmp/log.expected" 2>&1
@@ -184,7 +202,7 @@ editor="$dest/usr/bin/quillmere"
 editor_version="$(QT_QPA_PLATFORM=offscreen "$editor" --version 2>/dev/null)"
 [ "$editor_version" = "Quillmere $version" ] || fail "installed editor --version: $editor_version"
 # The editor opens the demo stage and keeps its window open until it is stopped.
-QT_QPA_PLATFORM=offscreen timeout 3 "$editor" "$root_dir/samples/demo.dat" >"$tmp/editor.log" 2>&1
+QT_QPA_PLATFORM=offscreen timeout 3 "$editor" "$demo" >"$tmp/editor.log" 2>&1
 status=$?
 [ "$status" -eq 124 ] || fail "the installed editor ended by itself ($status): $(cat "$tmp/editor.log")"
 

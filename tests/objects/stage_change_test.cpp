@@ -4,10 +4,12 @@
 
 #include "catalogue/cell_properties.h"
 #include "document/selection.h"
+#include "objects/stage_settings.h"
 #include "support/stage_builder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -169,6 +171,85 @@ TEST(StageChange, ASettingsChangeFromNoNameGoesBackToNoName) {
     stage.bgm_name = "";
     return SettingsChanged{before, SettingsOf(stage)};
   });
+}
+
+// Building a change from a stage leaves the stage as it is and holds what making the change the
+// old way records.
+TEST(StageChange, BuildersOfCellChangesLeaveTheStageAndHoldWhatStoringRecords) {
+  const Stage original = MakeRichStage();
+  CellTexts odd = TextsOf("300", "-5", "0xZZ", "0 - [x]");
+  odd[2] = "32 - [x]";
+  odd[6] = "-1";
+  odd[7] = "ab";
+  for (const CellTexts& texts : {TextsOf("7", "-3", "0x12", "5"), odd,
+                                 ShowCellTexts(original, 2, 1), TextsOf("1", "0", "0xFF", "無")}) {
+    const CellsChange one = CellTextsChange(original, 2, 1, texts);
+    const CellsChange fill = FillTextsChange(original, 4, 2, 0, 1, texts);
+    EXPECT_EQ(FirstDifference(original, MakeRichStage()), "");
+    Stage stored = original;
+    CellsChange stored_one;
+    StoreCellTexts(stored, 2, 1, texts, stored_one);
+    Stage filled = original;
+    CellsChange stored_fill;
+    FillCellTexts(filled, 4, 2, 0, 1, texts, stored_fill);
+    for (std::size_t g = 0; g < 5; ++g) {
+      ASSERT_EQ(one.words[g].size(), stored_one.words[g].size()) << g;
+      ASSERT_EQ(fill.words[g].size(), stored_fill.words[g].size()) << g;
+    }
+    EXPECT_EQ(one.focus_column, 2u);
+    EXPECT_EQ(one.focus_row, 1u);
+    EXPECT_EQ(fill.focus_column, 4u);
+    EXPECT_EQ(fill.focus_row, 2u);
+    Stage made = original;
+    Redo(made, one);
+    EXPECT_EQ(FirstDifference(made, stored), "");
+    made = original;
+    Redo(made, fill);
+    EXPECT_EQ(FirstDifference(made, filled), "");
+  }
+}
+
+TEST(StageChange, ObjectBuildersNameTheStagesRecordsOrNothing) {
+  const Stage stage = MakeRichStage();
+  const ObjectRecord boss = *GetObject(stage, kTabBoss, 1);
+  ObjectRecord moved = boss;
+  std::get<BossRecord>(moved).y += 16;
+  const std::optional<ObjectReplaced> replaced = ReplaceChange(stage, 1, moved);
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(replaced->before, boss);
+  EXPECT_EQ(replaced->after, moved);
+  EXPECT_FALSE(ReplaceChange(stage, 2, moved));  // two bosses
+
+  const ObjectAppended appended = AppendChange(stage, FoeRecord{.x = 3});
+  EXPECT_EQ(appended.index, 3u);
+  EXPECT_FALSE(appended.array_was_absent);
+  const ObjectAppended first = AppendChange(Stage{}, SpcobjRecord{});
+  EXPECT_EQ(first.index, 0u);
+  EXPECT_TRUE(first.array_was_absent);
+
+  const std::optional<ObjectRemoved> removed = RemoveChange(stage, kTabFoe, 2);
+  ASSERT_TRUE(removed);
+  EXPECT_EQ(removed->record, *GetObject(stage, kTabFoe, 2));
+  EXPECT_FALSE(RemoveChange(stage, kTabFoe, 3));
+  EXPECT_FALSE(RemoveChange(stage, kTabSubSection3, 0));
+
+  EXPECT_TRUE(SwapChange(stage, kTabFoe, 1, true));
+  EXPECT_FALSE(SwapChange(stage, kTabFoe, 2, true));
+  EXPECT_FALSE(SwapChange(stage, kTabFoe, SIZE_MAX, false));
+  EXPECT_FALSE(SwapChange(Stage{}, kTabBoss, 0, false));
+}
+
+TEST(StageChange, DialogSettingsAreWhatTheDialogStores) {
+  Stage stage = MakeRichStage();
+  const std::u16string name = u"BGM_\u00E9\u0141X";
+  ApplyStageSettings(stage, 12, -1, name);
+  EXPECT_EQ(DialogSettings(12, -1, name), SettingsOf(stage));
+  const SettingsChanged change = SettingsChange(MakeRichStage(), SettingsOf(stage));
+  EXPECT_EQ(change.before, SettingsOf(MakeRichStage()));
+  EXPECT_TRUE(ChangesAnything(change));
+  EXPECT_FALSE(ChangesAnything(SettingsChange(stage, SettingsOf(stage))));
+  EXPECT_FALSE(ChangesAnything(CellsChange{}));
+  EXPECT_TRUE(ChangesAnything(ObjectsSwapped{kTabFoe, 0, true}));
 }
 
 TEST(StageChange, ASwapKnowsWhereTheMovedRecordGoes) {

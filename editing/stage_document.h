@@ -1,0 +1,126 @@
+// The one owner of a loaded stage: the Stage, the history of its changes, the selection, and what
+// is derived from the stage (the markers' index, the boxes without a sprite). Every change goes
+// through Apply, Undo or Redo, which keep the history and the derived facts in step and tell the
+// observers what changed; nothing else writes to the stage.
+#pragma once
+
+#include "document/stage.h"
+#include "editing/change_history.h"
+#include "editing/change_summary.h"
+#include "editing/stage_selection.h"
+#include "objects/stage_change.h"
+#include "view/marker_index.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace quillmere {
+
+// Told of every change of a document, after the stage, the history, the selection and the derived
+// facts all show it. An observer must not change the document while it is told (such calls are
+// refused); it may read it.
+class StageObserver {
+ public:
+  virtual ~StageObserver() = default;
+  virtual void OnStageChanged(const ChangeSummary& summary) = 0;
+};
+
+class StageDocument {
+ public:
+  // The empty stage (every array absent), as before the first load, with nothing selected.
+  StageDocument() = default;
+  explicit StageDocument(Stage stage) : stage_(std::move(stage)) {}
+  StageDocument(const StageDocument&) = delete;
+  StageDocument& operator=(const StageDocument&) = delete;
+
+  const Stage& stage() const { return stage_; }
+
+  // A new stage in place of the old one: the history is emptied and counts as saved, nothing is
+  // selected, every derived fact is found again when next asked for. The summary says the whole
+  // stage changed. std::nullopt (nothing done) while observers are told.
+  std::optional<ChangeSummary> Load(Stage stage);
+
+  // Makes a change, records it as the next undo step (or as part of the open gesture's step) and
+  // drops the steps that could be made again; the derived facts follow. A change that changes
+  // nothing (ChangesAnything) is not made: the summary is empty and no observer is told.
+  // std::nullopt, with nothing changed, when the change does not fit the stage as it stands (a
+  // word or record whose old value is not the stage's, an index beyond its array, an append not
+  // at its array's end) or while observers are told. The selection stays, except that it follows
+  // the records an insert or a removal moves (an exchange keeps the indexes it names).
+  std::optional<ChangeSummary> Apply(StageChange change);
+
+  // Takes back the last step (ending an open gesture first), or makes the last step taken back
+  // again; the selection then follows the change made last: the cell a cells change was made at,
+  // the object written over, moved or brought back, nothing for an object taken away, the
+  // selection as it was for the settings. std::nullopt when there is no such step, or while
+  // observers are told.
+  std::optional<ChangeSummary> Undo();
+  std::optional<ChangeSummary> Redo();
+
+  // The changes applied from now on until EndGesture are one undo step (see ChangeHistory). Each
+  // is made, and told, as it is applied.
+  void BeginGesture() { history_.BeginGesture(); }
+  // False when the gesture made no step (it changed nothing in the end, or none was open).
+  bool EndGesture() { return history_.EndGesture(); }
+  bool in_gesture() const { return history_.in_gesture(); }
+
+  bool can_undo() const { return history_.can_undo() || history_.gesture_has_changes(); }
+  bool can_redo() const { return history_.can_redo(); }
+  std::size_t undo_count() const { return history_.undo_count(); }
+  std::size_t redo_count() const { return history_.redo_count(); }
+  const ChangeHistory& history() const { return history_; }
+  // The stage as it stands counts as saved.
+  void MarkSaved() { history_.MarkSaved(); }
+  // Whether the stage differs from the one last saved or loaded, as far as the history knows.
+  bool modified() const { return !history_.saved(); }
+
+  const StageSelection& selection() const { return selection_; }
+  // The selection in the form the window's drawing and picking take.
+  const Selection& focus() const { return selection_.focus(); }
+  // Changes the selection; observers are told when it differs. std::nullopt while observers are
+  // told.
+  std::optional<ChangeSummary> Select(StageSelection selection);
+
+  // The map cells of the box grid that hold a box kind without a sprite; counted when first asked
+  // for after a load, then kept in step with each change.
+  std::size_t boxes_without_sprite() const;
+  // The markers' index for a picture of at least this size, made when first asked for (or for a
+  // larger picture), then kept in step with each change, so MadeFrom(stage()) holds.
+  const MarkerIndex& markers(int64_t picture_width, int64_t picture_height) const;
+
+  // Observers are told in the order they were added; one added while observers are told is told
+  // from the next change on, one removed then is not told again.
+  void AddObserver(StageObserver* observer);
+  void RemoveObserver(StageObserver* observer);
+
+ private:
+  // Whether a change that is not a cells change fits the stage as it stands.
+  bool Fits(const StageChange& change) const;
+  // Writes a cells change's new words, each over the old value it names; false (with every word
+  // written put back) when one does not find its old value there.
+  bool WriteCells(const CellsChange& change);
+  // What a change made (undone when undone) changes, added to summary; read before it is made.
+  void Describe(const StageChange& change, bool undone, ChangeSummary& summary) const;
+  // After a change was made (undone when undone): the derived facts and the selection follow.
+  void Follow(const StageChange& change, bool undone);
+  // Runs update on the markers' index when it is made; one that runs out of memory drops it.
+  template <typename Update>
+  void KeepMarkers(Update&& update);
+  // The selection after an undo or a redo whose change made last was change; std::nullopt where
+  // the selection stays as it is.
+  std::optional<StageSelection> SelectionAfter(const StageChange& change, bool undone) const;
+  void Notify(const ChangeSummary& summary);
+
+  Stage stage_;
+  ChangeHistory history_;
+  StageSelection selection_;
+  // Derived from stage_, std::nullopt until asked for.
+  mutable std::optional<std::size_t> boxes_without_sprite_;
+  mutable std::optional<MarkerIndex> markers_;
+  std::vector<StageObserver*> observers_;
+  bool notifying_ = false;
+};
+
+}  // namespace quillmere
