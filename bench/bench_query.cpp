@@ -48,7 +48,7 @@ Stage MakeStage() {
 }
 
 const std::vector<uint8_t>& File() {
-  static const std::vector<uint8_t> file = WriteStage(MakeStage());
+  static const std::vector<uint8_t> file = *WriteStage(MakeStage());
   return file;
 }
 
