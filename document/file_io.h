@@ -2,6 +2,7 @@
 #pragma once
 
 #include "document/result.h"
+#include "document/temporary_file.h"
 
 #include <cstdint>
 #include <functional>
@@ -37,18 +38,10 @@ Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
 //   read or give, a folder where no temporary file can be made or renamed), the file is written
 //   in place instead: its new size is reserved on disk first, so a full disk
 //   or a size limit is reported before any old byte is overwritten.
-// - Temporary files are named by TemporaryFileName; those that an earlier, interrupted save of the
+// - Temporary files are named by TemporaryFileName (temporary_file.h); those that an earlier,
+// interrupted save of the
 //   same target left behind are removed.
 Status SaveFileSafely(const std::string& path, std::span<const uint8_t> bytes);
-
-// The temporary file of a save of the file named target_name (a name, not a path), with the given
-// random tag: "." + the name's first bytes + "~" + 16 hex digits of a hash of the whole name + "-"
-// + 8 hex digits of the tag + ".quillmere-save". At most 242 bytes long, whatever the name's
-// length, so it fits wherever the target's name fits.
-std::string TemporaryFileName(std::string_view target_name, uint32_t tag);
-
-// True when name is a temporary file of a save of target_name (TemporaryFileName with any tag).
-bool IsTemporaryFileOf(std::string_view name, std::string_view target_name);
 
 // Where a file made piece by piece goes: each Write appends bytes.
 class FileSink {
