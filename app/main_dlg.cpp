@@ -440,13 +440,7 @@ void CMainDlg::SaveToCurrentFile() {
 
 bool CMainDlg::WriteStageTo(const QString& path) {
   const std::string local_path = platform::LocalPath(path);
-  const Result<std::vector<uint8_t>> bytes = WriteStage(stage_);
-  if (!bytes) {
-    services_.ShowFileError(
-        this, path, Utf8(ErrorTextJapanese(OnFile(bytes.error(), FileAction::kSave, local_path))));
-    return false;
-  }
-  if (const Status saved = SaveFileSafely(local_path, *bytes); !saved) {
+  if (const Status saved = SaveStageFile(local_path, stage_); !saved) {
     services_.ShowFileError(this, path, Utf8(ErrorTextJapanese(saved.error())));
     return false;
   }

@@ -82,6 +82,11 @@ void WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes,
 
 void WriteStageOutput(const std::string& path, const Stage& stage, const std::string& name,
                       FileReport& report) {
+  if (path != "-") {
+    // Streamed into the file, never held whole.
+    if (const Status saved = SaveStageFile(path, stage); !saved) report.Fail(name, saved.message());
+    return;
+  }
   const Result<std::vector<uint8_t>> bytes = WriteStage(stage);
   if (!bytes) {
     report.Fail(name, ErrorText(OnFile(bytes.error(), FileAction::kSave, path)));
