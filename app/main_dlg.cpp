@@ -375,7 +375,8 @@ void CMainDlg::OpenStage() {
 }
 
 void CMainDlg::OpenStageFile(const QString& path) {
-  const Result<std::vector<uint8_t>> bytes = ReadWholeFile(platform::LocalPath(path));
+  // Read piece by piece where the reader needs it, so the file is never held whole.
+  const Result<std::unique_ptr<StageBytes>> bytes = OpenStageBytes(platform::LocalPath(path));
   if (!bytes) {
     // A file that opens but is no stage file (a device, a FIFO, a file past the size limit) is
     // not "in use by another program": the message gives the real cause.
@@ -384,7 +385,7 @@ void CMainDlg::OpenStageFile(const QString& path) {
                                     : Utf8(ErrorTextJapanese(bytes.error())));
     return;
   }
-  LoadResult result = ReadStage(*bytes);
+  LoadResult result = ReadStage(**bytes);
   if (result.status() == LoadStatus::kBadMagic) {
     services_.ShowMessage(this, Utf8(kBadMagicMessage));
     return;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -287,7 +288,11 @@ Status SaveStatus(const std::string& path, std::optional<Error> cause) {
 
 }  // namespace
 
-Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
+namespace {
+
+// Opens a file for reading after the checks of ReadWholeFile; file receives it and size its length.
+// The error is one of reading path.
+std::optional<Error> OpenForReading(const std::string& path, Descriptor& file, uint64_t& size) {
   auto fail = [&](Error error) { return OnFile(std::move(error), FileAction::kRead, path); };
   auto cannot_open = [&] {
     return fail(Error{.kind = ErrorKind::kCannotOpen, .error_number = errno});
@@ -300,29 +305,70 @@ Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
   // O_NONBLOCK: should the path have become a FIFO since, the open still returns at once.
   const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return cannot_open();
-  Descriptor file(fd);
+  file.Reset(fd);
   if (::fstat(fd, &info) != 0) return fail(SystemError());
   if (!S_ISREG(info.st_mode)) return fail(NotRegular(info.st_mode));
   if (static_cast<uint64_t>(info.st_size) > kMaxStageBytes)
     return fail(Error{.kind = ErrorKind::kFileTooLarge,
                       .size = static_cast<uint64_t>(info.st_size),
                       .limit = kMaxStageBytes});
+  size = static_cast<uint64_t>(info.st_size);
+  return std::nullopt;
+}
+
+// An open stage file, read where the reader asks.
+class FileStageBytes final : public StageBytes {
+ public:
+  explicit FileStageBytes(std::string path) : path_(std::move(path)) {}
+  Descriptor& file() { return file_; }
+  uint64_t& length() { return size_; }
+
+  uint64_t size() const override { return size_; }
+  bool Read(uint64_t at, std::span<uint8_t> into) override {
+    if (ReadAllAt(file_.get(), into, at)) return true;
+    // A file that ends early shrank since it was measured.
+    error_number_ = errno != 0 ? errno : EIO;
+    return false;
+  }
+  Error ReadError() const override {
+    return OnFile(SystemError(error_number_), FileAction::kRead, path_);
+  }
+
+ private:
+  std::string path_;
+  Descriptor file_;
+  uint64_t size_ = 0;
+  int error_number_ = 0;
+};
+
+}  // namespace
+
+Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
+  Descriptor file;
+  uint64_t length = 0;
+  if (auto failed = OpenForReading(path, file, length)) return *failed;
   // Read through a small buffer that stays in the cache and appended, so the file's memory is
   // written once (no zero-fill before the read overwrites it).
-  const auto size = static_cast<std::size_t>(info.st_size);
+  const auto size = static_cast<std::size_t>(length);
   std::vector<uint8_t> bytes;
   bytes.reserve(size);
   std::vector<uint8_t> chunk(std::min<std::size_t>(size, std::size_t{1} << 18));
   while (bytes.size() < size) {
-    const ssize_t n = ::read(fd, chunk.data(), std::min(chunk.size(), size - bytes.size()));
+    const ssize_t n = ::read(file.get(), chunk.data(), std::min(chunk.size(), size - bytes.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(SystemError());
+      return OnFile(SystemError(), FileAction::kRead, path);
     }
     if (n == 0) break;  // the file shrank while being read
     bytes.insert(bytes.end(), chunk.data(), chunk.data() + n);
   }
   return bytes;
+}
+
+Result<std::unique_ptr<StageBytes>> OpenStageBytes(const std::string& path) {
+  auto bytes = std::make_unique<FileStageBytes>(path);
+  if (auto failed = OpenForReading(path, bytes->file(), bytes->length())) return *failed;
+  return std::unique_ptr<StageBytes>(std::move(bytes));
 }
 
 Status SaveFileSafely(const std::string& path, std::span<const uint8_t> bytes) {

@@ -2,10 +2,12 @@
 #pragma once
 
 #include "document/result.h"
+#include "document/stage_bytes.h"
 #include "document/temporary_file.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +23,11 @@ namespace quillmere {
 // may open, kNotRegularFile with the file's kind, kFileTooLarge with its length and the limit,
 // kSystem when a read fails.
 Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
+
+// Opens a stage file for the reader (ReadStage), which reads it piece by piece where it needs,
+// so the file is never held whole: the same checks and errors as ReadWholeFile, and a read that
+// fails later (the file shrank, the system failed) is an error of reading path (kSystem).
+Result<std::unique_ptr<StageBytes>> OpenStageBytes(const std::string& path);
 
 // Saves bytes as the file at path; on failure the error is one of saving path (FileAction::kSave)
 // with its cause, and the file at path is as it was.
