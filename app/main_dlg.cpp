@@ -377,7 +377,8 @@ void CMainDlg::OpenStage() {
 }
 
 void CMainDlg::OpenStageFile(const QString& path) {
-  Result<std::vector<uint8_t>> bytes = ReadWholeFile(platform::LocalPath(path));
+  // Read piece by piece where the reader needs it, so the file is never held whole.
+  const Result<std::unique_ptr<StageBytes>> bytes = OpenStageBytes(platform::LocalPath(path));
   if (!bytes) {
     // A file that opens but is no stage file (a device, a FIFO, a file past the size limit) is
     // not "in use by another program": the message gives the real cause.
@@ -386,9 +387,7 @@ void CMainDlg::OpenStageFile(const QString& path) {
                                     : Utf8(ErrorTextJapanese(bytes.error())));
     return;
   }
-  LoadResult result = ReadStage(*bytes);
-  // The file's bytes are read; the room they took is the window's for the new stage.
-  std::vector<uint8_t>().swap(*bytes);
+  LoadResult result = ReadStage(**bytes);
   if (result.status() == LoadStatus::kBadMagic) {
     services_.ShowMessage(this, Utf8(kBadMagicMessage));
     return;
@@ -505,13 +504,7 @@ void CMainDlg::SaveToCurrentFile() {
 
 bool CMainDlg::WriteStageTo(const QString& path) {
   const std::string local_path = platform::LocalPath(path);
-  const Result<std::vector<uint8_t>> bytes = WriteStage(stage());
-  if (!bytes) {
-    services_.ShowFileError(
-        this, path, Utf8(ErrorTextJapanese(OnFile(bytes.error(), FileAction::kSave, local_path))));
-    return false;
-  }
-  if (const Status saved = SaveFileSafely(local_path, *bytes); !saved) {
+  if (const Status saved = SaveStageFile(local_path, stage()); !saved) {
     services_.ShowFileError(this, path, Utf8(ErrorTextJapanese(saved.error())));
     return false;
   }

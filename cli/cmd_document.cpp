@@ -162,7 +162,7 @@ int RunLog(const LogCommand& command) {
   return RunBatch(command.files, command.jobs, [&](const std::string& file) {
     FileReport report;
     std::vector<std::string> log;
-    LoadStageInput(file, report, &log);
+    LoadLogInput(file, report, log);
     std::string text;
     for (const std::string& line : log) text += line;
     report.out = Labelled(text, InputName(file), label);

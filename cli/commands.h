@@ -71,6 +71,33 @@ struct SetCommand {
   std::string out;  // empty: the stage file itself
 };
 
+// find's and lint's exit codes besides 0: none found, and an error (a file refused, usage, output).
+inline constexpr int kExitNoneFound = 1;
+inline constexpr int kExitSearchError = 2;
+
+struct FindCommand {
+  std::string query;
+  std::vector<std::string> files;  // "-" is standard input
+  unsigned jobs = 0;
+  bool json = false;
+};
+
+struct ReplaceCommand {
+  std::string query;
+  std::vector<std::string> settings;  // FIELD=VALUE, stored in this order
+  std::vector<std::string> files;     // each written over itself, or into out_dir
+  std::string out_dir;
+  unsigned jobs = 0;
+};
+
+struct LintCommand {
+  std::vector<std::string> files;  // "-" is standard input
+  unsigned jobs = 0;
+  bool json = false;
+  bool fix = false;  // repair what has a repair and save the stage (into out_dir, or over itself)
+  std::string out_dir;
+};
+
 int RunLog(const LogCommand& command);
 int RunInfo(const InfoCommand& command);
 int RunRoundtrip(const RoundtripCommand& command);
@@ -79,6 +106,9 @@ int RunDump(const DumpCommand& command);
 int RunBuild(const BuildCommand& command);
 int RunDiff(const DiffCommand& command);
 int RunSet(const SetCommand& command);
+int RunFind(const FindCommand& command);
+int RunReplace(const ReplaceCommand& command);
+int RunLint(const LintCommand& command);
 
 // Where a batch command writes the output for input: dir/<input's name without its extension>
 // followed by extension, or dir/<input's name> when extension is empty.

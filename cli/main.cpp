@@ -19,7 +19,8 @@ namespace {
 constexpr const char* kFooter =
     "Every message starts with the name of the file it is about.\n"
     "Exit codes: 0 success, 1 a refused or unreadable file or a failed output, 2 wrong usage\n"
-    "(diff: 0 equal, 1 different, 2 error).";
+    "(diff: 0 equal, 1 different, 2 error; find: 0 matches, 1 none, 2 error;\n"
+    "lint: 0 clean, 1 findings, 2 error).";
 
 // The first line of each command's help and of its usage errors.
 const std::map<std::string, std::string>& UsageLines() {
@@ -34,6 +35,9 @@ const std::map<std::string, std::string>& UsageLines() {
       {"build", "build IN.json OUT.dat"},
       {"diff", "diff [--json] OLD NEW"},
       {"set", "set STAGE [--background N] [--graphic-set N] [--bgm NAME] [-o OUT]"},
+      {"find", "find [--json] [--jobs N] QUERY FILE..."},
+      {"replace", "replace QUERY --set FIELD=VALUE... [-o DIR] [--jobs N] FILE..."},
+      {"lint", "lint [--json] [--fix [-o DIR]] [--jobs N] FILE..."},
   };
   return lines;
 }
@@ -258,6 +262,50 @@ int Main(int argc, char** argv) {
                    "instead of over STAGE")
       ->type_name("OUT");
 
+  FindCommand find;
+  CLI::App* find_app =
+      AddCommand(app, "find",
+                 "print the records or cells of stage files that a query matches (docs/query.md)");
+  find_app
+      ->add_option("QUERY", find.query, "terms such as foes.kind=2 foes.x>=320, or a collection")
+      ->required();
+  AddFiles(find_app, find.files, "stage files; - reads standard input");
+  find_app->add_flag("--json", find.json, "one line of JSON per match");
+  AddJobs(find_app, find.jobs);
+
+  ReplaceCommand replace;
+  CLI::App* replace_app =
+      AddCommand(app, "replace",
+                 "set a field in every record or cell a query matches, and save the stages (in "
+                 "the canonical layout)");
+  replace_app->add_option("QUERY", replace.query, "the query, as for find")->required();
+  replace_app
+      ->add_option("--set", replace.settings,
+                   "the field and its new value, such as foes.kind=5; may be given again")
+      ->required()
+      ->allow_extra_args(false)
+      ->type_name("FIELD=VALUE");
+  AddFiles(replace_app, replace.files, "stage files, each saved over itself unless -o is given");
+  replace_app
+      ->add_option("-o,--output-dir", replace.out_dir,
+                   "write each stage into this folder, under its own name")
+      ->type_name("DIR");
+  AddJobs(replace_app, replace.jobs);
+
+  LintCommand lint;
+  CLI::App* lint_app =
+      AddCommand(app, "lint", "check stage files for what the game or the editor cannot follow");
+  AddFiles(lint_app, lint.files, "stage files; - reads standard input");
+  lint_app->add_flag("--json", lint.json, "one line of JSON per finding");
+  lint_app->add_flag("--fix", lint.fix,
+                     "clamp positions into the map and delete exact duplicates, and save the "
+                     "stages that changed");
+  lint_app
+      ->add_option("-o,--output-dir", lint.out_dir,
+                   "with --fix, write every stage into this folder instead of over itself")
+      ->type_name("DIR");
+  AddJobs(lint_app, lint.jobs);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -289,6 +337,9 @@ int Main(int argc, char** argv) {
   if (build_app->parsed()) return RunBuild(build);
   if (diff_app->parsed()) return RunDiff(diff);
   if (set_app->parsed()) return RunSet(set);
+  if (find_app->parsed()) return RunFind(find);
+  if (replace_app->parsed()) return RunReplace(replace);
+  if (lint_app->parsed()) return RunLint(lint);
   return kExitUsage;
 }
 

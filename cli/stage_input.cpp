@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 
 namespace quillmere::cli {
 
@@ -40,15 +41,48 @@ std::string InputName(const std::string& argument) {
   return argument == kStdinArgument ? std::string(kStdinName) : argument;
 }
 
+namespace {
+
+// Reports an input that cannot be read.
+void ReportUnreadable(const std::string& argument, const Error& error, FileReport& report) {
+  const std::string name = InputName(argument);
+  // As in the window: a file that opens but is no stage file (a directory, a device, a FIFO, a
+  // file past the size limit) is not "in use by another program", and only the cause is said.
+  if (error.kind == ErrorKind::kCannotOpen) report.Fail(name, kOpenFailedMessage);
+  report.Fail(name, ErrorText(error));
+}
+
+// The bytes of an input for the reader: standard input read whole, a file opened to be read
+// piece by piece.
+std::unique_ptr<StageBytes> OpenInput(const std::string& argument, FileReport& report,
+                                      std::vector<uint8_t>& held) {
+  if (argument == kStdinArgument) {
+    auto bytes = ReadInput(argument, report);
+    if (!bytes) return nullptr;
+    held = std::move(*bytes);
+    return std::make_unique<MemoryStageBytes>(held);
+  }
+  Result<std::unique_ptr<StageBytes>> file = OpenStageBytes(argument);
+  if (!file) {
+    ReportUnreadable(argument, file.error(), report);
+    return nullptr;
+  }
+  return std::move(*file);
+}
+
+// The log as the window shows it: the refusal ends the log, and is reported as a message instead.
+void ShowLog(std::vector<std::string>&& log, bool refused, std::vector<std::string>& shown_log) {
+  if (refused && !log.empty()) log.pop_back();
+  shown_log = std::move(log);
+}
+
+}  // namespace
+
 std::optional<std::vector<uint8_t>> ReadInput(const std::string& argument, FileReport& report) {
   Result<std::vector<uint8_t>> bytes =
       argument == kStdinArgument ? ReadStdin() : ReadWholeFile(argument);
   if (!bytes) {
-    const std::string name = InputName(argument);
-    // As in the window: a file that opens but is no stage file (a directory, a device, a FIFO, a
-    // file past the size limit) is not "in use by another program", and only the cause is said.
-    if (bytes.error().kind == ErrorKind::kCannotOpen) report.Fail(name, kOpenFailedMessage);
-    report.Fail(name, bytes.message());
+    ReportUnreadable(argument, bytes.error(), report);
     return std::nullopt;
   }
   return std::move(*bytes);
@@ -56,19 +90,30 @@ std::optional<std::vector<uint8_t>> ReadInput(const std::string& argument, FileR
 
 std::optional<Stage> LoadStageInput(const std::string& argument, FileReport& report,
                                     std::vector<std::string>* shown_log) {
-  const auto bytes = ReadInput(argument, report);
+  std::vector<uint8_t> held;
+  const std::unique_ptr<StageBytes> bytes = OpenInput(argument, report, held);
   if (!bytes) return std::nullopt;
   LoadResult result = ReadStage(*bytes);
-  if (shown_log) {
-    // The refusal ends the log; it is reported as a message instead.
-    if (!result.stage && !result.log.empty()) result.log.pop_back();
-    *shown_log = std::move(result.log);
-  }
+  if (shown_log) ShowLog(std::move(result.log), !result.stage, *shown_log);
   if (!result.stage) {
     report.Fail(InputName(argument), result.error());
     return std::nullopt;
   }
   return std::move(*result.stage);
+}
+
+bool LoadLogInput(const std::string& argument, FileReport& report,
+                  std::vector<std::string>& shown_log) {
+  std::vector<uint8_t> held;
+  const std::unique_ptr<StageBytes> bytes = OpenInput(argument, report, held);
+  if (!bytes) return false;
+  LoadLog result = ReadStageLog(*bytes);
+  ShowLog(std::move(result.log), !result.status, shown_log);
+  if (!result.status) {
+    report.Fail(InputName(argument), result.status.message());
+    return false;
+  }
+  return true;
 }
 
 void WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes,
@@ -82,6 +127,11 @@ void WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes,
 
 void WriteStageOutput(const std::string& path, const Stage& stage, const std::string& name,
                       FileReport& report) {
+  if (path != "-") {
+    // Streamed into the file, never held whole.
+    if (const Status saved = SaveStageFile(path, stage); !saved) report.Fail(name, saved.message());
+    return;
+  }
   const Result<std::vector<uint8_t>> bytes = WriteStage(stage);
   if (!bytes) {
     report.Fail(name, ErrorText(OnFile(bytes.error(), FileAction::kSave, path)));

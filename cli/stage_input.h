@@ -24,11 +24,17 @@ std::string InputName(const std::string& argument);
 // could not be opened at all.
 std::optional<std::vector<uint8_t>> ReadInput(const std::string& argument, FileReport& report);
 
-// Reads and parses a stage. A refusal is reported as "NAME: <refusal>" with exit code 1. When
-// shown_log is given it receives the load log as the window shows it: the whole log of a loaded
-// stage, and of a refused one everything before the refusal.
+// Reads and parses a stage; a file is read piece by piece, never held whole beside the stage. A
+// refusal is reported as "NAME: <refusal>" with exit code 1. When shown_log is given it receives
+// the load log as the window shows it: the whole log of a loaded stage, and of a refused one
+// everything before the refusal.
 std::optional<Stage> LoadStageInput(const std::string& argument, FileReport& report,
                                     std::vector<std::string>* shown_log = nullptr);
+
+// The load log of a stage as LoadStageInput gives it in shown_log, and its refusal reported the
+// same way, without decoding the stage (ReadStageLog). False when the input was refused.
+bool LoadLogInput(const std::string& argument, FileReport& report,
+                  std::vector<std::string>& shown_log);
 
 // Writes the output file of one input: "-" adds the bytes to the report's standard output, any
 // other path is saved with SaveFileSafely. A failure is reported as "NAME: <cause>", exit code 1.

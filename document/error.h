@@ -56,8 +56,11 @@ enum class ErrorKind : uint8_t {
   kNoSuchObject,
   // The JSON form refused a document; detail says why, naming the field ("foes[2].x: ...").
   kDocumentRefused,
+  // A query or a setting (find, replace) was refused, or a setting could not be stored; detail
+  // says why, naming the term, field or value ("unknown field \"foes.colour\"; ...").
+  kQueryRefused,
 };
-inline constexpr int kErrorKinds = static_cast<int>(ErrorKind::kDocumentRefused) + 1;
+inline constexpr int kErrorKinds = static_cast<int>(ErrorKind::kQueryRefused) + 1;
 
 // What a file is when it is not a regular file.
 enum class FileKind : uint8_t {

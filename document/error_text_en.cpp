@@ -142,6 +142,7 @@ constexpr std::array<Entry, kErrorKinds> kEnglish = {{
     {ErrorKind::kNoSuchObject,
      [](const Error& e) { return Format("Tab %d has no object %llu", e.tab, ull{e.index}); }},
     {ErrorKind::kDocumentRefused, [](const Error& e) { return e.detail; }},
+    {ErrorKind::kQueryRefused, [](const Error& e) { return e.detail; }},
 }};
 static_assert(error_words::InKindOrder(kEnglish));
 

@@ -153,6 +153,8 @@ constexpr std::array<Entry, kErrorKinds> kJapanese = {{
      }},
     // The JSON form is read by the command-line tool alone, in English.
     {ErrorKind::kDocumentRefused, [](const Error& e) { return e.detail; }},
+    // Queries are read by the command-line tool alone so far, in English.
+    {ErrorKind::kQueryRefused, [](const Error& e) { return e.detail; }},
 }};
 static_assert(error_words::InKindOrder(kJapanese));
 

@@ -1,94 +1,39 @@
-// Whole-file reading and safe saving on a POSIX file system.
+// Whole-file reading and the save decision: a temporary file renamed over the target where that is
+// the same as writing the target, else the target written in place from its complete content.
 #include "document/file_io.h"
 
+#include "document/descriptor.h"
 #include "document/stage_layout.h"
+#include "document/temporary_file.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
 #include <functional>
+#include <memory>
 #include <new>
-#include <random>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace quillmere {
 
 namespace {
 
-// The longest part of the target's name that a temporary name repeats; the rest of the temporary
-// name takes 42 bytes, so it stays well inside the 255 bytes a name may have.
-constexpr std::size_t kNamePrefixBytes = 200;
-constexpr std::string_view kTemporarySuffix = ".quillmere-save";
+using Producer = std::function<bool(FileSink&)>;
 
-// A cause of the system; errno when no number is given.
-Error SystemError(int error_number) {
-  return Error{.kind = ErrorKind::kSystem, .error_number = error_number};
-}
-Error SystemError() { return SystemError(errno); }
+// What a save writes: the producer, and the whole bytes when the caller has them (for a file
+// written in place; else they are collected from the producer for that case).
+struct Content {
+  const Producer& produce;
+  const std::span<const uint8_t>* whole;
+};
 
 // The cause of a producer that did not write everything: its failed allocation, or giving up.
 Error ProducerError(int error_number) {
   if (error_number != 0) return SystemError(error_number);
   return Error{.kind = ErrorKind::kCancelled};
 }
-
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-
-  int get() const { return fd_; }
-  void Reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  // Closes now and reports the result (a failing close can mean lost data).
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
-int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-bool WriteAllAt(int fd, std::span<const uint8_t> bytes, off_t at) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n =
-        ::pwrite(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// What a file that is not a regular file is, for the refusal.
-using Producer = std::function<bool(FileSink&)>;
 
 // Writes what a producer makes to a descriptor from its start; the first failed write ends it and
 // keeps its cause.
@@ -136,195 +81,7 @@ bool Produce(const Producer& produce, FileSink& sink, int& error_number) {
   }
 }
 
-// The bytes of a file to write in place: whole when the caller has them, else collected from the
-// producer. The cause when the producer failed or gave up (then nothing has been written).
-std::optional<Error> WholeContent(const Producer& produce, const std::span<const uint8_t>* whole,
-                                  std::vector<uint8_t>& collected,
-                                  std::span<const uint8_t>& bytes) {
-  if (whole) {
-    bytes = *whole;
-    return std::nullopt;
-  }
-  BufferSink sink(collected);
-  int error_number = 0;
-  if (!Produce(produce, sink, error_number)) {
-    return ProducerError(error_number);
-  }
-  bytes = collected;
-  return std::nullopt;
-}
-
-FileKind KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return FileKind::kDirectory;
-  if (S_ISCHR(mode)) return FileKind::kCharacterDevice;
-  if (S_ISBLK(mode)) return FileKind::kBlockDevice;
-  if (S_ISFIFO(mode)) return FileKind::kFifo;
-  if (S_ISSOCK(mode)) return FileKind::kSocket;
-  return FileKind::kOther;
-}
-
-Error NotRegular(mode_t mode) {
-  return Error{.kind = ErrorKind::kNotRegularFile, .file_kind = KindOf(mode)};
-}
-
-uint64_t NameHash(std::string_view name) {
-  uint64_t hash = 0xcbf29ce484222325ull;  // 64-bit FNV-1a
-  for (char c : name) {
-    hash ^= static_cast<uint8_t>(c);
-    hash *= 0x100000001b3ull;
-  }
-  return hash;
-}
-
-// The temporary name up to and including the "-" before the tag.
-std::string TemporaryStem(std::string_view target_name) {
-  std::size_t cut = std::min(target_name.size(), kNamePrefixBytes);
-  // Never split a UTF-8 character, so the name stays readable in a file manager.
-  while (cut > 0 && cut < target_name.size() &&
-         (static_cast<uint8_t>(target_name[cut]) & 0xC0) == 0x80)
-    --cut;
-  char hash[24];
-  std::snprintf(hash, sizeof hash, "~%016llx-",
-                static_cast<unsigned long long>(NameHash(target_name)));
-  std::string stem = ".";
-  stem += target_name.substr(0, cut);
-  stem += hash;
-  return stem;
-}
-
 enum class Outcome { kSaved, kFailed, kWriteInPlace };
-
-struct Folder {
-  Descriptor fd;
-  std::string name;  // the target's name in it
-};
-
-// The folder of an entry, opened, and the entry's name in it.
-bool OpenFolder(const std::string& entry, Folder& folder) {
-  const std::filesystem::path path(entry);
-  const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : ".";
-  folder.name = path.filename().string();
-  const int fd = OpenRetrying(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  folder.fd.Reset(fd);
-  return true;
-}
-
-// Removes the temporary files that interrupted saves of this target left. A save in progress holds
-// a lock on its temporary file, so only abandoned ones go.
-void RemoveStaleTemporaries(const Folder& folder) {
-  const int listing_fd = ::openat(folder.fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing_fd < 0) return;
-  DIR* listing = ::fdopendir(listing_fd);
-  if (listing == nullptr) {
-    ::close(listing_fd);
-    return;
-  }
-  std::vector<std::string> stale;
-  while (const dirent* entry = ::readdir(listing)) {
-    if (IsTemporaryFileOf(entry->d_name, folder.name)) stale.emplace_back(entry->d_name);
-  }
-  ::closedir(listing);
-  for (const std::string& name : stale) {
-    // Any descriptor holds the lock; a temporary file takes the mode of the file it replaces,
-    // which may let this user write it but not read it.
-    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = ::openat(folder.fd.get(), name.c_str(), O_RDONLY | kFlags);
-    if (fd < 0 && errno == EACCES) fd = ::openat(folder.fd.get(), name.c_str(), O_WRONLY | kFlags);
-    if (fd < 0) continue;
-    Descriptor file(fd);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) continue;
-    ::unlinkat(folder.fd.get(), name.c_str(), 0);
-  }
-}
-
-// A new, locked temporary file in the folder; -1 when none can be made.
-int CreateTemporary(const Folder& folder, mode_t mode, std::string& temp_name) {
-  std::random_device random;
-  for (int attempt = 0; attempt < 64; ++attempt) {
-    temp_name = TemporaryFileName(folder.name, static_cast<uint32_t>(random()));
-    const int fd = ::openat(folder.fd.get(), temp_name.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd >= 0) {
-      ::flock(fd, LOCK_EX | LOCK_NB);
-      return fd;
-    }
-    if (errno != EEXIST && errno != EINTR) return -1;
-  }
-  return -1;
-}
-
-// Reads a list or a value of extended attributes whose length can change between the call that
-// measures it and the call that reads it; nullopt with errno set when it cannot be read.
-std::optional<std::vector<char>> ReadAttributeBytes(
-    const std::function<ssize_t(char*, size_t)>& get) {
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    const ssize_t size = get(nullptr, 0);
-    if (size < 0) return std::nullopt;
-    std::vector<char> bytes(static_cast<std::size_t>(size));
-    const ssize_t got = size == 0 ? 0 : get(bytes.data(), bytes.size());
-    if (got >= 0) {
-      bytes.resize(static_cast<std::size_t>(got));
-      return bytes;
-    }
-    if (errno != ERANGE) return std::nullopt;
-  }
-  errno = ERANGE;
-  return std::nullopt;
-}
-
-// The names of an open file's extended attributes that this process may see; none on a file
-// system without them, nullopt when they cannot be listed.
-std::optional<std::vector<std::string>> AttributeNames(int fd) {
-  const auto list = ReadAttributeBytes(
-      [fd](char* buffer, size_t size) { return ::flistxattr(fd, buffer, size); });
-  if (!list) {
-    if (errno == ENOTSUP) return std::vector<std::string>{};
-    return std::nullopt;
-  }
-  std::vector<std::string> names;
-  for (std::size_t at = 0; at < list->size();) {
-    const std::size_t end = std::find(list->begin() + at, list->end(), '\0') - list->begin();
-    if (end > at) names.emplace_back(list->data() + at, end - at);
-    at = end + 1;
-  }
-  return names;
-}
-
-std::optional<std::vector<char>> AttributeValue(int fd, const std::string& name) {
-  return ReadAttributeBytes([fd, &name](char* buffer, size_t size) {
-    return ::fgetxattr(fd, name.c_str(), buffer, size);
-  });
-}
-
-// Gives the new file the extended attributes of the old one (a user's notes, a security label),
-// and only those. False when one cannot be read or given (a user.* attribute of a file this user
-// may not read, a label only an administrator may set), or one that the new file was made with
-// cannot be taken away: the file is then written in place, which keeps them all.
-bool CopyAttributes(int old_fd, int new_fd) {
-  const auto names = AttributeNames(old_fd);
-  if (!names) return false;
-  for (const std::string& name : *names) {
-    const auto value = AttributeValue(old_fd, name);
-    if (!value) return false;
-    // A label the new file was given already (by the folder's defaults or the security policy)
-    // need not be set again, which might need a right that this user does not have.
-    if (AttributeValue(new_fd, name) == value) continue;
-    if (::fsetxattr(new_fd, name.c_str(), value->data(), value->size(), 0) != 0) return false;
-  }
-  const auto given = AttributeNames(new_fd);
-  if (!given) return false;
-  for (const std::string& name : *given) {
-    if (std::find(names->begin(), names->end(), name) != names->end()) continue;
-    if (::fremovexattr(new_fd, name.c_str()) != 0) return false;
-  }
-  return true;
-}
-
-// Makes the rename itself durable; the file is saved either way.
-void SyncFolder(const Folder& folder) { ::fsync(folder.fd.get()); }
 
 // The file a save replaces: its descriptor and what fstat said of it.
 struct OldFile {
@@ -355,7 +112,8 @@ Outcome ReplaceByRename(const Folder& folder, const OldFile* old, const Producer
                             info.st_gid == old->info.st_gid;
     // The owner first: changing it clears the set-user-id and set-group-id bits and a file's
     // capabilities. The mode last, as an access list the new file was made with and loses would
-    // change it.
+    // change it. Attributes that cannot be given make the file be written in place, which keeps
+    // them all.
     if ((!same_owner && ::fchown(fd, old->info.st_uid, old->info.st_gid) != 0) ||
         !CopyAttributes(old->fd, fd) || ::fchmod(fd, old->info.st_mode & 07777) != 0) {
       discard();
@@ -389,7 +147,8 @@ Outcome ReplaceByRename(const Folder& folder, const OldFile* old, const Producer
     ::unlinkat(folder.fd.get(), temp_name.c_str(), 0);
     return Outcome::kWriteInPlace;
   }
-  SyncFolder(folder);
+  // Makes the rename itself durable; the file is saved either way.
+  ::fsync(folder.fd.get());
   return Outcome::kSaved;
 }
 
@@ -416,15 +175,37 @@ std::optional<Error> WriteInPlace(int fd, std::span<const uint8_t> bytes) {
   return std::nullopt;
 }
 
-// A file that gets a new file of its own, not the same file in place, loses its access list.
-bool HasAccessList(int fd) { return ::fgetxattr(fd, "system.posix_acl_access", nullptr, 0) > 0; }
+// The end of every save that writes the file itself: the complete content first, so a producer
+// that fails or gives up changes nothing, then the file written in place. file is the open
+// target, or not open for a new file, which is then created in create_in.
+std::optional<Error> SaveInPlace(const Content& content, Descriptor& file,
+                                 const Folder* create_in) {
+  std::vector<uint8_t> collected;
+  std::span<const uint8_t> bytes;
+  if (content.whole) {
+    bytes = *content.whole;
+  } else {
+    BufferSink sink(collected);
+    int error_number = 0;
+    if (!Produce(content.produce, sink, error_number)) return ProducerError(error_number);
+    bytes = collected;
+  }
+  if (file.get() < 0) {
+    const int fd = ::openat(create_in->fd.get(), create_in->name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return SystemError();
+    file.Reset(fd);
+  }
+  if (auto failed = WriteInPlace(file.get(), bytes)) return failed;
+  if (!file.Close()) return SystemError();
+  return std::nullopt;
+}
 
-std::optional<Error> SaveNewFile(const std::string& path, const Producer& produce,
-                                 const std::span<const uint8_t>* whole) {
+std::optional<Error> SaveNewFile(const std::string& path, const Content& content) {
   Folder folder;
   if (!OpenFolder(path, folder)) return SystemError();
   std::optional<Error> error;
-  switch (ReplaceByRename(folder, nullptr, produce, error)) {
+  switch (ReplaceByRename(folder, nullptr, content.produce, error)) {
     case Outcome::kSaved:
       return std::nullopt;
     case Outcome::kFailed:
@@ -434,87 +215,16 @@ std::optional<Error> SaveNewFile(const std::string& path, const Producer& produc
   }
   // No temporary file could be made: create the file itself, which gives the cause when that
   // fails too.
-  std::vector<uint8_t> collected;
-  std::span<const uint8_t> bytes;
-  if (auto failed = WholeContent(produce, whole, collected, bytes)) return failed;
-  const int fd = ::openat(folder.fd.get(), folder.name.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return SystemError();
-  Descriptor file(fd);
-  if (auto failed = WriteInPlace(fd, bytes)) return failed;
-  if (!file.Close()) return SystemError();
-  return std::nullopt;
+  Descriptor file;
+  return SaveInPlace(content, file, &folder);
 }
 
-}  // namespace
-
-std::string TemporaryFileName(std::string_view target_name, uint32_t tag) {
-  char tag_text[16];
-  std::snprintf(tag_text, sizeof tag_text, "%08x", static_cast<unsigned>(tag));
-  std::string name = TemporaryStem(target_name);
-  name += tag_text;
-  name += kTemporarySuffix;
-  return name;
-}
-
-bool IsTemporaryFileOf(std::string_view name, std::string_view target_name) {
-  const std::string stem = TemporaryStem(target_name);
-  if (name.size() != stem.size() + 8 + kTemporarySuffix.size()) return false;
-  if (!name.starts_with(stem) || !name.ends_with(kTemporarySuffix)) return false;
-  for (char c : name.substr(stem.size(), 8)) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
-}
-
-Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
-  auto fail = [&](Error error) { return OnFile(std::move(error), FileAction::kRead, path); };
-  auto cannot_open = [&] {
-    return fail(Error{.kind = ErrorKind::kCannotOpen, .error_number = errno});
-  };
-  // What the path is, before it is opened: opening a FIFO waits for a writer, and opening a
-  // device can do anything.
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return cannot_open();
-  if (!S_ISREG(info.st_mode)) return fail(NotRegular(info.st_mode));
-  // O_NONBLOCK: should the path have become a FIFO since, the open still returns at once.
-  const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return cannot_open();
-  Descriptor file(fd);
-  if (::fstat(fd, &info) != 0) return fail(SystemError());
-  if (!S_ISREG(info.st_mode)) return fail(NotRegular(info.st_mode));
-  if (static_cast<uint64_t>(info.st_size) > kMaxStageBytes)
-    return fail(Error{.kind = ErrorKind::kFileTooLarge,
-                      .size = static_cast<uint64_t>(info.st_size),
-                      .limit = kMaxStageBytes});
-  // Read through a small buffer that stays in the cache and appended, so the file's memory is
-  // written once (no zero-fill before the read overwrites it).
-  const auto size = static_cast<std::size_t>(info.st_size);
-  std::vector<uint8_t> bytes;
-  bytes.reserve(size);
-  std::vector<uint8_t> chunk(std::min<std::size_t>(size, std::size_t{1} << 18));
-  while (bytes.size() < size) {
-    const ssize_t n = ::read(fd, chunk.data(), std::min(chunk.size(), size - bytes.size()));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(SystemError());
-    }
-    if (n == 0) break;  // the file shrank while being read
-    bytes.insert(bytes.end(), chunk.data(), chunk.data() + n);
-  }
-  return bytes;
-}
-
-namespace {
-
-// SaveFileSafely and SaveFileStreamed: the file's bytes come from produce; whole holds them all
-// when the caller has them (for a file written in place), else they are collected for that case.
-std::optional<Error> SaveTo(const std::string& path, const Producer& produce,
-                            const std::span<const uint8_t>* whole) {
+// The save decision of SaveFileSafely and SaveFileStreamed.
+std::optional<Error> SaveTo(const std::string& path, const Content& content) {
   struct stat entry_info {};
   if (::lstat(path.c_str(), &entry_info) != 0) {
     if (errno != ENOENT) return SystemError();
-    return SaveNewFile(path, produce, whole);
+    return SaveNewFile(path, content);
   }
   const bool link = S_ISLNK(entry_info.st_mode);
   struct stat info {};
@@ -552,11 +262,13 @@ std::optional<Error> SaveTo(const std::string& path, const Producer& produce,
       std::free(real);
     }
   }
+  // A file with more than one name, or with an access list, is only the same file when written
+  // in place.
   Folder folder;
   if (info.st_nlink == 1 && !entry.empty() && !HasAccessList(fd) && OpenFolder(entry, folder)) {
     std::optional<Error> error;
     const OldFile old{fd, info};
-    switch (ReplaceByRename(folder, &old, produce, error)) {
+    switch (ReplaceByRename(folder, &old, content.produce, error)) {
       case Outcome::kSaved:
         return std::nullopt;
       case Outcome::kFailed:
@@ -565,13 +277,7 @@ std::optional<Error> SaveTo(const std::string& path, const Producer& produce,
         break;
     }
   }
-  // In place only from complete content, so a producer that fails or gives up changes nothing.
-  std::vector<uint8_t> collected;
-  std::span<const uint8_t> bytes;
-  if (auto failed = WholeContent(produce, whole, collected, bytes)) return failed;
-  if (auto failed = WriteInPlace(fd, bytes)) return failed;
-  if (!file.Close()) return SystemError();
-  return std::nullopt;
+  return SaveInPlace(content, file, nullptr);
 }
 
 // A save's outcome from SaveTo's cause: the error names the file.
@@ -582,13 +288,96 @@ Status SaveStatus(const std::string& path, std::optional<Error> cause) {
 
 }  // namespace
 
+namespace {
+
+// Opens a file for reading after the checks of ReadWholeFile; file receives it and size its length.
+// The error is one of reading path.
+std::optional<Error> OpenForReading(const std::string& path, Descriptor& file, uint64_t& size) {
+  auto fail = [&](Error error) { return OnFile(std::move(error), FileAction::kRead, path); };
+  auto cannot_open = [&] {
+    return fail(Error{.kind = ErrorKind::kCannotOpen, .error_number = errno});
+  };
+  // What the path is, before it is opened: opening a FIFO waits for a writer, and opening a
+  // device can do anything.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return cannot_open();
+  if (!S_ISREG(info.st_mode)) return fail(NotRegular(info.st_mode));
+  // O_NONBLOCK: should the path have become a FIFO since, the open still returns at once.
+  const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return cannot_open();
+  file.Reset(fd);
+  if (::fstat(fd, &info) != 0) return fail(SystemError());
+  if (!S_ISREG(info.st_mode)) return fail(NotRegular(info.st_mode));
+  if (static_cast<uint64_t>(info.st_size) > kMaxStageBytes)
+    return fail(Error{.kind = ErrorKind::kFileTooLarge,
+                      .size = static_cast<uint64_t>(info.st_size),
+                      .limit = kMaxStageBytes});
+  size = static_cast<uint64_t>(info.st_size);
+  return std::nullopt;
+}
+
+// An open stage file, read where the reader asks.
+class FileStageBytes final : public StageBytes {
+ public:
+  explicit FileStageBytes(std::string path) : path_(std::move(path)) {}
+  Descriptor& file() { return file_; }
+  uint64_t& length() { return size_; }
+
+  uint64_t size() const override { return size_; }
+  bool Read(uint64_t at, std::span<uint8_t> into) override {
+    if (ReadAllAt(file_.get(), into, at)) return true;
+    // A file that ends early shrank since it was measured.
+    error_number_ = errno != 0 ? errno : EIO;
+    return false;
+  }
+  Error ReadError() const override {
+    return OnFile(SystemError(error_number_), FileAction::kRead, path_);
+  }
+
+ private:
+  std::string path_;
+  Descriptor file_;
+  uint64_t size_ = 0;
+  int error_number_ = 0;
+};
+
+}  // namespace
+
+Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
+  Descriptor file;
+  uint64_t length = 0;
+  if (auto failed = OpenForReading(path, file, length)) return *failed;
+  // Read through a small buffer that stays in the cache and appended, so the file's memory is
+  // written once (no zero-fill before the read overwrites it).
+  const auto size = static_cast<std::size_t>(length);
+  std::vector<uint8_t> bytes;
+  bytes.reserve(size);
+  std::vector<uint8_t> chunk(std::min<std::size_t>(size, std::size_t{1} << 18));
+  while (bytes.size() < size) {
+    const ssize_t n = ::read(file.get(), chunk.data(), std::min(chunk.size(), size - bytes.size()));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return OnFile(SystemError(), FileAction::kRead, path);
+    }
+    if (n == 0) break;  // the file shrank while being read
+    bytes.insert(bytes.end(), chunk.data(), chunk.data() + n);
+  }
+  return bytes;
+}
+
+Result<std::unique_ptr<StageBytes>> OpenStageBytes(const std::string& path) {
+  auto bytes = std::make_unique<FileStageBytes>(path);
+  if (auto failed = OpenForReading(path, bytes->file(), bytes->length())) return *failed;
+  return std::unique_ptr<StageBytes>(std::move(bytes));
+}
+
 Status SaveFileSafely(const std::string& path, std::span<const uint8_t> bytes) {
-  return SaveStatus(path, SaveTo(
-                              path, [bytes](FileSink& sink) { return sink.Write(bytes); }, &bytes));
+  const Producer produce = [bytes](FileSink& sink) { return sink.Write(bytes); };
+  return SaveStatus(path, SaveTo(path, Content{produce, &bytes}));
 }
 
 Status SaveFileStreamed(const std::string& path, const Producer& produce) {
-  return SaveStatus(path, SaveTo(path, produce, nullptr));
+  return SaveStatus(path, SaveTo(path, Content{produce, nullptr}));
 }
 
 }  // namespace quillmere

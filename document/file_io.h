@@ -2,9 +2,12 @@
 #pragma once
 
 #include "document/result.h"
+#include "document/stage_bytes.h"
+#include "document/temporary_file.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,6 +23,11 @@ namespace quillmere {
 // may open, kNotRegularFile with the file's kind, kFileTooLarge with its length and the limit,
 // kSystem when a read fails.
 Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
+
+// Opens a stage file for the reader (ReadStage), which reads it piece by piece where it needs,
+// so the file is never held whole: the same checks and errors as ReadWholeFile, and a read that
+// fails later (the file shrank, the system failed) is an error of reading path (kSystem).
+Result<std::unique_ptr<StageBytes>> OpenStageBytes(const std::string& path);
 
 // Saves bytes as the file at path; on failure the error is one of saving path (FileAction::kSave)
 // with its cause, and the file at path is as it was.
@@ -37,18 +45,10 @@ Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
 //   read or give, a folder where no temporary file can be made or renamed), the file is written
 //   in place instead: its new size is reserved on disk first, so a full disk
 //   or a size limit is reported before any old byte is overwritten.
-// - Temporary files are named by TemporaryFileName; those that an earlier, interrupted save of the
+// - Temporary files are named by TemporaryFileName (temporary_file.h); those that an earlier,
+// interrupted save of the
 //   same target left behind are removed.
 Status SaveFileSafely(const std::string& path, std::span<const uint8_t> bytes);
-
-// The temporary file of a save of the file named target_name (a name, not a path), with the given
-// random tag: "." + the name's first bytes + "~" + 16 hex digits of a hash of the whole name + "-"
-// + 8 hex digits of the tag + ".quillmere-save". At most 242 bytes long, whatever the name's
-// length, so it fits wherever the target's name fits.
-std::string TemporaryFileName(std::string_view target_name, uint32_t tag);
-
-// True when name is a temporary file of a save of target_name (TemporaryFileName with any tag).
-bool IsTemporaryFileOf(std::string_view name, std::string_view target_name);
 
 // Where a file made piece by piece goes: each Write appends bytes.
 class FileSink {

@@ -5,23 +5,55 @@
 #include "document/stage_layout.h"
 #include "document/text_format.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <sys/mman.h>
 #include <type_traits>
 #include <utility>
 
 namespace quillmere {
 
+bool MemoryStageBytes::Read(uint64_t at, std::span<uint8_t> into) {
+  std::memcpy(into.data(), bytes_.data() + at, into.size());
+  return true;
+}
+
 namespace {
+
+// A file read piece by piece goes through a buffer of this size.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 18;
+
+// Asks for large pages under an array of many megabytes before it is filled: a fresh array is
+// mostly the cost of the system's page faults, and a large page takes one fault for 512 small ones.
+// Only whole large pages inside the array are asked for; a system without them ignores this.
+void AdviseLargePages(const void* data, std::size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+  if (bytes < 2 * kLargePage) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t end = (start + bytes) & ~(kLargePage - 1);
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+  static_cast<void>(data);
+  static_cast<void>(bytes);
+#endif
+}
 
 // Reads the file in one of two passes. The measuring pass checks everything and logs, but reserves
 // no array: it only notes each array's length in shape_, so the stage's size can be checked against
 // the budget before any memory is taken. The decoding pass then fills the arrays.
 class Reader {
  public:
-  Reader(std::span<const uint8_t> bytes, bool decode) : bytes_(bytes), decode_(decode) {}
+  Reader(StageBytes& bytes, bool decode)
+      : bytes_(bytes), size_(bytes.size()), memory_(bytes.data()), decode_(decode) {}
 
   // False with error() set when the file is refused.
   bool ReadAll();
+  // True when a read of the file failed; the refusal is then bytes.ReadError(), whatever ReadAll
+  // said.
+  bool read_failed() const { return read_failed_; }
   const StageShape& shape() const { return shape_; }
   std::vector<std::string>& log() { return log_; }
   Error& error() { return error_; }
@@ -33,13 +65,13 @@ class Reader {
   // The refusal: the section, its offset and what did not fit.
   bool Refuse(Error error) {
     error_ = std::move(error);
-    error_.size = bytes_.size();
+    error_.size = size_;
     return false;
   }
 
   // True when length bytes from offset lie inside the file.
   bool Fits(uint64_t offset, uint64_t length) const {
-    return offset <= bytes_.size() && length <= bytes_.size() - offset;
+    return offset <= size_ && length <= size_ - offset;
   }
 
   // A fixed-size block of a section.
@@ -66,8 +98,8 @@ class Reader {
   // overflowing.
   bool NeedGrid(const char* section, uint32_t offset, uint64_t start, uint32_t width,
                 uint32_t height, uint32_t cell_size) {
-    const uint64_t room = start <= bytes_.size() ? (bytes_.size() - start) / cell_size : 0;
-    if (start <= bytes_.size() && (width == 0 || height <= room / width)) return true;
+    const uint64_t room = start <= size_ ? (size_ - start) / cell_size : 0;
+    if (start <= size_ && (width == 0 || height <= room / width)) return true;
     return Refuse({.kind = ErrorKind::kGridPastEnd,
                    .section = section,
                    .offset = offset,
@@ -76,15 +108,61 @@ class Reader {
                    .height = height});
   }
 
-  uint32_t Word(uint64_t at) const { return LoadBig32(bytes_.data() + at); }
+  // Copies bytes of the file, which were checked to lie inside it. A failed read gives zeros and
+  // is noted, and the file is refused at the end of the pass.
+  void Fetch(uint64_t at, uint8_t* into, std::size_t length) {
+    if (memory_) {
+      std::memcpy(into, memory_ + at, length);
+      return;
+    }
+    if (read_failed_ || !bytes_.Read(at, {into, length})) {
+      read_failed_ = true;
+      std::memset(into, 0, length);
+    }
+  }
+
+  uint32_t Word(uint64_t at) {
+    uint8_t word[4];
+    Fetch(at, word, 4);
+    return LoadBig32(word);
+  }
+
+  // The piece buffer of a file read piece by piece, made when first needed.
+  uint8_t* Piece() {
+    if (!piece_) piece_ = std::make_unique_for_overwrite<uint8_t[]>(kPieceBytes);
+    return piece_.get();
+  }
+
+  // Appends count values (16-bit values or records of 32-bit words) read from at, converted from
+  // big-endian, to out: straight from memory, or piece by piece from the file.
+  template <typename Value>
+  void LoadValues(std::vector<Value>& out, uint64_t at, std::size_t count) {
+    out.reserve(out.size() + count);
+    AdviseLargePages(out.data(), out.capacity() * sizeof(Value));
+    if (memory_) {
+      AppendFromBig(out, memory_ + at, count);
+      return;
+    }
+    constexpr std::size_t kPerPiece = kPieceBytes / sizeof(Value);
+    while (count) {
+      const std::size_t n = std::min(count, kPerPiece);
+      Fetch(at, Piece(), n * sizeof(Value));
+      AppendFromBig(out, Piece(), n);
+      at += n * sizeof(Value);
+      count -= n;
+    }
+  }
 
   template <typename Record>
-  std::vector<Record> LoadRecords(uint64_t at, uint32_t count) const {
+  std::vector<Record> LoadRecords(uint64_t at, uint32_t count) {
     static_assert(std::is_trivially_copyable_v<Record> && sizeof(Record) % 4 == 0);
     std::vector<Record> records;
-    AppendFromBig(records, bytes_.data() + at, count);
+    LoadValues(records, at, count);
     return records;
   }
+
+  // The load log's line of the BGM name of length bytes at at.
+  std::string NameLine(uint64_t at, uint32_t length);
 
   // A section of a u32 count followed by that many records; length receives the count.
   template <typename Record>
@@ -111,8 +189,12 @@ class Reader {
   bool ReadEpMap();
   bool ReadObj2();
 
-  std::span<const uint8_t> bytes_;
+  StageBytes& bytes_;
+  uint64_t size_;
+  const uint8_t* memory_;  // the file's bytes when they are in memory
   bool decode_;
+  bool read_failed_ = false;
+  std::unique_ptr<uint8_t[]> piece_;
   StageShape shape_;
   Stage stage_;
   std::vector<std::string> log_;
@@ -121,7 +203,9 @@ class Reader {
 
 void Reader::ReadHeader() {
   StageHeader& h = stage_.header;
-  LoadBig32Run(bytes_.data(), 15, &h);
+  uint8_t block[kHeaderBytes];
+  Fetch(0, block, kHeaderBytes);
+  LoadBig32Run(block, 15, &h);
   Log("*読み込み...\n");
   Log("----File Header取得...\n");
   Log(Format("*Con:0x%08X\n", h.con));
@@ -155,7 +239,7 @@ bool Reader::ReadMap() {
     return false;
   const std::size_t cells = static_cast<std::size_t>(stage_.map_width) * stage_.map_height;
   shape_.map_cells = cells;
-  if (decode_) AppendFromBig(stage_.map_cells.emplace(), bytes_.data() + cells_at, cells);
+  if (decode_) LoadValues(stage_.map_cells.emplace(), cells_at, cells);
   Log(Format("*x0:0x%08X\n", stage_.map_x0));
   Log(Format("*x4:0x%08X\n", stage_.map_x4));
   Log(Format("*横幅:%u\n", stage_.map_width));
@@ -179,7 +263,8 @@ bool Reader::ReadSection3() {
     const std::string name = Format("bank[%X]", i);
     if (!NeedBlock(name.c_str(), bank_offset, kRecordBytes<BankHeader>)) return false;
     BankHeader& bank = stage_.banks[i];
-    const uint8_t* p = bytes_.data() + bank_offset;
+    uint8_t p[kRecordBytes<BankHeader>];
+    Fetch(bank_offset, p, sizeof p);
     bank.x = LoadBig16(p);
     bank.y = LoadBig16(p + 2);
     bank.width = LoadBig16(p + 4);
@@ -194,11 +279,14 @@ bool Reader::ReadSection3() {
       return false;
     shape_.bank_entries[i] = bank.count;
     if (!decode_) continue;
-    std::vector<BankEntry>& data = stage_.bank_data[i].emplace(bank.count);
+    std::vector<BankEntry>& data = stage_.bank_data[i].emplace();
+    data.reserve(bank.count);
+    AdviseLargePages(data.data(), data.capacity() * sizeof(BankEntry));
+    data.resize(bank.count);
     // Bank entries keep their file bytes.
     if (bank.count)
-      std::memcpy(data.data(), bytes_.data() + bank.data_offset,
-                  std::size_t{bank.count} * kBankEntryBytes);
+      Fetch(bank.data_offset, reinterpret_cast<uint8_t*>(data.data()),
+            std::size_t{bank.count} * kBankEntryBytes);
   }
   return true;
 }
@@ -232,7 +320,7 @@ bool Reader::ReadSubMap(int k) {
     return false;
   const std::size_t cells = static_cast<std::size_t>(submap.width) * submap.height;
   shape_.submap_cells[k] = cells;
-  if (decode_) AppendFromBig(submap.cells.emplace(), bytes_.data() + cells_at, cells);
+  if (decode_) LoadValues(submap.cells.emplace(), cells_at, cells);
   Log(Format("*横幅:%u\n", submap.width));
   Log(Format("*縦幅:%u\n", submap.height));
   return true;
@@ -242,20 +330,24 @@ bool Reader::ReadBgm() {
   Log("----Section Bgm取得...\n");
   const uint32_t offset = stage_.header.bgm_offset;
   if (!NeedBlock("Section BGM", offset, kRecordBytes<BgmBlock>)) return false;
-  LoadBig32Run(bytes_.data() + offset, 19, &stage_.bgm_block);
+  uint8_t block[kRecordBytes<BgmBlock>];
+  Fetch(offset, block, sizeof block);
+  LoadBig32Run(block, 19, &stage_.bgm_block);
   const uint32_t name_pos = stage_.bgm_block.bgm_name_pos;
   if (!NeedBlock("BGM name", name_pos, kNameLengthBytes)) return false;
   const uint32_t length = Word(name_pos);
   if (length == 0xFFFFFFFFu || !Fits(uint64_t{name_pos} + kNameLengthBytes, length))
     return Refuse({.kind = ErrorKind::kNamePastEnd, .offset = name_pos, .count = length});
-  const std::string_view name(
-      reinterpret_cast<const char*>(bytes_.data()) + name_pos + kNameLengthBytes, length);
+  const uint64_t name_at = uint64_t{name_pos} + kNameLengthBytes;
   shape_.bgm_name_bytes = length;
-  if (decode_) stage_.bgm_name.emplace(name);
+  if (decode_) {
+    std::string& name = stage_.bgm_name.emplace(length, '\0');
+    Fetch(name_at, reinterpret_cast<uint8_t*>(name.data()), length);
+  }
   const BgmBlock& b = stage_.bgm_block;
   Log(Format("*Name Offset:0x%08X\n", b.bgm_name_pos));
   Log(Format("*Name Length:0x%u\n", length));
-  Log(BgmLogLine(name));
+  Log(NameLine(name_at, length));
   const auto words = RecordToWords(b);
   for (int i = 1; i < 19; ++i) Log(Format("*x%X:0x%08X\n", 4 * i, words[i]));
   return true;
@@ -286,7 +378,7 @@ bool Reader::ReadEpMap() {
     return false;
   const std::size_t cells = static_cast<std::size_t>(stage_.epmap_width) * stage_.epmap_height;
   shape_.epmap_cells = cells;
-  if (decode_) AppendFromBig(stage_.epmap_cells.emplace(), bytes_.data() + cells_at, cells);
+  if (decode_) LoadValues(stage_.epmap_cells.emplace(), cells_at, cells);
   Log(Format("*横幅:%u\n", stage_.epmap_width));
   Log(Format("*縦幅:%u\n", stage_.epmap_height));
   return true;
@@ -306,7 +398,8 @@ bool Reader::ReadObj2() {
     if (group_at == 0) return Refuse({.kind = ErrorKind::kGroupAtHeader, .section = name});
     if (!NeedBlock(name.c_str(), group_at, kRecordBytes<Obj2Group>)) return false;
     Obj2Group& group = stage_.obj2_groups[i];
-    const uint8_t* p = bytes_.data() + group_at;
+    uint8_t p[kRecordBytes<Obj2Group>];
+    Fetch(group_at, p, sizeof p);
     std::memcpy(group.head.data(), p, 4);
     group.x4 = LoadBig32(p + 4);
     group.item_offset = LoadBig32(p + 8);
@@ -327,8 +420,30 @@ bool Reader::ReadObj2() {
   return true;
 }
 
+std::string Reader::NameLine(uint64_t at, uint32_t length) {
+  if (memory_) return BgmLogLine({reinterpret_cast<const char*>(memory_) + at, length});
+  if (decode_) return BgmLogLine(*stage_.bgm_name);
+  // The line shows the name up to its first zero byte: read it piece by piece until then, keeping
+  // only what the line shows.
+  std::string shown;
+  std::size_t named = 0;  // the name's length up to its first zero byte
+  while (named < length) {
+    const std::size_t n = std::min<std::size_t>(length - named, kPieceBytes);
+    const auto* piece = Piece();
+    Fetch(at + named, Piece(), n);
+    const auto* zero = static_cast<const uint8_t*>(std::memchr(piece, 0, n));
+    const std::size_t before_zero = zero ? static_cast<std::size_t>(zero - piece) : n;
+    if (shown.size() < kMaxLoggedNameBytes)
+      shown.append(reinterpret_cast<const char*>(piece),
+                   std::min(before_zero, kMaxLoggedNameBytes - shown.size()));
+    named += before_zero;
+    if (zero) break;
+  }
+  return BgmLogLineOf(shown, named);
+}
+
 bool Reader::ReadAll() {
-  if (bytes_.size() < kHeaderBytes) return NeedBlock("File Header", 0, kHeaderBytes);
+  if (size_ < kHeaderBytes) return NeedBlock("File Header", 0, kHeaderBytes);
   ReadHeader();
   const StageHeader& h = stage_.header;
   Log("----Section Boss取得...\n");
@@ -356,30 +471,68 @@ bool Reader::ReadAll() {
 }  // namespace
 
 LoadResult ReadStage(std::span<const uint8_t> bytes) {
-  if (bytes.size() < 4 || LoadBig32(bytes.data()) != kStageMagic) {
-    return {Error{.kind = ErrorKind::kBadMagic}, {}};
+  MemoryStageBytes memory(bytes);
+  return ReadStage(memory);
+}
+
+namespace {
+
+// The refusal of a file, which ends the log.
+LoadResult Refused(std::vector<std::string>&& log, Error&& error) {
+  log.push_back(ErrorText(error) + "\n");
+  return {std::move(error), std::move(log)};
+}
+
+// The magic test, the measuring pass and the size check that ReadStage and ReadStageLog share: a
+// refusal, or nullopt with the log of the file when it is to be decoded.
+std::optional<LoadResult> Measure(StageBytes& bytes, std::vector<std::string>& log) {
+  uint8_t magic[4] = {};
+  if (bytes.size() >= 4 && !bytes.Read(0, magic)) return Refused({}, bytes.ReadError());
+  if (bytes.size() < 4 || LoadBig32(magic) != kStageMagic) {
+    return LoadResult{Error{.kind = ErrorKind::kBadMagic}, {}};
   }
-  auto refuse = [](std::vector<std::string>&& log, Error&& error) -> LoadResult {
-    log.push_back(ErrorText(error) + "\n");
-    return {std::move(error), std::move(log)};
-  };
   // Sections may share their bytes, so a small file can describe a stage many times its size:
   // the whole stage is measured before anything is reserved for it.
   Reader measure(bytes, false);
-  if (!measure.ReadAll()) return refuse(std::move(measure.log()), std::move(measure.error()));
+  const bool read = measure.ReadAll();
+  if (measure.read_failed()) return Refused(std::move(measure.log()), bytes.ReadError());
+  if (!read) return Refused(std::move(measure.log()), std::move(measure.error()));
   if (const Status fits = CheckStageSize(measure.shape()); !fits)
-    return refuse(std::move(measure.log()), Error(fits.error()));
+    return Refused(std::move(measure.log()), Error(fits.error()));
+  log = std::move(measure.log());
+  return std::nullopt;
+}
+
+}  // namespace
+
+LoadResult ReadStage(StageBytes& bytes) {
+  std::vector<std::string> measured_log;
+  if (auto refused = Measure(bytes, measured_log)) return std::move(*refused);
   Reader decode(bytes, true);
-  if (!decode.ReadAll()) return refuse(std::move(decode.log()), std::move(decode.error()));
+  const bool read = decode.ReadAll();
+  if (decode.read_failed()) return Refused(std::move(decode.log()), bytes.ReadError());
+  if (!read) return Refused(std::move(decode.log()), std::move(decode.error()));
   return {std::move(decode.stage()), std::move(decode.log())};
+}
+
+LoadLog ReadStageLog(StageBytes& bytes) {
+  std::vector<std::string> log;
+  if (auto refused = Measure(bytes, log)) {
+    return {refused->stage.error(), std::move(refused->log)};
+  }
+  return {Status{}, std::move(log)};
 }
 
 std::string BgmLogLine(std::string_view bytes) {
   bytes = bytes.substr(0, bytes.find('\0'));
-  if (bytes.size() <= kMaxLoggedNameBytes) return "*BGM:\"" + NameToUtf8(bytes) + "\"\n";
+  return BgmLogLineOf(bytes.substr(0, kMaxLoggedNameBytes), bytes.size());
+}
+
+std::string BgmLogLineOf(std::string_view shown, std::size_t length) {
+  if (length <= kMaxLoggedNameBytes) return "*BGM:\"" + NameToUtf8(shown) + "\"\n";
   // One character per byte, so the cut falls between characters.
-  return "*BGM:\"" + NameToUtf8(bytes.substr(0, kMaxLoggedNameBytes)) + "\"" +
-         Format(" (the first %zu of %zu bytes)\n", kMaxLoggedNameBytes, bytes.size());
+  return "*BGM:\"" + NameToUtf8(shown) + "\"" +
+         Format(" (the first %zu of %zu bytes)\n", kMaxLoggedNameBytes, length);
 }
 
 std::string NameToUtf8(std::string_view bytes) {

@@ -3,6 +3,7 @@
 
 #include "document/result.h"
 #include "document/stage.h"
+#include "document/stage_bytes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +49,19 @@ inline constexpr const char* kOpenFailedMessage = "*未能打开文件！此文�
 // canonical file: sections may share bytes, and the budget is checked before any array is reserved.
 // Fields the reader does not follow (file_size, map_x4, item offsets) are carried as they are.
 [[nodiscard]] LoadResult ReadStage(std::span<const uint8_t> bytes);
+// The same from a file read piece by piece (OpenStageBytes, file_io.h), so the file is never held
+// whole beside the stage; a read that fails refuses the file with bytes.ReadError().
+[[nodiscard]] LoadResult ReadStage(StageBytes& bytes);
+
+// The load log of a file and how its read ended, without the stage.
+struct LoadLog {
+  Status status;                 // success, or the refusal of ReadStage
+  std::vector<std::string> log;  // as ReadStage's log
+};
+
+// The log and the outcome of ReadStage without decoding the stage's arrays: every check, the same
+// log and the same refusal, at the cost of the fixed parts alone.
+[[nodiscard]] LoadLog ReadStageLog(StageBytes& bytes);
 
 // The longest BGM name the load log shows whole, in bytes. Names are a few dozen bytes; a longer
 // one is shown by its first kMaxLoggedNameBytes bytes and its length, so that the log (and the
@@ -58,6 +72,9 @@ inline constexpr std::size_t kMaxLoggedNameBytes = 65536;
 // (NameToUtf8). A longer name shows its first kMaxLoggedNameBytes bytes and its length:
 // "*BGM:\"FIRST\" (the first 65536 of N bytes)\n".
 std::string BgmLogLine(std::string_view bytes);
+// The same line from the bytes it shows, the name's first bytes up to its first zero byte and at
+// most kMaxLoggedNameBytes of them, and the name's length up to that zero byte.
+std::string BgmLogLineOf(std::string_view shown, std::size_t length);
 
 // The BGM name's 8-bit bytes as text up to the first zero byte (the name's end), each byte widened
 // to the character of the same code (0x80 to 0xFF become U+0080 to U+00FF), in UTF-8: the form in

@@ -2,12 +2,16 @@
 //
 // The size of every part is known from the stage before the first byte is written, so the offsets
 // are planned up front (stage_layout.h, shared with the reader's size check) and the file is
-// written in one forward pass into a buffer of its exact size.
+// written in one forward pass through a bounded buffer: into a vector of its exact size, or into a
+// sink piece by piece.
 #include "document/stage_writer.h"
 
 #include "document/byte_order.h"
 #include "document/stage_layout.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <type_traits>
 
 namespace quillmere {
@@ -19,36 +23,108 @@ std::size_t LengthOf(const std::optional<std::vector<T>>& array) {
   return array ? array->size() : 0;
 }
 
-// Appends to the file's bytes, which were reserved at their final size.
+// Gathers the file's bytes in a buffer and hands each full buffer to the sink. After a failed
+// write nothing more is written.
 class Out {
  public:
-  explicit Out(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  explicit Out(FileSink& sink)
+      : sink_(sink), buffer_(std::make_unique_for_overwrite<uint8_t[]>(kStageStreamBufferBytes)) {}
 
   // Every value fits: offsets were checked against the size limit, which is below 4 GiB.
   void U32(uint64_t value) {
     uint8_t word[4];
     StoreBig32(word, static_cast<uint32_t>(value));
-    bytes_.insert(bytes_.end(), word, word + 4);
+    Raw(word, 4);
   }
   void U16(uint16_t value) {
     uint8_t half[2];
     StoreBig16(half, value);
-    bytes_.insert(bytes_.end(), half, half + 2);
+    Raw(half, 2);
   }
   void Raw(const void* data, std::size_t length) {
     const auto* p = static_cast<const uint8_t*>(data);
-    bytes_.insert(bytes_.end(), p, p + length);
+    while (length) {
+      const std::size_t n = std::min(length, Room());
+      std::memcpy(buffer_.get() + used_, p, n);
+      used_ += n;
+      p += n;
+      length -= n;
+      if (Room() == 0) Flush();
+    }
   }
+  // Values of 16 bits or records of 32-bit words, big-endian, converted straight into the buffer.
   template <typename Value>
   void Words(const std::optional<std::vector<Value>>& values) {
-    if (values) AppendToBig(bytes_, values->data(), values->size());
+    static_assert(std::is_trivially_copyable_v<Value>);
+    static_assert(sizeof(Value) == 2 || sizeof(Value) % 4 == 0);
+    if (!values) return;
+    const Value* next = values->data();
+    std::size_t count = values->size();
+    while (count) {
+      std::size_t n = std::min(count, Room() / sizeof(Value));
+      if (n == 0) {
+        // Less room than one value: finish the buffer with the value's bytes.
+        Value one[1];
+        StoreValues(next, 1, reinterpret_cast<uint8_t*>(one));
+        Raw(one, sizeof(Value));
+        ++next;
+        --count;
+        continue;
+      }
+      StoreValues(next, n, buffer_.get() + used_);
+      used_ += n * sizeof(Value);
+      next += n;
+      count -= n;
+      if (Room() == 0) Flush();
+    }
   }
   template <typename Record>
   void Counted(const std::optional<std::vector<Record>>& records) {
     U32(LengthOf(records));
     Words(records);
   }
-  void Zeros(std::size_t count) { bytes_.insert(bytes_.end(), count, 0); }
+  void Zeros(std::size_t count) {
+    static constexpr uint8_t kZeros[4] = {};
+    while (count) {
+      const std::size_t n = std::min(count, sizeof kZeros);
+      Raw(kZeros, n);
+      count -= n;
+    }
+  }
+  // Hands what is left to the sink; false when any write failed.
+  bool Finish() {
+    Flush();
+    return !failed_;
+  }
+
+ private:
+  template <typename Value>
+  static void StoreValues(const Value* values, std::size_t count, uint8_t* into) {
+    if constexpr (sizeof(Value) == 2)
+      StoreBig16Run(values, count, into);
+    else
+      StoreBig32Run(values, count * (sizeof(Value) / 4), into);
+  }
+  std::size_t Room() const { return kStageStreamBufferBytes - used_; }
+  void Flush() {
+    if (used_ && !failed_) failed_ = !sink_.Write({buffer_.get(), used_});
+    used_ = 0;
+  }
+
+  FileSink& sink_;
+  std::unique_ptr<uint8_t[]> buffer_;
+  std::size_t used_ = 0;
+  bool failed_ = false;
+};
+
+// Appends to a vector that was reserved at the file's size.
+class VectorSink : public FileSink {
+ public:
+  explicit VectorSink(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  bool Write(std::span<const uint8_t> bytes) override {
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    return true;
+  }
 
  private:
   std::vector<uint8_t>& bytes_;
@@ -56,13 +132,9 @@ class Out {
 
 }  // namespace
 
-Result<std::vector<uint8_t>> WriteStage(const Stage& s) {
-  const StageShape shape = ShapeOf(s);
-  if (Status fits = CheckStageSize(shape); !fits) return fits.error();
-  const CanonicalLayout o = PlanCanonicalLayout(shape);
-  std::vector<uint8_t> bytes;
-  bytes.reserve(static_cast<std::size_t>(o.end));
-  Out out(bytes);
+bool StreamStage(const Stage& s, FileSink& sink) {
+  const CanonicalLayout o = PlanCanonicalLayout(ShapeOf(s));
+  Out out(sink);
 
   const StageHeader& h = s.header;
   for (uint64_t word : {uint64_t{h.magic}, uint64_t{h.con}, o.end, uint64_t{h.xC}, uint64_t{h.x10},
@@ -137,7 +209,24 @@ Result<std::vector<uint8_t>> WriteStage(const Stage& s) {
   out.U32(name_length);
   if (name_length) out.Raw(s.bgm_name->data(), name_length);
   out.Zeros(4);
+  return out.Finish();
+}
+
+Result<std::vector<uint8_t>> WriteStage(const Stage& s) {
+  const StageShape shape = ShapeOf(s);
+  if (Status fits = CheckStageSize(shape); !fits) return fits.error();
+  std::vector<uint8_t> bytes;
+  bytes.reserve(static_cast<std::size_t>(PlanCanonicalLayout(shape).end));
+  VectorSink sink(bytes);
+  // A vector takes every write (a failed allocation throws).
+  static_cast<void>(StreamStage(s, sink));
   return bytes;
+}
+
+Status SaveStageFile(const std::string& path, const Stage& stage) {
+  if (Status fits = CheckStageSize(ShapeOf(stage)); !fits)
+    return OnFile(fits.error(), FileAction::kSave, path);
+  return SaveFileStreamed(path, [&stage](FileSink& sink) { return StreamStage(stage, sink); });
 }
 
 }  // namespace quillmere

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace quillmere {
 namespace {
@@ -69,10 +71,28 @@ TEST(CliDocument, AStagePastTheMemoryBudgetIsRefusedWithinLittleMemory) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir.File("out.dat")));
   // The largest of the tool's runs: its 16 MiB of file and the program itself, not the 256 MiB
-  // the stage would take.
-  struct rusage children {};
-  ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &children), 0);
-  EXPECT_LT(children.ru_maxrss, 160 * 1024) << "KiB";
+  // the stage would take. The runs are made again in a child process of their own, whose
+  // children's peak counts them alone and not the other tests' earlier runs.
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(report[0]);
+    for (const char* command : {"log", "info"}) (void)RunCli(dir, {command, hostile});
+    struct rusage children {};
+    long peak = ::getrusage(RUSAGE_CHILDREN, &children) == 0 ? children.ru_maxrss : -1;
+    (void)!::write(report[1], &peak, sizeof peak);
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  long peak = -1;
+  ASSERT_EQ(::read(report[0], &peak, sizeof peak), static_cast<ssize_t>(sizeof peak));
+  ::close(report[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_GT(peak, 0);
+  EXPECT_LT(peak, 160 * 1024) << "KiB";
 }
 
 TEST(CliDocument, UnreadablePathsAreRefusedWithTheirCause) {

@@ -94,11 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Nothing near among its own options: another command's that is, or none.
         Misspelt{{"log", "--jsn", "x.dat"},
                  "quillmere-cli log: '--jsn' is not an option of log ('--json' is an option of "
-                 "info and diff).\n"
+                 "info, diff, find and lint).\n"
                  "Run 'quillmere-cli log --help' for its options.\n"},
         Misspelt{{"log", "--jsn"},
                  "quillmere-cli log: '--jsn' is not an option of log ('--json' is an option of "
-                 "info and diff).\n"
+                 "info, diff, find and lint).\n"
                  "Run 'quillmere-cli log --help' for its options.\n"},
         Misspelt{{"render", "-x", "a.dat", "a.png"},
                  "quillmere-cli render: '-x' is not an option of render.\n"

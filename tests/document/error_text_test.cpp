@@ -233,6 +233,9 @@ const TextCase kCases[] = {
     {"DocumentRefused",
      Error{.kind = ErrorKind::kDocumentRefused, .detail = "foes[2].x: not a number"},
      "foes[2].x: not a number", "foes[2].x: not a number"},
+    {"QueryRefused",
+     Error{.kind = ErrorKind::kQueryRefused, .detail = "unknown collection \"monsters\""},
+     "unknown collection \"monsters\"", "unknown collection \"monsters\""},
 };
 
 class ErrorWords : public ::testing::TestWithParam<TextCase> {};
