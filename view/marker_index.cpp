@@ -102,6 +102,13 @@ int64_t MarkerIndex::TileOfRecord(const Stage& stage, ObjectTab kind, std::size_
 
 void MarkerIndex::Find(int64_t left, int64_t top, int64_t right, int64_t bottom,
                        std::vector<MarkerKey>& keys) const {
+  const std::size_t before = keys.size();
+  FindAnyOrder(left, top, right, bottom, keys);
+  std::sort(keys.begin() + static_cast<std::ptrdiff_t>(before), keys.end());
+}
+
+void MarkerIndex::FindAnyOrder(int64_t left, int64_t top, int64_t right, int64_t bottom,
+                               std::vector<MarkerKey>& keys) const {
   if (columns_ == 0 || left >= right || top >= bottom) return;
   // A square meets the part when x - 4 < right and x + 4 > left.
   const int64_t first_column = std::max<int64_t>(TileOf(left - 3), 0);
@@ -109,7 +116,6 @@ void MarkerIndex::Find(int64_t left, int64_t top, int64_t right, int64_t bottom,
   const int64_t first_row = std::max<int64_t>(TileOf(top - 3), 0);
   const int64_t end_row = std::min<int64_t>(TileOf(bottom + 3) + 1, rows_);
   if (first_column >= end_column || first_row >= end_row) return;
-  const std::size_t before = keys.size();
   const auto take_run = [&](int64_t from_tile, int64_t to_tile) {
     const std::size_t from = starts_[static_cast<std::size_t>(from_tile)];
     const std::size_t to = starts_[static_cast<std::size_t>(to_tile)];
@@ -135,7 +141,6 @@ void MarkerIndex::Find(int64_t left, int64_t top, int64_t right, int64_t bottom,
     }
     take_run(run, row_end);
   }
-  std::sort(keys.begin() + static_cast<std::ptrdiff_t>(before), keys.end());
 }
 
 bool MarkerIndex::MadeFrom(const Stage& stage) const { return arrays_ == ArraysOf(stage); }

@@ -46,6 +46,10 @@ class MarkerIndex {
   // [top, bottom) of the picture (and possibly a few more near it).
   void Find(int64_t left, int64_t top, int64_t right, int64_t bottom,
             std::vector<MarkerKey>& keys) const;
+  // The same markers as Find, each once, in no particular order: for a caller to whom the order
+  // does not matter, at the cost of reading them only.
+  void FindAnyOrder(int64_t left, int64_t top, int64_t right, int64_t bottom,
+                    std::vector<MarkerKey>& keys) const;
 
   // Whether the index was made from the stage's object arrays as they stand: the same arrays, of
   // the same lengths (a change of a record in place is not seen). An index kept in step by the
