@@ -12,12 +12,13 @@ constexpr Rgb kWhite = MakeRgb(255, 255, 255);
 // The moving-terrain cell's pen.
 constexpr Rgb kMovingCellPen = MakeRgb(128, 0, 255);
 
-// The mean of the 16 x 16 square at (sx, sy) of atlas, pixels inside the inner square [inset, 16 -
-// inset) only, the others counted as ring.
+// The mean of the 16 x 16 square at (sx, sy) of atlas as the cell shows it without its grid lines
+// (its top row and left column): the pixels inside the inner square [inset, 16 - inset) only, the
+// others counted as ring.
 Rgb SquareMean(const Surface& atlas, int sx, int sy, int inset = 0, Rgb ring = kWhite) {
   ColourSum sum;
-  for (int y = 0; y < kCell; ++y) {
-    for (int x = 0; x < kCell; ++x) {
+  for (int y = 1; y < kCell; ++y) {
+    for (int x = 1; x < kCell; ++x) {
       const bool inside = x >= inset && y >= inset && x < kCell - inset && y < kCell - inset;
       sum.Add(inside ? atlas.pixel(sx + x, sy + y) : ring);
     }
@@ -84,17 +85,19 @@ Rgb TileMeans::BoxTile(int column, int row) const {
 }
 
 Rgb AppearanceCellColour(uint32_t submap0, uint32_t submap1, uint32_t submap2) {
-  // SubMap0 covers 16 pixels, SubMap1 100 (less what SubMap0 covers), SubMap2 the rest of 256.
+  // Of the 15 x 15 pixels inside the grid lines SubMap0 covers 16, SubMap1 100 (less what SubMap0
+  // covers), SubMap2 the rest.
+  constexpr uint32_t kPixels = (kCell - 1) * (kCell - 1);
   const uint32_t n0 = submap0 != kEmptyAppearance ? 16 : 0;
   const uint32_t n1 = submap1 != kEmptyAppearance ? 100 - n0 : 0;
-  const uint32_t n2 = 256 - n0 - n1;
+  const uint32_t n2 = kPixels - n0 - n1;
   const Rgb c0 = AppearanceColour(submap0);
   const Rgb c1 = AppearanceColour(submap1);
   const Rgb c2 = submap2 != kEmptyAppearance ? AppearanceColour(submap2) : kWhite;
   auto mean = [&](int shift) {
     const uint32_t total =
         n0 * ((c0 >> shift) & 0xFFu) + n1 * ((c1 >> shift) & 0xFFu) + n2 * ((c2 >> shift) & 0xFFu);
-    return (total + 128) >> 8;
+    return (2 * total + kPixels) / (2 * kPixels);
   };
   return 0xFF000000u | mean(16) << 16 | mean(8) << 8 | mean(0);
 }

@@ -1,5 +1,5 @@
-// The one colour each cell stands in below 16 pixels a cell: the mean colour of what its 16-pixel
-// picture holds inside the cell, without the grid lines, found once from the atlases.
+// The one colour each cell stands in below 16 pixels a cell: the mean colour of the 15 x 15 pixels
+// its 16-pixel picture holds inside its grid lines, found once from the atlases.
 #pragma once
 
 #include "view/atlas_layout.h"
@@ -32,7 +32,8 @@ class TileMeans {
   // The means of every tile of both atlases.
   explicit TileMeans(const MapAtlases& atlases);
 
-  // The mean of a 16 x 16 tile of the shape atlas; the "?" tile's for a tile outside it.
+  // The mean of a tile of the shape atlas without its top row and left column (where the grid
+  // lines lie); the "?" tile's for a tile outside it.
   Rgb Shape(AtlasTile tile) const;
   // The colour of a map word in the collision view: the mean of its shape atlas tile
   // (ShapeAtlasTile); its flag bits do not take part.
@@ -45,7 +46,8 @@ class TileMeans {
   Rgb MovingCell(uint32_t shape) const {
     return moving_[shape < kShapeAtlasColumns ? shape : kShapeAtlasColumns];
   }
-  // The mean of the 16 x 16 tile (column, row) of the box atlas; white outside it.
+  // The mean of the tile (column, row) of the box atlas without its top row and left column; white
+  // outside it.
   Rgb BoxTile(int column, int row) const;
 
   // The atlas tiles of the box atlas, across and down.
@@ -61,8 +63,9 @@ class TileMeans {
   std::array<Rgb, std::size_t{kBoxColumns} * kBoxRows> boxes_{};
 };
 
-// The colour of a cell in the appearance view: the mean of its 16-pixel picture, SubMap2 over the
-// whole cell (white where empty), SubMap1 over its 10 x 10 pixels and SubMap0 over its 4 x 4, an
+// The colour of a cell in the appearance view: the mean of its 16-pixel picture inside the grid
+// lines, SubMap2 over the whole cell (white where empty), SubMap1 over its 10 x 10 pixels and
+// SubMap0 over its 4 x 4, an
 // empty layer (kEmptyAppearance, which a caller also passes for a cell its grid does not hold)
 // leaving the one beneath.
 Rgb AppearanceCellColour(uint32_t submap0, uint32_t submap1, uint32_t submap2);

@@ -59,6 +59,20 @@ const Cell* GridRow(const Stage& stage, const std::optional<std::vector<Cell>>& 
   return cells->data() + start;
 }
 
+// Asks for the cells [c0, c0 + count) of row r of a grid ahead of their use: the rows of a wide map
+// lie far apart, and a row of a part is too short for the processor to see it coming.
+template <typename Cell>
+void PrefetchGridRow(const Stage& stage, const std::optional<std::vector<Cell>>& cells, int64_t r,
+                     int64_t c0, int64_t count) {
+  if (r < 0) return;
+  int64_t held = 0;
+  const Cell* row = GridRow(stage, cells, r, c0, count, held);
+  const char* bytes = reinterpret_cast<const char*>(row);
+  for (int64_t at = 0; at < held * static_cast<int64_t>(sizeof(Cell)); at += 64) {
+    __builtin_prefetch(bytes + at);
+  }
+}
+
 // The overlay colours of the cells [c0, c0 + colours.size()) of row r, white where the overlay's
 // grid holds no cell.
 void OverlayRow(const Stage& stage, Overlay overlay, int64_t r, int64_t c0,
@@ -89,19 +103,22 @@ void DrawOverlayCells(const Stage& stage, Overlay overlay, MapPainter& painter) 
   for (int64_t y = cells.first_row; y < cells.end_row; ++y) {
     const int64_t py = y * kCell;
     OverlayRow(stage, overlay, int64_t{stage.map_height} - 1 - y, cells.first_column, colours);
-    if (!BandInside(painter, cells, py)) {
-      for (std::size_t i = 0; i < colours.size(); ++i) {
-        painter.Solid(colours[i], (cells.first_column + static_cast<int64_t>(i)) * kCell, py);
+    const CellBand band = BandOf(painter, cells, py);
+    for (int64_t c = cells.first_column; c < cells.end_column; ++c) {
+      if (c < band.first || c >= band.end) {
+        painter.Solid(colours[static_cast<std::size_t>(c - cells.first_column)], c * kCell, py);
       }
-      continue;
     }
-    Rgb* band = painter.At(cells.first_column * kCell, py);
-    std::fill_n(band, colours.size() * kCell, kBlack);  // the horizontal grid line
+    if (band.empty()) continue;
+    const auto count = static_cast<std::size_t>(band.end - band.first);
+    const Rgb* band_colours = colours.data() + (band.first - cells.first_column);
+    Rgb* row0 = painter.At(band.first * kCell, py);
+    std::fill_n(row0, count * kCell, kBlack);  // the horizontal grid line
     for (int row = 1; row < kCell; ++row) {
-      Rgb* to = band + static_cast<std::size_t>(row) * stride;
-      for (const Rgb colour : colours) {
+      Rgb* to = row0 + static_cast<std::size_t>(row) * stride;
+      for (std::size_t i = 0; i < count; ++i) {
         to[0] = kBlack;  // the vertical grid line
-        std::fill_n(to + 1, kCell - 1, colour);
+        std::fill_n(to + 1, kCell - 1, band_colours[i]);
         to += kCell;
       }
     }
@@ -137,13 +154,18 @@ void DrawRepeated(const ZoomedSource& source, Surface& target) {
   part.top = FloorDiv(part.top, kCell) * kCell;
   part.right = CeilDiv(part.right, kCell) * kCell;
   part.bottom = CeilDiv(part.bottom, kCell) * kCell;
-  // One row of cells at a time, drawn and then spread over the target's rows.
-  Surface band(static_cast<int>(part.right - part.left), static_cast<int>(kCell));
-  for (int64_t band_top = part.top; band_top < part.bottom; band_top += kCell) {
+  // A few rows of cells at a time, drawn and then spread over the target's rows.
+  constexpr int64_t kBandRows = 4 * kCell;
+  Surface band(static_cast<int>(part.right - part.left),
+               static_cast<int>(std::min(kBandRows, part.bottom - part.top)));
+  for (int64_t band_top = part.top; band_top < part.bottom; band_top += kBandRows) {
+    if (band_top + band.height() > part.bottom) {
+      band = Surface(band.width(), static_cast<int>(part.bottom - band_top));
+    }
     band.SetOrigin(part.left, band_top);
     DrawSixteen(source, band);
     const int64_t first = std::max(want.top, band_top * f);
-    const int64_t end = std::min(want.bottom, (band_top + kCell) * f);
+    const int64_t end = std::min(want.bottom, (band_top + band.height()) * f);
     const Rgb* last_row = nullptr;
     int64_t last_source = -1;
     for (int64_t ty = first; ty < end; ++ty) {
@@ -169,14 +191,33 @@ void DrawRepeated(const ZoomedSource& source, Surface& target) {
 
 // --- Below 16 pixels a cell ----------------------------------------------------------------------
 
+// Writes count cells of Z pixels each in their colours, from out on.
+template <int Z>
+void SpreadCells(const Rgb* colours, int64_t count, Rgb* out) {
+  for (int64_t i = 0; i < count; ++i, out += Z) {
+    for (int k = 0; k < Z; ++k) out[k] = colours[i];
+  }
+}
+
+// The sprites by box kind, looked up without a search.
+constexpr std::array<std::optional<BoxSprite>, 54> kSpriteOfKind = [] {
+  std::array<std::optional<BoxSprite>, 54> sprites{};
+  for (const BoxSpriteRow& row : kBoxSprites) sprites[row.kind] = row.sprite;
+  return sprites;
+}();
+std::optional<BoxSprite> SpriteOf(uint32_t kind) {
+  return kind < kSpriteOfKind.size() ? kSpriteOfKind[kind] : std::nullopt;
+}
+
 // The small steps' drawing of one part.
 class SmallPainter {
  public:
-  SmallPainter(const ZoomedSource& source, Surface& target)
+  // Draws the part clip of target (inside it), writing no pixel outside clip.
+  SmallPainter(const ZoomedSource& source, Surface& target, const PictureRect& clip)
       : source_(source),
         stage_(source.stage),
         target_(target),
-        part_(PartOf(target)),
+        part_(clip),
         z_(source.zoom.cell_pixels()),
         map_right_(int64_t{stage_.map_width} * z_),
         map_bottom_(int64_t{stage_.map_height} * z_) {}
@@ -194,31 +235,56 @@ class SmallPainter {
     if (z_ >= 8) Grid();
     if (const auto outline = ZoomedSelectionOutline(stage_, source_.selection, source_.zoom);
         outline && source_.selection.selection_mode == kCellSelected) {
-      target_.OutlineRect2(outline->left, outline->top, outline->right, outline->bottom,
-                           kSelectedCellPen);
+      Outline2(outline->left, outline->top, outline->right, outline->bottom, kSelectedCellPen);
     }
     if (source_.options.markers) Dots();
     if (const auto outline = ZoomedSelectionOutline(stage_, source_.selection, source_.zoom);
         outline && source_.selection.selection_mode == kObjectSelected) {
-      target_.OutlineRect2(outline->left, outline->top, outline->right, outline->bottom,
-                           kSelectedObjectPen);
+      Outline2(outline->left, outline->top, outline->right, outline->bottom, kSelectedObjectPen);
     }
   }
 
  private:
+  // Surface::FillRect and Surface::OutlineRect2, clipped to the part.
+  void Fill(int64_t left, int64_t top, int64_t right, int64_t bottom, Rgb colour) {
+    target_.FillRect(std::max(left, part_.left), std::max(top, part_.top),
+                     std::min(right, part_.right), std::min(bottom, part_.bottom), colour);
+  }
+  void Outline2(int64_t left, int64_t top, int64_t right, int64_t bottom, Rgb colour) {
+    if (left >= right || top >= bottom) return;
+    const int64_t inner_top = std::min(top + 2, bottom);
+    const int64_t inner_bottom = std::max(bottom - 2, inner_top);
+    Fill(left, top, right, inner_top, colour);
+    Fill(left, inner_bottom, right, bottom, colour);
+    Fill(left, inner_top, std::min(left + 2, right), inner_bottom, colour);
+    Fill(std::max(right - 2, left), inner_top, right, inner_bottom, colour);
+  }
+
   // The cell square (c, screen row y) in one colour.
-  void FillCell(int64_t c, int64_t y, Rgb colour) {
-    target_.FillRect(c * z_, y * z_, (c + 1) * z_, (y + 1) * z_, colour);
+  void FillCell(int64_t c, int64_t y, Rgb colour) { Square(c * z_, y * z_, z_, colour); }
+
+  // The square of size pixels at (x, y): written straight where it lies inside the part, as most
+  // cells and dots do, else clipped.
+  void Square(int64_t x, int64_t y, int64_t size, Rgb colour) {
+    if (x < part_.left || y < part_.top || x + size > part_.right || y + size > part_.bottom) {
+      Fill(x, y, x + size, y + size, colour);
+      return;
+    }
+    Rgb* row = RowAt(target_, y) + (x - target_.origin_x());
+    const auto stride = static_cast<std::size_t>(target_.width());
+    for (int64_t j = 0; j < size; ++j, row += stride) {
+      for (int64_t i = 0; i < size; ++i) row[i] = colour;
+    }
   }
 
   void FillGroundBesideMap() {
     const PictureRect& p = part_;
-    target_.FillRect(p.left, p.top, p.right, std::min<int64_t>(p.bottom, 0), kBackBufferGround);
-    target_.FillRect(p.left, std::max(p.top, map_bottom_), p.right, p.bottom, kBackBufferGround);
+    Fill(p.left, p.top, p.right, std::min<int64_t>(p.bottom, 0), kBackBufferGround);
+    Fill(p.left, std::max(p.top, map_bottom_), p.right, p.bottom, kBackBufferGround);
     const int64_t top = std::max<int64_t>(p.top, 0);
     const int64_t bottom = std::min(p.bottom, map_bottom_);
-    target_.FillRect(p.left, top, std::min<int64_t>(p.right, 0), bottom, kBackBufferGround);
-    target_.FillRect(std::max(p.left, map_right_), top, p.right, bottom, kBackBufferGround);
+    Fill(p.left, top, std::min<int64_t>(p.right, 0), bottom, kBackBufferGround);
+    Fill(std::max(p.left, map_right_), top, p.right, bottom, kBackBufferGround);
   }
 
   // The colours of the cells [c0, c0 + colours.size()) of row r.
@@ -254,6 +320,23 @@ class SmallPainter {
     }
   }
 
+  // Asks ahead for the cells of row r that RowColours reads.
+  void PrefetchRow(int64_t r, int64_t c0, int64_t count) const {
+    if (!stage_.map_cells) return;
+    if (source_.overlay != Overlay::kNone) {
+      if (OverlayGrid(source_.overlay) == Grid::kEpMap) {
+        PrefetchGridRow(stage_, stage_.epmap_cells, r, c0, count);
+      } else {
+        PrefetchGridRow(stage_, stage_.map_cells, r, c0, count);
+      }
+    } else if (!source_.options.appearance) {
+      PrefetchGridRow(stage_, stage_.map_cells, r, c0, count);
+    } else {
+      for (const SubMap& submap : stage_.submaps)
+        PrefetchGridRow(stage_, submap.cells, r, c0, count);
+    }
+  }
+
   void Cells() {
     const int64_t c0 = std::max<int64_t>(0, FloorDiv(part_.left, z_));
     const int64_t c1 = std::min<int64_t>(stage_.map_width, CeilDiv(part_.right, z_));
@@ -265,23 +348,44 @@ class SmallPainter {
     const int64_t right = std::min(part_.right, c1 * z_);
     const auto width = static_cast<std::size_t>(right - left);
     for (int64_t y = y0; y < y1; ++y) {
+      PrefetchRow(int64_t{stage_.map_height} - 2 - y, c0, c1 - c0);
       RowColours(int64_t{stage_.map_height} - 1 - y, c0, colours);
       const int64_t top = std::max(part_.top, y * z_);
       const int64_t bottom = std::min(part_.bottom, (y + 1) * z_);
-      Rgb* first = RowAt(target_, top) + (left - part_.left);
+      Rgb* first = RowAt(target_, top) + (left - target_.origin_x());
       if (z_ == 1) {
         std::memcpy(first, colours.data() + (left - c0), width * sizeof(Rgb));
       } else {
+        // The cells cut by the part's sides pixel by pixel, those between them whole.
         Rgb* out = first;
         int64_t x = left;
-        for (int64_t c = FloorDiv(left, z_); x < right; ++c) {
+        int64_t c = left / z_;
+        if (left % z_ != 0) {
           const Rgb colour = colours[static_cast<std::size_t>(c - c0)];
           const int64_t stop = std::min((c + 1) * z_, right);
           for (; x < stop; ++x) *out++ = colour;
+          ++c;
         }
+        const int64_t whole = (right - x) / z_;
+        const Rgb* from = colours.data() + (c - c0);
+        switch (z_) {
+          case 2:
+            SpreadCells<2>(from, whole, out);
+            break;
+          case 4:
+            SpreadCells<4>(from, whole, out);
+            break;
+          default:
+            SpreadCells<8>(from, whole, out);
+            break;
+        }
+        out += whole * z_;
+        x += whole * z_;
+        c += whole;
+        for (; x < right; ++x) *out++ = colours[static_cast<std::size_t>(c - c0)];
       }
       for (int64_t ty = top + 1; ty < bottom; ++ty) {
-        std::memcpy(RowAt(target_, ty) + (left - part_.left), first, width * sizeof(Rgb));
+        std::memcpy(RowAt(target_, ty) + (left - target_.origin_x()), first, width * sizeof(Rgb));
       }
     }
   }
@@ -319,10 +423,10 @@ class SmallPainter {
       const int64_t bottom = (h - bank.y) * z_;
       if (left >= right || top >= bottom) continue;
       // A 1-pixel line inside the rectangle.
-      target_.FillRect(left, top, right, top + 1, kMovingBlockPen);
-      target_.FillRect(left, bottom - 1, right, bottom, kMovingBlockPen);
-      target_.FillRect(left, top, left + 1, bottom, kMovingBlockPen);
-      target_.FillRect(right - 1, top, right, bottom, kMovingBlockPen);
+      Fill(left, top, right, top + 1, kMovingBlockPen);
+      Fill(left, bottom - 1, right, bottom, kMovingBlockPen);
+      Fill(left, top, left + 1, bottom, kMovingBlockPen);
+      Fill(right - 1, top, right, bottom, kMovingBlockPen);
     }
   }
 
@@ -344,6 +448,7 @@ class SmallPainter {
     std::vector<std::size_t> per_column(static_cast<std::size_t>(c1 - c0) + 1, 0);
     for (int64_t y = y0; y < y1; ++y) {
       int64_t held = 0;
+      PrefetchGridRow(stage_, stage_.epmap_cells, h - 2 - y, c0, c1 - c0);
       const uint16_t* kinds = GridRow(stage_, stage_.epmap_cells, h - 1 - y, c0, c1 - c0, held);
       for (int64_t i = 0; i < held; ++i) {
         if (kinds[i] == kNoBox) continue;
@@ -355,7 +460,7 @@ class SmallPainter {
     std::vector<Box> boxes(found.size());
     for (const Box& box : found) boxes[per_column[static_cast<std::size_t>(box.c - c0)]++] = box;
     for (const Box& box : boxes) {
-      const std::optional<BoxSprite> sprite = LookupBoxSprite(box.kind);
+      const std::optional<BoxSprite> sprite = SpriteOf(box.kind);
       if (!sprite) {
         FillCell(box.c, box.y, kNumberedBox);
         continue;
@@ -378,7 +483,7 @@ class SmallPainter {
     if (left >= right || top >= bottom) return;
     const int64_t first_line = CeilDiv(left, z_) * z_;
     for (int64_t y = top; y < bottom; ++y) {
-      Rgb* row = RowAt(target_, y) - part_.left;
+      Rgb* row = RowAt(target_, y) - target_.origin_x();
       if (y % z_ == 0) {
         std::fill(row + left, row + right, kBlack);
         continue;
@@ -390,44 +495,48 @@ class SmallPainter {
   void Dots() {
     const int64_t half = DotHalfWidth(source_.zoom);
     const int64_t top_limit = int64_t{stage_.map_height} * kCell + kDotTopMargin;
-    std::array<std::vector<std::size_t>, kObjectKindCount> near;
-    const bool indexed = source_.markers != nullptr;
-    if (indexed) {
-      const PictureRect zone = SixteenPixelPart(
-          {part_.left - half, part_.top - half, part_.right + half, part_.bottom + half},
-          source_.zoom);
-      std::vector<MarkerKey> keys;
-      source_.markers->FindAnyOrder(zone.left, zone.top, zone.right, zone.bottom, keys);
-      for (const MarkerKey key : keys) {
-        near[static_cast<std::size_t>(MarkerKind(key))].push_back(MarkerIndexOf(key));
-      }
-    }
+    const int64_t map_bottom16 = int64_t{stage_.map_height} * kCell;
+    int span_shift = 0;
+    while ((int64_t{1} << span_shift) * z_ < kCell) ++span_shift;
+    auto draw = [&](ObjectTab tab, uint32_t x, uint32_t y) {
+      if (int64_t{y} >= top_limit) return;
+      // ZoomedObjectPoint: a 16-pixel coordinate divided by the pixels a zoomed one stands for, a
+      // power of two (an arithmetic shift rounds down).
+      const int64_t px = int64_t{x} >> span_shift;
+      const int64_t py = (map_bottom16 - int64_t{y}) >> span_shift;
+      Square(px - half, py - half, 2 * half + 1, FactsOf(tab).marker_colour);
+    };
     // Dots of one kind are alike, so within a kind the order does not matter; the kinds are drawn
     // in list order, later kinds over earlier ones.
-    ForEachObjectKind([&](auto kind) {
-      const auto& records = kind.ArrayOf(stage_);
-      if (!records) return;
-      const Rgb colour = FactsOf(kind.tab).marker_colour;
-      auto draw = [&](const auto& record) {
-        if (int64_t{record.y} >= top_limit) return;
-        const PicturePoint p =
-            ZoomedObjectPoint(record.x, record.y, stage_.map_height, source_.zoom);
-        target_.FillRect(p.x - half, p.y - half, p.x + half + 1, p.y + half + 1, colour);
-      };
-      if (!indexed) {
-        for (const auto& record : *records) draw(record);
-        return;
+    if (source_.markers == nullptr) {
+      ForEachObjectKind([&](auto kind) {
+        const auto& records = kind.ArrayOf(stage_);
+        if (!records) return;
+        for (const auto& record : *records) draw(kind.tab, record.x, record.y);
+      });
+      return;
+    }
+    // The index keeps the places, so no record is read.
+    const PictureRect zone = SixteenPixelPart(
+        {part_.left - half, part_.top - half, part_.right + half, part_.bottom + half},
+        source_.zoom);
+    std::vector<PlacedMarker> found;
+    source_.markers->FindPlaced(zone.left, zone.top, zone.right, zone.bottom, found);
+    std::array<std::size_t, kObjectKindCount + 1> starts{};
+    for (const PlacedMarker& m : found) ++starts[static_cast<std::size_t>(MarkerKind(m.key)) + 1];
+    for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
+    std::vector<MarkerPlace> by_kind(found.size());
+    std::array<std::size_t, kObjectKindCount> next{};
+    std::copy(starts.begin(), starts.end() - 1, next.begin());
+    for (const PlacedMarker& m : found) {
+      by_kind[next[static_cast<std::size_t>(MarkerKind(m.key))]++] = m.place;
+    }
+    for (int k = 0; k < kObjectKindCount; ++k) {
+      for (std::size_t i = starts[static_cast<std::size_t>(k)];
+           i < starts[static_cast<std::size_t>(k) + 1]; ++i) {
+        draw(static_cast<ObjectTab>(k), by_kind[i].x, by_kind[i].y);
       }
-      const std::vector<std::size_t>& indexes = near[static_cast<std::size_t>(kind.tab)];
-      // The records lie far apart in memory; asking for them ahead hides the wait for each.
-      constexpr std::size_t kAhead = 16;
-      for (std::size_t i = 0; i < indexes.size(); ++i) {
-        if (i + kAhead < indexes.size() && indexes[i + kAhead] < records->size()) {
-          __builtin_prefetch(records->data() + indexes[i + kAhead]);
-        }
-        if (indexes[i] < records->size()) draw((*records)[indexes[i]]);
-      }
-    });
+    }
   }
 
   const ZoomedSource& source_;
@@ -462,7 +571,14 @@ void DrawZoomedPart(const ZoomedSource& source, Surface& target) {
   } else if (source.zoom.Repeats()) {
     DrawRepeated(source, target);
   } else {
-    SmallPainter(source, target).Draw();
+    // In bands of a few rows, so that what a band gathers (boxes, dots) stays small.
+    constexpr int64_t kBandRows = 32;
+    const PictureRect part = PartOf(target);
+    for (int64_t top = part.top; top < part.bottom; top += kBandRows) {
+      SmallPainter(source, target,
+                   PictureRect{part.left, top, part.right, std::min(top + kBandRows, part.bottom)})
+          .Draw();
+    }
   }
 }
 
