@@ -4,6 +4,7 @@
 // the largest step at which the whole map fits a view.
 #pragma once
 
+#include "document/cell_position.h"
 #include "document/map_cell.h"
 #include "document/stage.h"
 #include "view/back_buffer.h"
@@ -86,11 +87,6 @@ MapPoint ZoomedClickToMapPoint(const ViewRect& view, int px, int py, int hpos, i
 // The cell under a pixel of the zoomed picture, at every step the cell whose square holds it:
 // column floor(px / z), row map_height - 1 - floor(py / z) counted from the bottom; std::nullopt
 // beyond the map's cells.
-struct CellPosition {
-  uint32_t column = 0;
-  uint32_t row = 0;
-  bool operator==(const CellPosition&) const = default;
-};
 std::optional<CellPosition> ZoomedCellAt(int64_t px, int64_t py, uint32_t map_width,
                                          uint32_t map_height, ZoomStep zoom);
 // The pixel of the zoomed picture at which an object at (x, y) is drawn: its marker's centre at
