@@ -111,11 +111,16 @@ FileReport RenderOne(const RenderCommand& command, const std::string& in, const 
   const std::string name = InputName(in);
   Selection selection;
   if (!SelectionFor(command, *stage, name, selection, report)) return report;
-  const BufferSize size = BackBufferSize(*stage, command.view_width, command.view_height);
+  const BufferSize size =
+      ZoomedPictureSize(*stage, command.view_width, command.view_height, command.zoom);
   const Resources resources;
-  const PictureSource source{*stage, command.options, selection, resources, size};
-  if (ShowsBoxWarning(*stage, command.options)) {
-    report.err += name + ": boxes of kinds without a sprite are drawn as their number\n";
+  const PictureSource source{*stage, command.options, selection,      resources,
+                             size,   command.zoom,    command.overlay};
+  // An overlay draws no boxes; the small steps draw such a box as a black cell.
+  if (command.overlay == Overlay::kNone && ShowsBoxWarning(*stage, command.options)) {
+    report.err += name + (command.zoom.Small()
+                              ? ": boxes of kinds without a sprite are drawn as black cells\n"
+                              : ": boxes of kinds without a sprite are drawn as their number\n");
   }
   const int bits = command.bits.value_or(24);
   if (!png && !LayoutBitmap(size.width, size.height, bits)) {

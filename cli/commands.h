@@ -5,6 +5,8 @@
 
 #include "cli/batch.h"
 #include "view/map_renderer.h"
+#include "view/overlay.h"
+#include "view/zoom_step.h"
 
 #include <optional>
 #include <string>
@@ -41,6 +43,8 @@ struct RenderCommand {
   int view_width = 466;
   int view_height = 240;
   std::optional<int> bits;
+  ZoomStep zoom;                     // --zoom, 16 pixels a cell unless given
+  Overlay overlay = Overlay::kNone;  // --overlay
 };
 
 struct DumpCommand {

@@ -213,6 +213,33 @@ int Main(int argc, char** argv) {
                     render.bits = static_cast<int>(bits);
                     return bits == 24 || bits == 8 || bits == 4 || bits == 1;
                   });
+  render_app
+      ->add_option_function<std::string>(
+          "--zoom",
+          [&](const std::string& scale) {
+            const std::optional<ZoomStep> zoom = ZoomStep::FromScale(scale);
+            if (!zoom) {
+              throw CLI::ValidationError("--zoom", "--zoom takes 1/16, 1/8, 1/4, 1/2, 1, 2 or 4");
+            }
+            render.zoom = *zoom;
+          },
+          "draw at this zoom step, as the editor's view does: 1 is 16 pixels a cell (the default), "
+          "1/16 one pixel, 4 sixty-four")
+      ->type_name("1/16|1/8|1/4|1/2|1|2|4");
+  render_app
+      ->add_option_function<std::string>(
+          "--overlay",
+          [&](const std::string& name) {
+            const std::optional<Overlay> overlay = OverlayFromName(name);
+            if (!overlay) {
+              throw CLI::ValidationError("--overlay",
+                                         "--overlay takes terrain, material, slide, box or none");
+            }
+            render.overlay = *overlay;
+          },
+          "colour each cell by its terrain kind, material, slide speed or box kind instead of "
+          "drawing it")
+      ->type_name("terrain|material|slide|box|none");
 
   DumpCommand dump;
   CLI::App* dump_app =

@@ -2,6 +2,7 @@
 // map's cells) and each one's fields, with how a field's value is read from a record or a cell.
 #pragma once
 
+#include "document/cell_position.h"
 #include "document/object_kinds.h"
 #include "document/stage.h"
 
@@ -90,10 +91,6 @@ struct FieldValue {
 std::size_t ItemCount(const Stage& stage, Collection collection);
 
 // The cell of a cell index: map_width x row + column.
-struct CellPosition {
-  uint32_t column = 0;
-  uint32_t row = 0;
-};
 CellPosition CellAt(const Stage& stage, std::size_t index);
 
 // The value of a field of item index of its collection (a record's index, or a cell index below

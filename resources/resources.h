@@ -6,6 +6,7 @@
 #include "document/object_kinds.h"
 #include "view/atlas_layout.h"
 #include "view/surface.h"
+#include "view/tile_means.h"
 
 #include <array>
 
@@ -27,9 +28,11 @@ std::array<Surface, kObjectKindCount> MakeTabIcons();
 // Icon 128 at size x size pixels (drawn for each size, not scaled from one picture).
 Surface MakeAppIcon(int size);
 
-// The drawing resources of the main window: the map's two atlases, drawn when it is made.
+// The drawing resources of the main window: the map's two atlases, drawn when it is made, and the
+// colours the small zoom steps draw cells in, found from them then.
 struct Resources : MapAtlases {
   Resources() : MapAtlases{MakeShapeAtlas(), MakeBoxAtlas()} {}
+  TileMeans tile_means{static_cast<const MapAtlases&>(*this)};
 };
 
 }  // namespace quillmere

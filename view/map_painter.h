@@ -6,6 +6,7 @@
 #include "view/atlas_layout.h"
 #include "view/surface.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -85,12 +86,18 @@ class MapPainter {
   int64_t map_bottom_;
 };
 
-// True when the cells [first_column, end_column) of the screen row whose top is at py lie wholly in
-// the target: such a band is written one pixel row at a time across all its cells, so that the
-// target is written in memory order.
-inline bool BandInside(const MapPainter& painter, const MapPainter::CellRange& cells, int64_t py) {
-  return painter.Inside(cells.first_column * kCellPixels, py,
-                        (cells.end_column - cells.first_column) * kCellPixels, kCellPixels);
+// The cells [first, end) of a screen row, whose top is at py, that lie wholly in the target, when
+// the row lies wholly in it down (else none): they are written one pixel row at a time across all
+// of them, so that the target is written in memory order. The cells of the row outside them are
+// drawn one by one.
+struct CellBand {
+  int64_t first = 0, end = 0;
+  bool empty() const { return first >= end; }
+};
+inline CellBand BandOf(const MapPainter& painter, const MapPainter::CellRange& cells, int64_t py) {
+  if (py < painter.top() || py + kCellPixels > painter.bottom()) return {};
+  return {std::max(cells.first_column, (painter.left() + kCellPixels - 1) / kCellPixels),
+          std::min(cells.end_column, painter.right() / kCellPixels)};
 }
 
 }  // namespace quillmere

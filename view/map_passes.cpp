@@ -79,19 +79,18 @@ void DrawCollisionCells(const Stage& stage, const Surface& atlas, MapPainter& pa
   const MapPainter::CellRange cells = painter.CellsMeeting(0, 0, 1, 0);
   if (cells.empty()) return;
   const std::size_t stride = static_cast<std::size_t>(painter.target().width());
-  const auto count = static_cast<std::size_t>(cells.end_column - cells.first_column);
-  // The cells of one row: their tile's first pixel (nullptr for a cell the map does not hold,
+  // The cells of one band: their tile's first pixel (nullptr for a cell the map does not hold,
   // drawn as background) and their word.
-  std::vector<const Rgb*> sources(count);
-  std::vector<uint32_t> words(count);
+  std::vector<const Rgb*> sources(static_cast<std::size_t>(cells.end_column - cells.first_column));
+  std::vector<uint32_t> words(sources.size());
   // Cells overlap only where bit 7's dot reaches into the right-hand neighbour of the same row,
-  // which is drawn after it; going row by row gives the pixels of the column-by-column order, and
-  // keeps the writes close together in memory.
+  // which is drawn after it; going row by row, and within a row from the left, gives the pixels of
+  // the column-by-column order, and keeps the writes close together in memory.
   for (int64_t y = cells.first_row; y < cells.end_row; ++y) {
     const uint32_t r = static_cast<uint32_t>(h - 1 - y);
     const int64_t py = y * kCell;
-    if (!BandInside(painter, cells, py)) {
-      for (int64_t c = cells.first_column; c < cells.end_column; ++c) {
+    const auto one_by_one = [&](int64_t from, int64_t to) {
+      for (int64_t c = from; c < to; ++c) {
         const int64_t px = c * kCell;
         const std::optional<uint32_t> cell =
             ReadCell(stage, Grid::kMap, static_cast<uint32_t>(c), r);
@@ -104,12 +103,17 @@ void DrawCollisionCells(const Stage& stage, const Surface& atlas, MapPainter& pa
         if (map_cell.slide_speed_byte()) painter.FlagDots(map_cell.slide_speed_byte(), px, py + 14);
         if (map_cell.material()) painter.FlagDots(map_cell.material(), px, py + 2);
       }
+    };
+    const CellBand band = BandOf(painter, cells, py);
+    if (band.empty()) {
+      one_by_one(cells.first_column, cells.end_column);
       continue;
     }
+    one_by_one(cells.first_column, band.first);
+    const auto count = static_cast<std::size_t>(band.end - band.first);
     for (std::size_t i = 0; i < count; ++i) {
-      const std::optional<uint32_t> cell =
-          ReadCell(stage, Grid::kMap,
-                   static_cast<uint32_t>(cells.first_column + static_cast<int64_t>(i)), r);
+      const std::optional<uint32_t> cell = ReadCell(
+          stage, Grid::kMap, static_cast<uint32_t>(band.first + static_cast<int64_t>(i)), r);
       sources[i] = nullptr;
       words[i] = 0;
       if (!cell) continue;
@@ -120,10 +124,10 @@ void DrawCollisionCells(const Stage& stage, const Surface& atlas, MapPainter& pa
           static_cast<std::size_t>(tile.column) * kCell;
       words[i] = *cell;
     }
-    Rgb* band = painter.At(cells.first_column * kCell, py);
-    std::fill_n(band, count * kCell, kBlack);  // the horizontal grid line
+    Rgb* row0 = painter.At(band.first * kCell, py);
+    std::fill_n(row0, count * kCell, kBlack);  // the horizontal grid line
     for (int row = 1; row < kCell; ++row) {
-      Rgb* to = band + static_cast<std::size_t>(row) * stride;
+      Rgb* to = row0 + static_cast<std::size_t>(row) * stride;
       const std::size_t from_offset = static_cast<std::size_t>(row) * atlas.width();
       for (std::size_t i = 0; i < count; ++i, to += kCell) {
         if (sources[i]) {
@@ -137,7 +141,7 @@ void DrawCollisionCells(const Stage& stage, const Surface& atlas, MapPainter& pa
     for (std::size_t i = 0; i < count; ++i) {
       const MapCell map_cell(words[i]);
       if (!map_cell.slide_speed_byte() && !map_cell.material()) continue;
-      const int64_t c = cells.first_column + static_cast<int64_t>(i);
+      const int64_t c = band.first + static_cast<int64_t>(i);
       const int64_t px = c * kCell;
       // Bit 7's second column lands on the next cell's grid line, which stays black; only after
       // the map's last column does it remain.
@@ -147,6 +151,7 @@ void DrawCollisionCells(const Stage& stage, const Surface& atlas, MapPainter& pa
       }
       if (map_cell.material()) painter.FlagDots(map_cell.material(), px, py + 2, last);
     }
+    one_by_one(band.end, cells.end_column);
   }
 }
 
@@ -164,26 +169,27 @@ void DrawAppearanceCells(const Stage& stage, MapPainter& painter) {
   for (int64_t y = cells.first_row; y < cells.end_row; ++y) {
     const uint32_t r = static_cast<uint32_t>(h - 1 - y);
     const int64_t py = y * kCell;
-    const bool band_inside = BandInside(painter, cells, py);
-    if (band_inside) {
-      for (std::size_t i = 0; i < backgrounds.size(); ++i) {
-        backgrounds[i] = colour_of(Grid::kSubMap2, cells.first_column + static_cast<int64_t>(i), r)
-                             .value_or(kWhite);
+    const CellBand band = BandOf(painter, cells, py);
+    if (!band.empty()) {
+      const auto count = static_cast<std::size_t>(band.end - band.first);
+      for (std::size_t i = 0; i < count; ++i) {
+        backgrounds[i] =
+            colour_of(Grid::kSubMap2, band.first + static_cast<int64_t>(i), r).value_or(kWhite);
       }
-      Rgb* band = painter.At(cells.first_column * kCell, py);
-      std::fill_n(band, backgrounds.size() * kCell, kBlack);  // the horizontal grid line
+      Rgb* row0 = painter.At(band.first * kCell, py);
+      std::fill_n(row0, count * kCell, kBlack);  // the horizontal grid line
       for (int row = 1; row < kCell; ++row) {
-        Rgb* to = band + static_cast<std::size_t>(row) * stride;
-        for (const Rgb colour : backgrounds) {
+        Rgb* to = row0 + static_cast<std::size_t>(row) * stride;
+        for (std::size_t i = 0; i < count; ++i) {
           to[0] = kBlack;  // the vertical grid line
-          std::fill_n(to + 1, kCell - 1, colour);
+          std::fill_n(to + 1, kCell - 1, backgrounds[i]);
           to += kCell;
         }
       }
     }
     for (int64_t c = cells.first_column; c < cells.end_column; ++c) {
       const int64_t px = c * kCell;
-      if (!band_inside) {
+      if (c < band.first || c >= band.end) {
         painter.Solid(colour_of(Grid::kSubMap2, c, r).value_or(kWhite), px, py);
       }
       if (const auto colour = colour_of(Grid::kSubMap1, c, r)) painter.Inset(*colour, px, py, 3);
@@ -339,13 +345,13 @@ void DrawMarkers(const Stage& stage, const MarkerIndex* index, Surface& target) 
     });
     return;
   }
-  std::vector<MarkerKey> keys;
-  index->Find(left, top, right, bottom, keys);
-  for (const MarkerKey key : keys) {
-    const ObjectTab tab = MarkerKind(key);
-    if (const std::optional<ObjectPoint> p = ObjectPositionOf(stage, tab, MarkerIndexOf(key))) {
-      draw(tab, p->x, p->y);
-    }
+  // The index keeps each marker's place, so no record is read: they lie far apart in memory.
+  std::vector<PlacedMarker> markers;
+  index->FindPlaced(left, top, right, bottom, markers);
+  std::sort(markers.begin(), markers.end(),
+            [](const PlacedMarker& a, const PlacedMarker& b) { return a.key < b.key; });
+  for (const PlacedMarker& marker : markers) {
+    draw(MarkerKind(marker.key), marker.place.x, marker.place.y);
   }
 }
 

@@ -70,12 +70,16 @@ MarkerIndex::MarkerIndex(const Stage& stage, int64_t picture_width, int64_t pict
   });
   for (std::size_t t = 1; t < starts_.size(); ++t) starts_[t] += starts_[t - 1];
   keys_.resize(starts_.back());
+  places_.resize(starts_.back());
   count_ = keys_.size();
   std::vector<uint32_t> next(starts_.begin(), starts_.end() - 1);
   ForEachKind(stage, [&](ObjectTab kind, auto records) {
     for (std::size_t i = 0; i < records.size(); ++i) {
       const int64_t tile = TileAt(records[i].x, records[i].y);
-      if (tile >= 0) keys_[next[static_cast<std::size_t>(tile)]++] = MakeMarkerKey(kind, i);
+      if (tile < 0) continue;
+      const uint32_t at = next[static_cast<std::size_t>(tile)]++;
+      keys_[at] = MakeMarkerKey(kind, i);
+      places_[at] = MarkerPlace{records[i].x, records[i].y};
     }
   });
 }
@@ -92,6 +96,14 @@ int64_t MarkerIndex::TileAt(uint32_t px, uint32_t py) const {
   return TileOf(y) * columns_ + TileOf(x);
 }
 
+MarkerPlace MarkerIndex::PlaceOfRecord(const Stage& stage, ObjectTab kind, std::size_t index) {
+  return VisitObjectKind(kind, MarkerPlace{}, [&](auto k) -> MarkerPlace {
+    const auto& records = k.ArrayOf(stage);
+    if (!records || index >= records->size()) return MarkerPlace{};
+    return MarkerPlace{(*records)[index].x, (*records)[index].y};
+  });
+}
+
 int64_t MarkerIndex::TileOfRecord(const Stage& stage, ObjectTab kind, std::size_t index) const {
   return VisitObjectKind(kind, int64_t{-1}, [&](auto k) -> int64_t {
     const auto& records = k.ArrayOf(stage);
@@ -102,6 +114,14 @@ int64_t MarkerIndex::TileOfRecord(const Stage& stage, ObjectTab kind, std::size_
 
 void MarkerIndex::Find(int64_t left, int64_t top, int64_t right, int64_t bottom,
                        std::vector<MarkerKey>& keys) const {
+  const std::size_t before = keys.size();
+  FindAnyOrder(left, top, right, bottom, keys);
+  std::sort(keys.begin() + static_cast<std::ptrdiff_t>(before), keys.end());
+}
+
+template <typename TakeRun, typename TakeDetached>
+void MarkerIndex::VisitPart(int64_t left, int64_t top, int64_t right, int64_t bottom,
+                            TakeRun&& take_run, TakeDetached&& take_detached) const {
   if (columns_ == 0 || left >= right || top >= bottom) return;
   // A square meets the part when x - 4 < right and x + 4 > left.
   const int64_t first_column = std::max<int64_t>(TileOf(left - 3), 0);
@@ -109,67 +129,98 @@ void MarkerIndex::Find(int64_t left, int64_t top, int64_t right, int64_t bottom,
   const int64_t first_row = std::max<int64_t>(TileOf(top - 3), 0);
   const int64_t end_row = std::min<int64_t>(TileOf(bottom + 3) + 1, rows_);
   if (first_column >= end_column || first_row >= end_row) return;
-  const std::size_t before = keys.size();
-  const auto take_run = [&](int64_t from_tile, int64_t to_tile) {
+  const auto run = [&](int64_t from_tile, int64_t to_tile) {
     const std::size_t from = starts_[static_cast<std::size_t>(from_tile)];
     const std::size_t to = starts_[static_cast<std::size_t>(to_tile)];
-    keys.insert(keys.end(), keys_.begin() + static_cast<std::ptrdiff_t>(from),
-                keys_.begin() + static_cast<std::ptrdiff_t>(to));
+    if (from < to) take_run(from, to);
   };
   for (int64_t row = first_row; row < end_row; ++row) {
     // The tiles of a row are next to each other, so the keys of those not detached are runs.
     const int64_t row_begin = row * columns_ + first_column;
     const int64_t row_end = row * columns_ + end_column;
     if (detached_slot_.empty()) {
-      take_run(row_begin, row_end);
+      run(row_begin, row_end);
       continue;
     }
-    int64_t run = row_begin;
+    int64_t from = row_begin;
     for (int64_t t = row_begin; t < row_end; ++t) {
       const uint32_t slot = detached_slot_[static_cast<std::size_t>(t)];
       if (slot == 0) continue;
-      take_run(run, t);
-      const std::vector<MarkerKey>& own = detached_[slot - 1];
-      keys.insert(keys.end(), own.begin(), own.end());
-      run = t + 1;
+      run(from, t);
+      take_detached(detached_[slot - 1]);
+      from = t + 1;
     }
-    take_run(run, row_end);
+    run(from, row_end);
   }
-  std::sort(keys.begin() + static_cast<std::ptrdiff_t>(before), keys.end());
+}
+
+void MarkerIndex::FindAnyOrder(int64_t left, int64_t top, int64_t right, int64_t bottom,
+                               std::vector<MarkerKey>& keys) const {
+  VisitPart(
+      left, top, right, bottom,
+      [&](std::size_t from, std::size_t to) {
+        keys.insert(keys.end(), keys_.begin() + static_cast<std::ptrdiff_t>(from),
+                    keys_.begin() + static_cast<std::ptrdiff_t>(to));
+      },
+      [&](const DetachedTile& own) { keys.insert(keys.end(), own.keys.begin(), own.keys.end()); });
+}
+
+void MarkerIndex::FindPlaced(int64_t left, int64_t top, int64_t right, int64_t bottom,
+                             std::vector<PlacedMarker>& markers) const {
+  const auto take = [&](const MarkerKey* keys, const MarkerPlace* places, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) markers.push_back({keys[i], places[i]});
+  };
+  VisitPart(
+      left, top, right, bottom,
+      [&](std::size_t from, std::size_t to) {
+        take(keys_.data() + from, places_.data() + from, to - from);
+      },
+      [&](const DetachedTile& own) { take(own.keys.data(), own.places.data(), own.keys.size()); });
 }
 
 bool MarkerIndex::MadeFrom(const Stage& stage) const { return arrays_ == ArraysOf(stage); }
 
-std::span<MarkerKey> MarkerIndex::KeysOf(int64_t tile) {
+MarkerIndex::TileMarkers MarkerIndex::MarkersOf(int64_t tile) {
   const auto t = static_cast<std::size_t>(tile);
-  if (!detached_slot_.empty() && detached_slot_[t] != 0) return detached_[detached_slot_[t] - 1];
-  return std::span<MarkerKey>(keys_).subspan(starts_[t], starts_[t + 1] - starts_[t]);
+  if (!detached_slot_.empty() && detached_slot_[t] != 0) {
+    DetachedTile& own = detached_[detached_slot_[t] - 1];
+    return {own.keys, own.places};
+  }
+  const std::size_t count = starts_[t + 1] - starts_[t];
+  return {std::span<MarkerKey>(keys_).subspan(starts_[t], count),
+          std::span<MarkerPlace>(places_).subspan(starts_[t], count)};
 }
 
-std::vector<MarkerKey>& MarkerIndex::Detach(int64_t tile) {
+MarkerIndex::DetachedTile& MarkerIndex::Detach(int64_t tile) {
   if (detached_slot_.empty()) detached_slot_.assign(starts_.size() - 1, 0);
   const auto t = static_cast<std::size_t>(tile);
   if (detached_slot_[t] == 0) {
-    const std::span<MarkerKey> keys = KeysOf(tile);
-    detached_.emplace_back(keys.begin(), keys.end());
+    const TileMarkers markers = MarkersOf(tile);
+    detached_.push_back({{markers.keys.begin(), markers.keys.end()},
+                         {markers.places.begin(), markers.places.end()}});
     detached_slot_[t] = static_cast<uint32_t>(detached_.size());
   }
   return detached_[detached_slot_[t] - 1];
 }
 
-void MarkerIndex::Add(int64_t tile, MarkerKey key) {
+void MarkerIndex::Add(int64_t tile, MarkerKey key, MarkerPlace place) {
   if (tile < 0) return;
-  Detach(tile).push_back(key);
+  DetachedTile& own = Detach(tile);
+  own.keys.push_back(key);
+  own.places.push_back(place);
   ++count_;
 }
 
 void MarkerIndex::Erase(int64_t tile, MarkerKey key) {
   if (tile < 0) return;
-  std::vector<MarkerKey>& keys = Detach(tile);
-  const auto it = std::find(keys.begin(), keys.end(), key);
-  if (it == keys.end()) return;
-  *it = keys.back();
-  keys.pop_back();
+  DetachedTile& own = Detach(tile);
+  const auto it = std::find(own.keys.begin(), own.keys.end(), key);
+  if (it == own.keys.end()) return;
+  const auto at = static_cast<std::size_t>(it - own.keys.begin());
+  own.keys[at] = own.keys.back();
+  own.places[at] = own.places.back();
+  own.keys.pop_back();
+  own.places.pop_back();
   --count_;
 }
 
@@ -187,7 +238,7 @@ void MarkerIndex::Renumber(ObjectTab kind, std::size_t from, int delta) {
     for (MarkerKey& key : keys) key += key - low < span ? add : MarkerKey{0};
   };
   shift(keys_);
-  for (std::vector<MarkerKey>& own : detached_) shift(own);
+  for (DetachedTile& own : detached_) shift(own.keys);
 }
 
 void MarkerIndex::NoteArrays(const Stage& stage) { arrays_ = ArraysOf(stage); }
@@ -197,10 +248,17 @@ void MarkerIndex::Rewritten(const Stage& stage, ObjectTab kind, std::size_t inde
   if (index < kMarkerIndexLimit) {
     const int64_t was = TileAt(was_x, was_y);
     const int64_t now = TileOfRecord(stage, kind, index);
+    const MarkerKey key = MakeMarkerKey(kind, index);
+    const MarkerPlace place = PlaceOfRecord(stage, kind, index);
     if (was != now) {
-      const MarkerKey key = MakeMarkerKey(kind, index);
       Erase(was, key);
-      Add(now, key);
+      Add(now, key, place);
+    } else if (now >= 0) {
+      // The same tile: only the place it keeps changes.
+      const TileMarkers markers = MarkersOf(now);
+      const auto it = std::find(markers.keys.begin(), markers.keys.end(), key);
+      if (it != markers.keys.end())
+        markers.places[static_cast<std::size_t>(it - markers.keys.begin())] = place;
     }
   }
   NoteArrays(stage);
@@ -209,7 +267,10 @@ void MarkerIndex::Rewritten(const Stage& stage, ObjectTab kind, std::size_t inde
 void MarkerIndex::Inserted(const Stage& stage, ObjectTab kind, std::size_t index) {
   // Only where records follow it: appending a record costs only its own marker.
   if (index + 1 < CountOf(stage, kind)) Renumber(kind, index, +1);
-  if (index < kMarkerIndexLimit) Add(TileOfRecord(stage, kind, index), MakeMarkerKey(kind, index));
+  if (index < kMarkerIndexLimit) {
+    Add(TileOfRecord(stage, kind, index), MakeMarkerKey(kind, index),
+        PlaceOfRecord(stage, kind, index));
+  }
   NoteArrays(stage);
 }
 
@@ -226,17 +287,27 @@ void MarkerIndex::Removed(const Stage& stage, ObjectTab kind, std::size_t index,
 
 void MarkerIndex::Swapped(const Stage& stage, ObjectTab kind, std::size_t first) {
   if (first + 1 < kMarkerIndexLimit) {
-    // The record now at first + 1 lies where record first lay, and the other way round.
+    // The record now at first + 1 lies where record first lay, and the other way round: each
+    // marker keeps its place and takes the other's key.
     const int64_t tile_of_first = TileOfRecord(stage, kind, first + 1);
     const int64_t tile_of_second = TileOfRecord(stage, kind, first);
-    if (tile_of_first != tile_of_second) {
+    const MarkerKey first_key = MakeMarkerKey(kind, first);
+    const MarkerKey second_key = MakeMarkerKey(kind, first + 1);
+    if (tile_of_first == tile_of_second) {
+      if (tile_of_first >= 0) {
+        const std::span<MarkerKey> keys = MarkersOf(tile_of_first).keys;
+        const auto a = std::find(keys.begin(), keys.end(), first_key);
+        const auto b = std::find(keys.begin(), keys.end(), second_key);
+        if (a != keys.end() && b != keys.end()) std::iter_swap(a, b);
+      }
+    } else {
       const auto replace = [&](int64_t tile, MarkerKey from, MarkerKey to) {
         if (tile < 0) return;
-        std::span<MarkerKey> keys = KeysOf(tile);
+        std::span<MarkerKey> keys = MarkersOf(tile).keys;
         std::replace(keys.begin(), keys.end(), from, to);
       };
-      replace(tile_of_first, MakeMarkerKey(kind, first), MakeMarkerKey(kind, first + 1));
-      replace(tile_of_second, MakeMarkerKey(kind, first + 1), MakeMarkerKey(kind, first));
+      replace(tile_of_first, first_key, second_key);
+      replace(tile_of_second, second_key, first_key);
     }
   }
   NoteArrays(stage);

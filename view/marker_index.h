@@ -31,6 +31,19 @@ inline constexpr std::size_t MarkerIndexOf(MarkerKey key) {
   return key & ((MarkerKey{1} << kMarkerKindShift) - 1);
 }
 
+// Where a marker's object lies, as its record holds it (pixels from the map's left and bottom
+// edges), and a marker found with it.
+struct MarkerPlace {
+  uint32_t x = 0;
+  uint32_t y = 0;
+  bool operator==(const MarkerPlace&) const = default;
+};
+struct PlacedMarker {
+  MarkerKey key = 0;
+  MarkerPlace place;
+  bool operator==(const PlacedMarker&) const = default;
+};
+
 class MarkerIndex {
  public:
   // An index that holds no marker.
@@ -46,6 +59,14 @@ class MarkerIndex {
   // [top, bottom) of the picture (and possibly a few more near it).
   void Find(int64_t left, int64_t top, int64_t right, int64_t bottom,
             std::vector<MarkerKey>& keys) const;
+  // The same markers as Find, each once, in no particular order: for a caller to whom the order
+  // does not matter, at the cost of reading them only.
+  void FindAnyOrder(int64_t left, int64_t top, int64_t right, int64_t bottom,
+                    std::vector<MarkerKey>& keys) const;
+  // The same markers with the places of their objects, which the index keeps beside the keys, so
+  // that a caller with many markers to draw reads no record: in no particular order.
+  void FindPlaced(int64_t left, int64_t top, int64_t right, int64_t bottom,
+                  std::vector<PlacedMarker>& markers) const;
 
   // Whether the index was made from the stage's object arrays as they stand: the same arrays, of
   // the same lengths (a change of a record in place is not seen). An index kept in step by the
@@ -86,12 +107,27 @@ class MarkerIndex {
   int64_t TileAt(uint32_t x, uint32_t y) const;
   // The tile of record index of kind as the stage holds it, or -1 (also for no such record).
   int64_t TileOfRecord(const Stage& stage, ObjectTab kind, std::size_t index) const;
-  // The keys of a tile, where Find reads them.
-  std::span<MarkerKey> KeysOf(int64_t tile);
-  // The keys of a tile moved into a list of their own, which can grow and shrink.
-  std::vector<MarkerKey>& Detach(int64_t tile);
-  void Add(int64_t tile, MarkerKey key);
+  // The place of record index of kind; (0, 0) for no such record.
+  static MarkerPlace PlaceOfRecord(const Stage& stage, ObjectTab kind, std::size_t index);
+  // The keys of a tile with their places, where Find reads them.
+  struct TileMarkers {
+    std::span<MarkerKey> keys;
+    std::span<MarkerPlace> places;
+  };
+  TileMarkers MarkersOf(int64_t tile);
+  // The markers of a tile moved into lists of their own, which can grow and shrink.
+  struct DetachedTile {
+    std::vector<MarkerKey> keys;
+    std::vector<MarkerPlace> places;
+  };
+  DetachedTile& Detach(int64_t tile);
+  void Add(int64_t tile, MarkerKey key, MarkerPlace place);
   void Erase(int64_t tile, MarkerKey key);
+  // Calls take(first, end) with the runs of keys_ and places_ and take_detached(tile) with the
+  // detached tiles that meet the part, in tile order.
+  template <typename TakeRun, typename TakeDetached>
+  void VisitPart(int64_t left, int64_t top, int64_t right, int64_t bottom, TakeRun&& take_run,
+                 TakeDetached&& take_detached) const;
   // Adds delta (+1 or -1) to the index of every marker of kind whose index is at least from.
   void Renumber(ObjectTab kind, std::size_t from, int delta);
   void NoteArrays(const Stage& stage);
@@ -104,11 +140,13 @@ class MarkerIndex {
   int64_t map_bottom_ = 0;  // the picture row of y = 0
   // Tile t holds keys_[starts_[t] .. starts_[t + 1]) as made, unless detached_slot_[t] is not 0:
   // then it holds detached_[detached_slot_[t] - 1]. Find sorts what it collects, so a tile's keys
-  // may lie in any order.
+  // may lie in any order. places_ holds the place of each marker of keys_ (and a detached tile's
+  // places those of its keys), apart from the keys so that renumbering reads only keys.
   std::vector<uint32_t> starts_;
   std::vector<MarkerKey> keys_;
+  std::vector<MarkerPlace> places_;
   std::vector<uint32_t> detached_slot_;  // empty until a tile is detached
-  std::vector<std::vector<MarkerKey>> detached_;
+  std::vector<DetachedTile> detached_;
   std::size_t count_ = 0;
   // What the index was made from.
   std::array<std::pair<const void*, std::size_t>, kObjectKindCount> arrays_{};

@@ -3,6 +3,8 @@
 #include "document/map_cell.h"
 #include "view/bmp_writer.h"
 #include "view/marker_index.h"
+#include "view/tile_means.h"
+#include "view/zoomed_renderer.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -35,7 +37,9 @@ class BandPainter {
         band_rows_(std::min(PictureBandRows(source.size.width), source.size.height)),
         bands_((source.size.height + band_rows_ - 1) / band_rows_),
         // The markers are sorted once, so each band visits only its own.
-        markers_(source.stage, source.size.width, source.size.height) {}
+        markers_(source.stage, MarkerPictureSize(source.size, source.zoom).width,
+                 MarkerPictureSize(source.size, source.zoom).height),
+        means_(source.zoom.Small() ? TileMeans(source.atlases) : TileMeans()) {}
 
   int64_t bands() const { return bands_; }
 
@@ -53,6 +57,12 @@ class BandPainter {
       band.SetOrigin(0, top);
       FillGroundBesideMap(source_.stage, kBackBufferGround, band);
     }
+    if (!source_.zoom.DrawsAtSixteen() || source_.overlay != Overlay::kNone) {
+      DrawZoomedPart({source_.stage, source_.options, source_.selection, source_.atlases, means_,
+                      &markers_, source_.zoom, source_.overlay},
+                     band);
+      return;
+    }
     RenderMapPart(source_.stage, source_.options, source_.selection, source_.atlases, &markers_,
                   band);
   }
@@ -63,6 +73,7 @@ class BandPainter {
   int64_t band_rows_;
   int64_t bands_;
   MarkerIndex markers_;
+  TileMeans means_;
 };
 
 // A band drawn, and the bytes made of it.

@@ -7,7 +7,9 @@
 #include "document/stage.h"
 #include "view/back_buffer.h"
 #include "view/map_renderer.h"
+#include "view/overlay.h"
 #include "view/surface.h"
+#include "view/zoom_step.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,13 +21,16 @@
 namespace quillmere {
 
 // What a whole picture is drawn from: the stage, the display options and the selection, at the
-// picture's size (BackBufferSize), over kBackBufferGround.
+// picture's size (BackBufferSize; ZoomedPictureSize at another zoom step), over kBackBufferGround;
+// at a zoom step and with an overlay as DrawZoomedPart draws them.
 struct PictureSource {
   const Stage& stage;
   DisplayOptions options;
   Selection selection;
   const MapAtlases& atlases;
   BufferSize size;
+  ZoomStep zoom{};
+  Overlay overlay = Overlay::kNone;
 };
 
 // The number of pixel rows of each band: as many as keep a band within 2 MiB (at least one), a

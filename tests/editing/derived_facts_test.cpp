@@ -178,6 +178,14 @@ void ExpectSameMarkers(const MarkerIndex& kept, const MarkerIndex& made, const S
   made.Find(-100, -100, kPictureWidth + 100, kPictureHeight + 100, all_made);
   ASSERT_EQ(all_kept, all_made) << where;
   ASSERT_EQ(std::adjacent_find(all_kept.begin(), all_kept.end()), all_kept.end()) << where;
+  // The places kept beside the keys, which drawing reads instead of the records.
+  std::vector<PlacedMarker> placed_kept, placed_made;
+  kept.FindPlaced(-100, -100, kPictureWidth + 100, kPictureHeight + 100, placed_kept);
+  made.FindPlaced(-100, -100, kPictureWidth + 100, kPictureHeight + 100, placed_made);
+  const auto by_key = [](const PlacedMarker& a, const PlacedMarker& b) { return a.key < b.key; };
+  std::sort(placed_kept.begin(), placed_kept.end(), by_key);
+  std::sort(placed_made.begin(), placed_made.end(), by_key);
+  ASSERT_EQ(placed_kept, placed_made) << where;
   const int64_t map_bottom = int64_t{stage.map_height} * 16;
   for (int k = 0; k < 12; ++k) {
     const int64_t left = static_cast<int64_t>(random() % kPictureWidth) - 8;
