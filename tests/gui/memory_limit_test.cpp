@@ -30,7 +30,7 @@ namespace quillmere::testing {
 namespace {
 
 // The address space this process takes now, in bytes (VmSize).
-uint64_t AddressSpaceInUse() {
+[[maybe_unused]] uint64_t AddressSpaceInUse() {
   std::ifstream status("/proc/self/status");
   std::string word;
   while (status >> word) {
@@ -64,7 +64,7 @@ class AddressSpaceLimit {
 constexpr uint32_t kFoes = 1'500'000;
 
 // A 64 x 32 map with many foes, none near the bottom-left cell.
-Stage CrowdedStage() {
+[[maybe_unused]] Stage CrowdedStage() {
   Stage stage = fixture::MakeBlankStage(64, 32);
   stage.foes->reserve(kFoes);
   for (uint32_t i = 0; i < kFoes; ++i) {
@@ -75,7 +75,7 @@ Stage CrowdedStage() {
 }
 
 // The stage open before: a 10 x 5 map with three foes, none near the top-left cell.
-Stage SmallStage() {
+[[maybe_unused]] Stage SmallStage() {
   Stage stage = fixture::MakeBlankStage(10, 5);
   for (uint32_t i = 0; i < 3; ++i) {
     stage.foes->push_back(FoeRecord{.kind = i, .group = -1, .x = 100 + 16 * i, .y = 24});
