@@ -22,11 +22,6 @@ constexpr int kCell = kCellPixels;
 constexpr Rgb kWhite = kMapWhite;
 constexpr Rgb kBlack = kMapBlack;
 
-constexpr Rgb kSelectedCellPen = MakeRgb(255, 0, 0);
-constexpr Rgb kSelectedObjectPen = MakeRgb(255, 127, 0);
-constexpr Rgb kMovingCellPen = MakeRgb(128, 0, 255);
-constexpr Rgb kMovingBlockPen = MakeRgb(255, 0, 255);
-
 // The marker's shape, the ellipse inscribed in an 8 x 8 square with its outline, prepared once:
 // 0 outside, 1 fill, 2 outline.
 using MarkerShape = std::array<std::array<uint8_t, 8>, 8>;

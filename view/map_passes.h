@@ -14,6 +14,12 @@
 
 namespace quillmere {
 
+// The pens of the selection's outlines and of the moving terrain, at every zoom step.
+inline constexpr Rgb kSelectedCellPen = MakeRgb(255, 0, 0);
+inline constexpr Rgb kSelectedObjectPen = MakeRgb(255, 127, 0);
+inline constexpr Rgb kMovingCellPen = MakeRgb(128, 0, 255);
+inline constexpr Rgb kMovingBlockPen = MakeRgb(255, 0, 255);
+
 // The collision view's cells: each cell's shape atlas tile and its flag dots; white for a cell the
 // map grid does not hold.
 void DrawCollisionCells(const Stage& stage, const Surface& shape_atlas, MapPainter& painter);

@@ -2,6 +2,7 @@
 
 #include "document/stage.h"
 #include "view/appearance_colour.h"
+#include "view/map_passes.h"
 
 namespace quillmere {
 
@@ -9,8 +10,6 @@ namespace {
 
 constexpr int kCell = kCellPixels;
 constexpr Rgb kWhite = MakeRgb(255, 255, 255);
-// The moving-terrain cell's pen.
-constexpr Rgb kMovingCellPen = MakeRgb(128, 0, 255);
 
 // The mean of the 16 x 16 square at (sx, sy) of atlas as the cell shows it without its grid lines
 // (its top row and left column): the pixels inside the inner square [inset, 16 - inset) only, the

@@ -18,9 +18,6 @@ namespace {
 constexpr int64_t kCell = kCellPixels;
 constexpr Rgb kWhite = kMapWhite;
 constexpr Rgb kBlack = kMapBlack;
-constexpr Rgb kSelectedCellPen = MakeRgb(255, 0, 0);
-constexpr Rgb kSelectedObjectPen = MakeRgb(255, 127, 0);
-constexpr Rgb kMovingBlockPen = MakeRgb(255, 0, 255);
 // The cell of a box kind without a sprite, which the 16-pixel picture writes as a number.
 constexpr Rgb kNumberedBox = kBlack;
 // Below 16 pixels a cell the selected cell's outline is at least this many pixels a side, and the
