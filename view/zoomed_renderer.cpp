@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -199,22 +200,22 @@ void SpreadCells(const Rgb* colours, int64_t count, Rgb* out) {
   }
 }
 
-// The sprites by box kind, looked up without a search.
-constexpr std::array<std::optional<BoxSprite>, 54> kSpriteOfKind = [] {
-  std::array<std::optional<BoxSprite>, 54> sprites{};
-  for (const BoxSpriteRow& row : kBoxSprites) sprites[row.kind] = row.sprite;
-  return sprites;
-}();
-std::optional<BoxSprite> SpriteOf(uint32_t kind) {
-  return kind < kSpriteOfKind.size() ? kSpriteOfKind[kind] : std::nullopt;
-}
+// What the small steps' drawing gathers, kept from one band to the next.
+struct SmallScratch {
+  std::vector<Rgb> colours;
+  std::vector<const uint16_t*> box_rows;
+  std::vector<uint64_t> box_masks;
+  std::vector<PlacedMarker> markers;
+};
 
 // The small steps' drawing of one part.
 class SmallPainter {
  public:
   // Draws the part clip of target (inside it), writing no pixel outside clip.
-  SmallPainter(const ZoomedSource& source, Surface& target, const PictureRect& clip)
+  SmallPainter(const ZoomedSource& source, Surface& target, const PictureRect& clip,
+               SmallScratch& scratch)
       : source_(source),
+        scratch_(scratch),
         stage_(source.stage),
         target_(target),
         part_(clip),
@@ -343,7 +344,8 @@ class SmallPainter {
     const int64_t y0 = std::max<int64_t>(0, FloorDiv(part_.top, z_));
     const int64_t y1 = std::min<int64_t>(stage_.map_height, CeilDiv(part_.bottom, z_));
     if (c0 >= c1 || y0 >= y1) return;
-    std::vector<Rgb> colours(static_cast<std::size_t>(c1 - c0));
+    std::vector<Rgb>& colours = scratch_.colours;
+    colours.resize(static_cast<std::size_t>(c1 - c0));
     const int64_t left = std::max(part_.left, c0 * z_);
     const int64_t right = std::min(part_.right, c1 * z_);
     const auto width = static_cast<std::size_t>(right - left);
@@ -439,37 +441,50 @@ class SmallPainter {
     const int64_t y0 = std::max<int64_t>(0, FloorDiv(part_.top, z_) - 1);
     const int64_t y1 = std::min<int64_t>(h, CeilDiv(part_.bottom, z_) + 3);
     if (c0 >= c1 || y0 >= y1) return;
-    struct Box {
-      int64_t c, y;
-      uint32_t kind;
-    };
-    // Drawn column by column, each column from the top, as the 16-pixel picture draws them.
-    std::vector<Box> found;
-    std::vector<std::size_t> per_column(static_cast<std::size_t>(c1 - c0) + 1, 0);
-    for (int64_t y = y0; y < y1; ++y) {
+    // Drawn column by column, each column from the top, as the 16-pixel picture draws them. The
+    // band's few rows are read row by row into a mask of the rows with a box for each column, so
+    // that the walk down the columns visits only the boxes.
+    std::vector<const uint16_t*>& rows = scratch_.box_rows;
+    std::vector<uint64_t>& masks = scratch_.box_masks;
+    rows.assign(static_cast<std::size_t>(y1 - y0), nullptr);
+    masks.assign(static_cast<std::size_t>(c1 - c0), 0);
+    const bool masked = rows.size() <= 64;
+    for (std::size_t j = 0; j < rows.size(); ++j) {
       int64_t held = 0;
-      PrefetchGridRow(stage_, stage_.epmap_cells, h - 2 - y, c0, c1 - c0);
-      const uint16_t* kinds = GridRow(stage_, stage_.epmap_cells, h - 1 - y, c0, c1 - c0, held);
+      rows[j] = GridRow(stage_, stage_.epmap_cells, h - 1 - (y0 + static_cast<int64_t>(j)), c0,
+                        c1 - c0, held);
+      if (!masked) continue;
       for (int64_t i = 0; i < held; ++i) {
-        if (kinds[i] == kNoBox) continue;
-        found.push_back({c0 + i, y, kinds[i]});
-        ++per_column[static_cast<std::size_t>(i) + 1];
+        masks[static_cast<std::size_t>(i)] |= uint64_t{rows[j][i] != kNoBox} << j;
       }
     }
-    for (std::size_t c = 1; c < per_column.size(); ++c) per_column[c] += per_column[c - 1];
-    std::vector<Box> boxes(found.size());
-    for (const Box& box : found) boxes[per_column[static_cast<std::size_t>(box.c - c0)]++] = box;
-    for (const Box& box : boxes) {
-      const std::optional<BoxSprite> sprite = SpriteOf(box.kind);
+    const auto draw = [&](int64_t c, int64_t y, uint32_t kind) {
+      const std::optional<BoxSprite> sprite = LookupBoxSprite(kind);
       if (!sprite) {
-        FillCell(box.c, box.y, kNumberedBox);
+        FillCell(c, y, kNumberedBox);
+        return;
+      }
+      const int64_t top = y + 1 + sprite->drop - sprite->height;
+      for (int sj = 0; sj < sprite->height; ++sj) {
+        for (int si = 0; si < sprite->width; ++si) {
+          FillCell(c + si, top + sj, source_.means.BoxTile(sprite->column + si, sprite->row + sj));
+        }
+      }
+    };
+    for (int64_t i = 0; i < c1 - c0; ++i) {
+      if (masked) {
+        for (uint64_t m = masks[static_cast<std::size_t>(i)]; m != 0; m &= m - 1) {
+          // A bit is set only where the row holds the column.
+          const int j = std::countr_zero(m);
+          draw(c0 + i, y0 + j, rows[static_cast<std::size_t>(j)][i]);
+        }
         continue;
       }
-      const int64_t top = box.y + 1 + sprite->drop - sprite->height;
-      for (int j = 0; j < sprite->height; ++j) {
-        for (int i = 0; i < sprite->width; ++i) {
-          FillCell(box.c + i, top + j, source_.means.BoxTile(sprite->column + i, sprite->row + j));
-        }
+      for (std::size_t j = 0; j < rows.size(); ++j) {
+        const int64_t y = y0 + static_cast<int64_t>(j);
+        const std::optional<uint32_t> kind = ReadCell(
+            stage_, Grid::kEpMap, static_cast<uint32_t>(c0 + i), static_cast<uint32_t>(h - 1 - y));
+        if (kind && *kind != kNoBox) draw(c0 + i, y, *kind);
       }
     }
   }
@@ -520,26 +535,23 @@ class SmallPainter {
     const PictureRect zone = SixteenPixelPart(
         {part_.left - half, part_.top - half, part_.right + half, part_.bottom + half},
         source_.zoom);
-    std::vector<PlacedMarker> found;
+    std::vector<PlacedMarker>& found = scratch_.markers;
+    found.clear();
     source_.markers->FindPlaced(zone.left, zone.top, zone.right, zone.bottom, found);
-    std::array<std::size_t, kObjectKindCount + 1> starts{};
-    for (const PlacedMarker& m : found) ++starts[static_cast<std::size_t>(MarkerKind(m.key)) + 1];
-    for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
-    std::vector<MarkerPlace> by_kind(found.size());
-    std::array<std::size_t, kObjectKindCount> next{};
-    std::copy(starts.begin(), starts.end() - 1, next.begin());
-    for (const PlacedMarker& m : found) {
-      by_kind[next[static_cast<std::size_t>(MarkerKind(m.key))]++] = m.place;
-    }
+    // A pass for each kind present, over the band's few markers.
+    uint32_t kinds = 0;
+    for (const PlacedMarker& m : found) kinds |= 1u << MarkerKind(m.key);
     for (int k = 0; k < kObjectKindCount; ++k) {
-      for (std::size_t i = starts[static_cast<std::size_t>(k)];
-           i < starts[static_cast<std::size_t>(k) + 1]; ++i) {
-        draw(static_cast<ObjectTab>(k), by_kind[i].x, by_kind[i].y);
+      if (!(kinds & (1u << k))) continue;
+      const auto tab = static_cast<ObjectTab>(k);
+      for (const PlacedMarker& m : found) {
+        if (MarkerKind(m.key) == tab) draw(tab, m.place.x, m.place.y);
       }
     }
   }
 
   const ZoomedSource& source_;
+  SmallScratch& scratch_;
   const Stage& stage_;
   Surface& target_;
   PictureRect part_;
@@ -574,9 +586,11 @@ void DrawZoomedPart(const ZoomedSource& source, Surface& target) {
     // In bands of a few rows, so that what a band gathers (boxes, dots) stays small.
     constexpr int64_t kBandRows = 32;
     const PictureRect part = PartOf(target);
+    SmallScratch scratch;
     for (int64_t top = part.top; top < part.bottom; top += kBandRows) {
       SmallPainter(source, target,
-                   PictureRect{part.left, top, part.right, std::min(top + kBandRows, part.bottom)})
+                   PictureRect{part.left, top, part.right, std::min(top + kBandRows, part.bottom)},
+                   scratch)
           .Draw();
     }
   }
