@@ -144,6 +144,14 @@ void DrawSixteen(const ZoomedSource& source, Surface& target) {
   DrawSelectedObject(source.stage, source.selection, target);
 }
 
+// Writes count cells of Z pixels each in their colours, from out on.
+template <int Z>
+void SpreadCells(const Rgb* colours, int64_t count, Rgb* out) {
+  for (int64_t i = 0; i < count; ++i, out += Z) {
+    for (int k = 0; k < Z; ++k) out[k] = colours[i];
+  }
+}
+
 // --- 32 and 64 pixels a cell: the 16-pixel picture's pixels repeated -------------------------
 
 void DrawRepeated(const ZoomedSource& source, Surface& target) {
@@ -178,12 +186,24 @@ void DrawRepeated(const ZoomedSource& source, Surface& target) {
       }
       const Rgb* from = band.pixels().data() + static_cast<std::size_t>(sy - band_top) *
                                                    static_cast<std::size_t>(band.width());
+      // A source pixel cut by the left side, the whole ones, and one cut by the right side.
       int64_t tx = want.left;
-      for (int64_t sx = FloorDiv(tx, f); tx < want.right; ++sx) {
-        const Rgb colour = from[sx - part.left];
+      int64_t sx = FloorDiv(tx, f);
+      if (tx % f != 0) {
         const int64_t stop = std::min((sx + 1) * f, want.right);
-        for (; tx < stop; ++tx) *out++ = colour;
+        for (; tx < stop; ++tx) *out++ = from[sx - part.left];
+        ++sx;
       }
+      const int64_t whole = (want.right - tx) / f;
+      if (f == 2) {
+        SpreadCells<2>(from + (sx - part.left), whole, out);
+      } else {
+        SpreadCells<4>(from + (sx - part.left), whole, out);
+      }
+      out += whole * f;
+      tx += whole * f;
+      sx += whole;
+      for (; tx < want.right; ++tx) *out++ = from[sx - part.left];
       last_row = RowAt(target, ty);
       last_source = sy;
     }
@@ -191,14 +211,6 @@ void DrawRepeated(const ZoomedSource& source, Surface& target) {
 }
 
 // --- Below 16 pixels a cell ----------------------------------------------------------------------
-
-// Writes count cells of Z pixels each in their colours, from out on.
-template <int Z>
-void SpreadCells(const Rgb* colours, int64_t count, Rgb* out) {
-  for (int64_t i = 0; i < count; ++i, out += Z) {
-    for (int k = 0; k < Z; ++k) out[k] = colours[i];
-  }
-}
 
 // What the small steps' drawing gathers, kept from one band to the next.
 struct SmallScratch {
