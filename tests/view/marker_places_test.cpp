@@ -44,7 +44,7 @@ TEST(MarkerIndex, KeepsThePlacesOfItsMarkersInStepWithTheRecords) {
   std::mt19937 random(512);
   auto position = [&](uint32_t extent) {
     // Mostly near others, so that records share tiles.
-    return random() % 4 == 0 ? static_cast<uint32_t>(random() % (extent + 40)) : 40 + random() % 30;
+    return static_cast<uint32_t>(random() % 4 == 0 ? random() % (extent + 40) : 40 + random() % 30);
   };
   for (int run = 0; run < 40; ++run) {
     Stage stage = fixture::MakeBlankStage(20, 12);

@@ -115,7 +115,8 @@ TEST(OverviewPicture, RefusesAPictureLargerThanItKeeps) {
   EXPECT_FALSE(OverviewPicture::CanKeep(empty, ZoomStep()));
   OverviewPicture overview;
   const auto& r = testing_zoom::SharedResources();
-  EXPECT_FALSE(overview.Draw({empty, {}, {}, r, r.tile_means}));
+  EXPECT_FALSE(
+      overview.Draw({empty, {}, {}, r, r.tile_means, nullptr, ZoomStep(), Overlay::kNone}));
   EXPECT_TRUE(overview.empty());
 }
 
