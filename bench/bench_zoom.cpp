@@ -78,7 +78,8 @@ ZoomedSource SourceOf(const Subject& subject, ZoomStep zoom) {
                       SharedResources(),
                       SharedResources().tile_means,
                       subject.markers.at(zoom.index()).get(),
-                      zoom};
+                      zoom,
+                      Overlay::kNone};
 }
 
 // Everything a step needs made once, as the window keeps it: the markers' index for the picture at

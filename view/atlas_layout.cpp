@@ -48,10 +48,13 @@ AtlasTile ShapeAtlasTile(MapCell cell) {
 }
 
 std::optional<BoxSprite> LookupBoxSprite(uint32_t kind) {
-  for (const BoxSpriteRow& row : kBoxSprites) {
-    if (row.kind == kind) return row.sprite;
-  }
-  return std::nullopt;
+  // The table turned round, so a box's lookup does not search.
+  static constexpr auto kByKind = [] {
+    std::array<std::optional<BoxSprite>, kBoxSprites.back().kind + 1> by_kind{};
+    for (const BoxSpriteRow& row : kBoxSprites) by_kind[row.kind] = row.sprite;
+    return by_kind;
+  }();
+  return kind < kByKind.size() ? kByKind[kind] : std::nullopt;
 }
 
 }  // namespace quillmere

@@ -8,10 +8,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace quillmere {
@@ -106,18 +105,25 @@ void DrawCollisionCells(const Stage& stage, const Surface& atlas, MapPainter& pa
     }
     one_by_one(cells.first_column, band.first);
     const auto count = static_cast<std::size_t>(band.end - band.first);
+    // The band's words straight from the grid, which holds them from its row's start on as far as
+    // it reaches (ReadCell's rule: a shorter grid holds no cell beyond its end).
+    const std::vector<uint32_t>& grid = *stage.map_cells;
+    const uint64_t start = uint64_t{stage.map_width} * r + static_cast<uint64_t>(band.first);
+    const std::size_t held =
+        start >= grid.size()
+            ? 0
+            : static_cast<std::size_t>(std::min<uint64_t>(count, grid.size() - start));
     for (std::size_t i = 0; i < count; ++i) {
-      const std::optional<uint32_t> cell = ReadCell(
-          stage, Grid::kMap, static_cast<uint32_t>(band.first + static_cast<int64_t>(i)), r);
       sources[i] = nullptr;
       words[i] = 0;
-      if (!cell) continue;
-      const AtlasTile tile = ShapeAtlasTile(*cell);
+      if (i >= held) continue;
+      const uint32_t cell = grid[static_cast<std::size_t>(start) + i];
+      const AtlasTile tile = ShapeAtlasTile(cell);
       sources[i] =
           atlas.pixels().data() +
           static_cast<std::size_t>(tile.row) * kCell * static_cast<std::size_t>(atlas.width()) +
           static_cast<std::size_t>(tile.column) * kCell;
-      words[i] = *cell;
+      words[i] = cell;
     }
     Rgb* row0 = painter.At(band.first * kCell, py);
     std::fill_n(row0, count * kCell, kBlack);  // the horizontal grid line
@@ -296,11 +302,17 @@ bool DrawBoxes(const Stage& stage, const Surface& box_atlas, MapPainter& painter
                                 int64_t{sprite->row} * kCell, width, height, left, top);
       painter.Regrid(left, top, left + width, top + height);
     } else {
-      char text[16];
-      std::snprintf(text, sizeof text, "%02" PRIX32, box.kind);
-      const int64_t length = static_cast<int64_t>(std::strlen(text));
+      // "%02X" of the kind, written out here: a formatted print costs more than the box.
+      char text[9];
+      int length = 0;
+      for (int shift = 28; shift >= 0; shift -= 4) {
+        const uint32_t digit = box.kind >> shift & 0xFu;
+        if (length == 0 && digit == 0 && shift >= 8) continue;
+        text[length++] = "0123456789ABCDEF"[digit];
+      }
       const int64_t top = box.y * kCell;
-      painter.target().HexText(left, top, text, kBlack);
+      painter.target().HexText(left, top, std::string_view(text, static_cast<std::size_t>(length)),
+                               kBlack);
       painter.Regrid(left, top, left + Surface::kHexAdvance * length + 1,
                      top + Surface::kHexBoxHeight);
       unknown_kind = true;

@@ -1,0 +1,404 @@
+// The map below 16 pixels a cell: each cell in one colour, the markers as dots.
+#include "document/object_kinds.h"
+#include "view/atlas_layout.h"
+#include "view/marker_index.h"
+#include "view/tile_means.h"
+#include "view/zoom_drawing.h"
+#include "view/zoom_step.h"
+#include "view/zoomed_renderer.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+namespace quillmere::zoom_detail {
+
+namespace {
+
+// What the small steps' drawing gathers, kept from one band to the next.
+struct SmallScratch {
+  std::vector<Rgb> colours;
+  std::vector<const uint16_t*> box_rows;
+  std::vector<uint64_t> box_masks;
+  std::vector<PlacedMarker> markers;
+};
+
+// The small steps' drawing of one part.
+class SmallPainter {
+ public:
+  // Draws the part clip of target (inside it), writing no pixel outside clip.
+  SmallPainter(const ZoomedSource& source, Surface& target, const PictureRect& clip,
+               SmallScratch& scratch)
+      : source_(source),
+        scratch_(scratch),
+        stage_(source.stage),
+        target_(target),
+        part_(clip),
+        z_(source.zoom.cell_pixels()),
+        map_right_(int64_t{stage_.map_width} * z_),
+        map_bottom_(int64_t{stage_.map_height} * z_) {}
+
+  void Draw() {
+    FillGroundBesideMap();
+    Cells();
+    if (source_.overlay == Overlay::kNone) {
+      if (!source_.options.appearance && source_.options.moving_terrain) {
+        MovingCells();
+        MovingBlocks();
+      }
+      if (source_.options.boxes) Boxes();
+    }
+    if (z_ >= 8) Grid();
+    if (const auto outline = ZoomedSelectionOutline(stage_, source_.selection, source_.zoom);
+        outline && source_.selection.selection_mode == kCellSelected) {
+      Outline2(outline->left, outline->top, outline->right, outline->bottom, kSelectedCellPen);
+    }
+    if (source_.options.markers) Dots();
+    if (const auto outline = ZoomedSelectionOutline(stage_, source_.selection, source_.zoom);
+        outline && source_.selection.selection_mode == kObjectSelected) {
+      Outline2(outline->left, outline->top, outline->right, outline->bottom, kSelectedObjectPen);
+    }
+  }
+
+ private:
+  // Surface::FillRect and Surface::OutlineRect2, clipped to the part.
+  void Fill(int64_t left, int64_t top, int64_t right, int64_t bottom, Rgb colour) {
+    target_.FillRect(std::max(left, part_.left), std::max(top, part_.top),
+                     std::min(right, part_.right), std::min(bottom, part_.bottom), colour);
+  }
+  void Outline2(int64_t left, int64_t top, int64_t right, int64_t bottom, Rgb colour) {
+    if (left >= right || top >= bottom) return;
+    const int64_t inner_top = std::min(top + 2, bottom);
+    const int64_t inner_bottom = std::max(bottom - 2, inner_top);
+    Fill(left, top, right, inner_top, colour);
+    Fill(left, inner_bottom, right, bottom, colour);
+    Fill(left, inner_top, std::min(left + 2, right), inner_bottom, colour);
+    Fill(std::max(right - 2, left), inner_top, right, inner_bottom, colour);
+  }
+
+  // The cell square (c, screen row y) in one colour.
+  void FillCell(int64_t c, int64_t y, Rgb colour) { Square(c * z_, y * z_, z_, colour); }
+
+  // The square of size pixels at (x, y): written straight where it lies inside the part, as most
+  // cells and dots do, else clipped.
+  void Square(int64_t x, int64_t y, int64_t size, Rgb colour) {
+    if (x < part_.left || y < part_.top || x + size > part_.right || y + size > part_.bottom) {
+      Fill(x, y, x + size, y + size, colour);
+      return;
+    }
+    Rgb* row = RowAt(target_, y) + (x - target_.origin_x());
+    const auto stride = static_cast<std::size_t>(target_.width());
+    for (int64_t j = 0; j < size; ++j, row += stride) {
+      for (int64_t i = 0; i < size; ++i) row[i] = colour;
+    }
+  }
+
+  void FillGroundBesideMap() {
+    const PictureRect& p = part_;
+    Fill(p.left, p.top, p.right, std::min<int64_t>(p.bottom, 0), kBackBufferGround);
+    Fill(p.left, std::max(p.top, map_bottom_), p.right, p.bottom, kBackBufferGround);
+    const int64_t top = std::max<int64_t>(p.top, 0);
+    const int64_t bottom = std::min(p.bottom, map_bottom_);
+    Fill(p.left, top, std::min<int64_t>(p.right, 0), bottom, kBackBufferGround);
+    Fill(std::max(p.left, map_right_), top, p.right, bottom, kBackBufferGround);
+  }
+
+  // The colours of the cells [c0, c0 + colours.size()) of row r.
+  void RowColours(int64_t r, int64_t c0, std::vector<Rgb>& colours) const {
+    const auto count = static_cast<int64_t>(colours.size());
+    if (!stage_.map_cells) {
+      std::fill(colours.begin(), colours.end(), kWhite);
+      return;
+    }
+    if (source_.overlay != Overlay::kNone) {
+      OverlayRow(stage_, source_.overlay, r, c0, colours);
+      return;
+    }
+    int64_t held = 0;
+    if (!source_.options.appearance) {
+      const uint32_t* words = GridRow(stage_, stage_.map_cells, r, c0, count, held);
+      for (int64_t i = 0; i < held; ++i) {
+        colours[static_cast<std::size_t>(i)] = source_.means.CollisionCell(words[i]);
+      }
+      std::fill(colours.begin() + held, colours.end(), kWhite);
+      return;
+    }
+    std::array<const uint32_t*, 3> layers{};
+    std::array<int64_t, 3> layer_held{};
+    for (std::size_t k = 0; k < 3; ++k) {
+      layers[k] = GridRow(stage_, stage_.submaps[k].cells, r, c0, count, layer_held[k]);
+    }
+    for (int64_t i = 0; i < count; ++i) {
+      auto word = [&](std::size_t k) {
+        return i < layer_held[k] ? layers[k][i] : kEmptyAppearance;
+      };
+      colours[static_cast<std::size_t>(i)] = AppearanceCellColour(word(0), word(1), word(2));
+    }
+  }
+
+  // Asks ahead for the cells of row r that RowColours reads.
+  void PrefetchRow(int64_t r, int64_t c0, int64_t count) const {
+    if (!stage_.map_cells) return;
+    if (source_.overlay != Overlay::kNone) {
+      if (OverlayGrid(source_.overlay) == Grid::kEpMap) {
+        PrefetchGridRow(stage_, stage_.epmap_cells, r, c0, count);
+      } else {
+        PrefetchGridRow(stage_, stage_.map_cells, r, c0, count);
+      }
+    } else if (!source_.options.appearance) {
+      PrefetchGridRow(stage_, stage_.map_cells, r, c0, count);
+    } else {
+      for (const SubMap& submap : stage_.submaps)
+        PrefetchGridRow(stage_, submap.cells, r, c0, count);
+    }
+  }
+
+  void Cells() {
+    const int64_t c0 = std::max<int64_t>(0, FloorDiv(part_.left, z_));
+    const int64_t c1 = std::min<int64_t>(stage_.map_width, CeilDiv(part_.right, z_));
+    const int64_t y0 = std::max<int64_t>(0, FloorDiv(part_.top, z_));
+    const int64_t y1 = std::min<int64_t>(stage_.map_height, CeilDiv(part_.bottom, z_));
+    if (c0 >= c1 || y0 >= y1) return;
+    std::vector<Rgb>& colours = scratch_.colours;
+    colours.resize(static_cast<std::size_t>(c1 - c0));
+    const int64_t left = std::max(part_.left, c0 * z_);
+    const int64_t right = std::min(part_.right, c1 * z_);
+    const auto width = static_cast<std::size_t>(right - left);
+    for (int64_t y = y0; y < y1; ++y) {
+      PrefetchRow(int64_t{stage_.map_height} - 2 - y, c0, c1 - c0);
+      RowColours(int64_t{stage_.map_height} - 1 - y, c0, colours);
+      const int64_t top = std::max(part_.top, y * z_);
+      const int64_t bottom = std::min(part_.bottom, (y + 1) * z_);
+      Rgb* first = RowAt(target_, top) + (left - target_.origin_x());
+      if (z_ == 1) {
+        std::memcpy(first, colours.data() + (left - c0), width * sizeof(Rgb));
+      } else {
+        // The cells cut by the part's sides pixel by pixel, those between them whole.
+        Rgb* out = first;
+        int64_t x = left;
+        int64_t c = left / z_;
+        if (left % z_ != 0) {
+          const Rgb colour = colours[static_cast<std::size_t>(c - c0)];
+          const int64_t stop = std::min((c + 1) * z_, right);
+          for (; x < stop; ++x) *out++ = colour;
+          ++c;
+        }
+        const int64_t whole = (right - x) / z_;
+        const Rgb* from = colours.data() + (c - c0);
+        switch (z_) {
+          case 2:
+            SpreadCells<2>(from, whole, out);
+            break;
+          case 4:
+            SpreadCells<4>(from, whole, out);
+            break;
+          default:
+            SpreadCells<8>(from, whole, out);
+            break;
+        }
+        out += whole * z_;
+        x += whole * z_;
+        c += whole;
+        for (; x < right; ++x) *out++ = colours[static_cast<std::size_t>(c - c0)];
+      }
+      for (int64_t ty = top + 1; ty < bottom; ++ty) {
+        std::memcpy(RowAt(target_, ty) + (left - target_.origin_x()), first, width * sizeof(Rgb));
+      }
+    }
+  }
+
+  // Whether the square of cells [c0, c1) x [y0, y1) (screen rows, any size) misses the target.
+  bool Misses(int64_t c0, int64_t y0, int64_t c1, int64_t y1) const {
+    return c1 * z_ <= part_.left || c0 * z_ >= part_.right || y1 * z_ <= part_.top ||
+           y0 * z_ >= part_.bottom;
+  }
+
+  void MovingCells() {
+    const int64_t h = stage_.map_height;
+    constexpr int64_t kEntrySpan = 256;
+    for (std::size_t b = 0; b < stage_.bank_data.size(); ++b) {
+      const auto& data = stage_.bank_data[b];
+      if (!data || stage_.banks[b].count == 0) continue;
+      const int64_t bank_x = stage_.banks[b].x;
+      const int64_t bank_y = stage_.banks[b].y;
+      if (Misses(bank_x, h - bank_y - kEntrySpan, bank_x + kEntrySpan, h - bank_y)) continue;
+      for (const BankEntry& entry : *data) {
+        FillCell(bank_x + entry[0], h - 1 - (bank_y + entry[1]),
+                 source_.means.MovingCell(entry[2]));
+      }
+    }
+  }
+
+  void MovingBlocks() {
+    const int64_t h = stage_.map_height;
+    for (std::size_t b = 0; b < stage_.bank_data.size(); ++b) {
+      if (!stage_.bank_data[b]) continue;
+      const BankHeader& bank = stage_.banks[b];
+      const int64_t left = int64_t{bank.x} * z_;
+      const int64_t top = (h - bank.y - bank.height) * z_;
+      const int64_t right = (int64_t{bank.x} + bank.width) * z_;
+      const int64_t bottom = (h - bank.y) * z_;
+      if (left >= right || top >= bottom) continue;
+      // A 1-pixel line inside the rectangle.
+      Fill(left, top, right, top + 1, kMovingBlockPen);
+      Fill(left, bottom - 1, right, bottom, kMovingBlockPen);
+      Fill(left, top, left + 1, bottom, kMovingBlockPen);
+      Fill(right - 1, top, right, bottom, kMovingBlockPen);
+    }
+  }
+
+  void Boxes() {
+    if (!stage_.epmap_cells) return;
+    const int64_t h = stage_.map_height;
+    // A sprite reaches up to three cells to the right of and above its cell, and one below it.
+    const int64_t c0 = std::max<int64_t>(0, FloorDiv(part_.left, z_) - 3);
+    const int64_t c1 = std::min<int64_t>(stage_.map_width, CeilDiv(part_.right, z_));
+    const int64_t y0 = std::max<int64_t>(0, FloorDiv(part_.top, z_) - 1);
+    const int64_t y1 = std::min<int64_t>(h, CeilDiv(part_.bottom, z_) + 3);
+    if (c0 >= c1 || y0 >= y1) return;
+    // Drawn column by column, each column from the top, as the 16-pixel picture draws them. The
+    // band's few rows are read row by row into a mask of the rows with a box for each column, so
+    // that the walk down the columns visits only the boxes.
+    std::vector<const uint16_t*>& rows = scratch_.box_rows;
+    std::vector<uint64_t>& masks = scratch_.box_masks;
+    rows.assign(static_cast<std::size_t>(y1 - y0), nullptr);
+    masks.assign(static_cast<std::size_t>(c1 - c0), 0);
+    const bool masked = rows.size() <= 64;
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+      int64_t held = 0;
+      rows[j] = GridRow(stage_, stage_.epmap_cells, h - 1 - (y0 + static_cast<int64_t>(j)), c0,
+                        c1 - c0, held);
+      if (!masked) continue;
+      for (int64_t i = 0; i < held; ++i) {
+        masks[static_cast<std::size_t>(i)] |= uint64_t{rows[j][i] != kNoBox} << j;
+      }
+    }
+    const auto draw = [&](int64_t c, int64_t y, uint32_t kind) {
+      const std::optional<BoxSprite> sprite = LookupBoxSprite(kind);
+      if (!sprite) {
+        FillCell(c, y, kNumberedBox);
+        return;
+      }
+      const int64_t top = y + 1 + sprite->drop - sprite->height;
+      for (int sj = 0; sj < sprite->height; ++sj) {
+        for (int si = 0; si < sprite->width; ++si) {
+          FillCell(c + si, top + sj, source_.means.BoxTile(sprite->column + si, sprite->row + sj));
+        }
+      }
+    };
+    for (int64_t i = 0; i < c1 - c0; ++i) {
+      if (masked) {
+        for (uint64_t m = masks[static_cast<std::size_t>(i)]; m != 0; m &= m - 1) {
+          // A bit is set only where the row holds the column.
+          const int j = std::countr_zero(m);
+          draw(c0 + i, y0 + j, rows[static_cast<std::size_t>(j)][i]);
+        }
+        continue;
+      }
+      for (std::size_t j = 0; j < rows.size(); ++j) {
+        const int64_t y = y0 + static_cast<int64_t>(j);
+        const std::optional<uint32_t> kind = ReadCell(
+            stage_, Grid::kEpMap, static_cast<uint32_t>(c0 + i), static_cast<uint32_t>(h - 1 - y));
+        if (kind && *kind != kNoBox) draw(c0 + i, y, *kind);
+      }
+    }
+  }
+
+  // Lines along the top and the left of every cell, none along the map's right and bottom edges.
+  void Grid() {
+    const int64_t left = std::max<int64_t>(part_.left, 0);
+    const int64_t right = std::min(part_.right, map_right_);
+    const int64_t top = std::max<int64_t>(part_.top, 0);
+    const int64_t bottom = std::min(part_.bottom, map_bottom_);
+    if (left >= right || top >= bottom) return;
+    const int64_t first_line = CeilDiv(left, z_) * z_;
+    for (int64_t y = top; y < bottom; ++y) {
+      Rgb* row = RowAt(target_, y) - target_.origin_x();
+      if (y % z_ == 0) {
+        std::fill(row + left, row + right, kBlack);
+        continue;
+      }
+      for (int64_t x = first_line; x < right; x += z_) row[x] = kBlack;
+    }
+  }
+
+  void Dots() {
+    const int64_t half = DotHalfWidth(source_.zoom);
+    const int64_t top_limit = int64_t{stage_.map_height} * kCell + kDotTopMargin;
+    const int64_t map_bottom16 = int64_t{stage_.map_height} * kCell;
+    int span_shift = 0;
+    while ((int64_t{1} << span_shift) * z_ < kCell) ++span_shift;
+    auto draw = [&](ObjectTab tab, uint32_t x, uint32_t y) {
+      if (int64_t{y} >= top_limit) return;
+      // ZoomedObjectPoint: a 16-pixel coordinate divided by the pixels a zoomed one stands for, a
+      // power of two (an arithmetic shift rounds down).
+      const int64_t px = int64_t{x} >> span_shift;
+      const int64_t py = (map_bottom16 - int64_t{y}) >> span_shift;
+      Square(px - half, py - half, 2 * half + 1, FactsOf(tab).marker_colour);
+    };
+    // Dots of one kind are alike, so within a kind the order does not matter; the kinds are drawn
+    // in list order, later kinds over earlier ones.
+    if (source_.markers == nullptr) {
+      ForEachObjectKind([&](auto kind) {
+        const auto& records = kind.ArrayOf(stage_);
+        if (!records) return;
+        for (const auto& record : *records) draw(kind.tab, record.x, record.y);
+      });
+      return;
+    }
+    // The index keeps the places, so no record is read.
+    const PictureRect zone = SixteenPixelPart(
+        {part_.left - half, part_.top - half, part_.right + half, part_.bottom + half},
+        source_.zoom);
+    std::vector<PlacedMarker>& found = scratch_.markers;
+    found.clear();
+    source_.markers->FindPlaced(zone.left, zone.top, zone.right, zone.bottom, found);
+    // A pass for each kind present, over the band's few markers.
+    uint32_t kinds = 0;
+    for (const PlacedMarker& m : found) kinds |= 1u << MarkerKind(m.key);
+    for (int k = 0; k < kObjectKindCount; ++k) {
+      if (!(kinds & (1u << k))) continue;
+      const auto tab = static_cast<ObjectTab>(k);
+      for (const PlacedMarker& m : found) {
+        if (MarkerKind(m.key) == tab) draw(tab, m.place.x, m.place.y);
+      }
+    }
+  }
+
+  const ZoomedSource& source_;
+  SmallScratch& scratch_;
+  const Stage& stage_;
+  Surface& target_;
+  PictureRect part_;
+  int64_t z_;
+  int64_t map_right_;
+  int64_t map_bottom_;
+};
+
+}  // namespace
+
+PictureRect SmallCellOutline(const Stage& stage, const Selection& selection, int64_t z) {
+  const int64_t left = int64_t{selection.selected_cell_x} * z;
+  const int64_t top = (int64_t{stage.map_height} - 1 - int64_t{selection.selected_cell_y}) * z;
+  if (z >= kSmallCellOutline) return PictureRect{left, top, left + z, top + z};
+  const int64_t grow = (kSmallCellOutline - z) / 2;
+  return PictureRect{left - grow, top - grow, left - grow + kSmallCellOutline,
+                     top - grow + kSmallCellOutline};
+}
+
+void DrawSmallStepPart(const ZoomedSource& source, Surface& target) {
+  // In bands of a few rows, so that what a band gathers (boxes, dots) stays small.
+  constexpr int64_t kBandRows = 32;
+  const PictureRect part = PartOf(target);
+  SmallScratch scratch;
+  for (int64_t top = part.top; top < part.bottom; top += kBandRows) {
+    SmallPainter(source, target,
+                 PictureRect{part.left, top, part.right, std::min(top + kBandRows, part.bottom)},
+                 scratch)
+        .Draw();
+  }
+}
+
+}  // namespace quillmere::zoom_detail
