@@ -121,24 +121,24 @@ Result<Collection> ReadCollection(std::string_view word) {
 }
 
 // COLLECTION.FIELD; with a collection given, a FIELD alone or of that collection is taken too.
-Result<QueryField> ReadField(std::string_view spec, std::optional<Collection> given = {}) {
-  const std::size_t dot = spec.find('.');
+Result<QueryField> ReadField(std::string_view field_text, std::optional<Collection> given = {}) {
+  const std::size_t dot = field_text.find('.');
   Collection collection;
   std::string_view name;
   if (dot == std::string_view::npos) {
     if (!given) {
-      return Refused("\"" + std::string(spec) +
+      return Refused("\"" + std::string(field_text) +
                      "\" names no field: write COLLECTION.FIELD, such as foes.kind");
     }
     collection = *given;
-    name = spec;
+    name = field_text;
   } else {
-    const Result<Collection> named = ReadCollection(spec.substr(0, dot));
+    const Result<Collection> named = ReadCollection(field_text.substr(0, dot));
     if (!named) return named.error();
     collection = *named;
-    name = spec.substr(dot + 1);
+    name = field_text.substr(dot + 1);
     if (given && collection != *given) {
-      return Refused("\"" + std::string(spec) + "\" is a field of " +
+      return Refused("\"" + std::string(field_text) + "\" is a field of " +
                      std::string(CollectionName(collection)) + ", not of " +
                      std::string(CollectionName(*given)));
     }
@@ -601,11 +601,11 @@ Result<FieldSetting> ParseSetting(std::string_view text, Collection collection) 
   if (at == std::string_view::npos) {
     return Refused("the setting \"" + std::string(text) + "\" has no =: write FIELD=VALUE");
   }
-  std::string_view spec = text.substr(0, at);
-  while (!spec.empty() && IsBlank(spec.back())) spec.remove_suffix(1);
+  std::string_view field_text = text.substr(0, at);
+  while (!field_text.empty() && IsBlank(field_text.back())) field_text.remove_suffix(1);
   std::string_view value_text = text.substr(at + 1);
   while (!value_text.empty() && IsBlank(value_text.front())) value_text.remove_prefix(1);
-  const Result<QueryField> field = ReadField(spec, collection);
+  const Result<QueryField> field = ReadField(field_text, collection);
   if (!field) return field.error();
   if (!TraitsOf(*field).settable) {
     return Refused(FullName(*field) + " cannot be set: it is where the cell lies");
