@@ -1,0 +1,228 @@
+// The main window's zoom steps (Ctrl+wheel, Ctrl++ and Ctrl+-, Ctrl+0, Ctrl+9), the navigator
+// tool window (F2, Ctrl+G for its go-to field) and the overlays the view colours the cells by.
+#include "app/main_dlg.h"
+#include "app/navigator.h"
+#include "view/go_to.h"
+#include "view/readout.h"
+#include "view/zoom_step.h"
+#include "view/zoomed_renderer.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace quillmere {
+namespace {
+
+constexpr int kWheelNotch = 120;
+// The wheel over a bar scrolls a cell at 16 pixels a cell and above, 16 pixels below.
+int WheelStepAt(ZoomStep zoom) { return std::max(16, zoom.cell_pixels()); }
+
+bool SameOptions(const DisplayOptions& a, const DisplayOptions& b) {
+  return a.appearance == b.appearance && a.boxes == b.boxes && a.markers == b.markers &&
+         a.moving_terrain == b.moving_terrain;
+}
+
+}  // namespace
+
+void CMainDlg::ConnectZoomEvents() {
+  const auto add_key = [this](const QList<QKeySequence>& keys, auto handler) {
+    auto* action = new QAction(this);
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, Command(handler));
+    addAction(action);
+  };
+  const auto centre = [this] {
+    const ViewRect view = view_rect();
+    return QPoint(view.left + view.width() / 2, view.top + view.height() / 2);
+  };
+  add_key({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus),
+           QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+          [this, centre] { ZoomAbout(zoom().In(), centre()); });
+  add_key({QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+          [this, centre] { ZoomAbout(zoom().Out(), centre()); });
+  add_key({QKeySequence(Qt::CTRL | Qt::Key_0)},
+          [this, centre] { ZoomAbout(ZoomStep(), centre()); });
+  add_key({QKeySequence(Qt::CTRL | Qt::Key_9)}, [this, centre] {
+    const ViewRect view = view_rect();
+    ZoomAbout(LargestStepShowingWholeMap(stage(), view.width(), view.height()), centre());
+  });
+  const auto make_navigator = [this] {
+    if (navigator_ != nullptr) return;
+    CNavigator::Hooks hooks;
+    hooks.centre_on = [this](int64_t x, int64_t y) { RunCommand([&] { CentreViewOn(x, y); }); };
+    hooks.go_to = [this](const QString& text) {
+      bool found = false;
+      RunCommand([&] { found = GoTo(text); });
+      return found;
+    };
+    hooks.overlay_chosen = [this](Overlay chosen) { RunCommand([&] { SetOverlay(chosen); }); };
+    hooks.readout_at = [this](QPoint point) -> std::optional<PointerReadout> {
+      if (!stage().loaded() || !PointInView(view_rect(), point.x(), point.y())) return std::nullopt;
+      const PicturePoint at = PicturePointAt(point);
+      return ReadoutAt(stage(), at.x, at.y, zoom(), &Markers());
+    };
+    navigator_ = new CNavigator(this, std::move(hooks));
+    navigator_->ShowOverlay(overlay());
+    // Beside the main window, not over it.
+    navigator_->move(frameGeometry().right() + 8, frameGeometry().top());
+  };
+  add_key({QKeySequence(Qt::Key_F2)}, [this, make_navigator] {
+    make_navigator();
+    navigator_->setVisible(!navigator_->isVisible());
+    UpdateNavigator();
+  });
+  add_key({QKeySequence(Qt::CTRL | Qt::Key_G)}, [this, make_navigator] {
+    make_navigator();
+    navigator_->show();
+    navigator_->raise();
+    navigator_->activateWindow();
+    UpdateNavigator();
+    navigator_->FocusGoTo();
+  });
+}
+
+void CMainDlg::ZoomAbout(ZoomStep to, QPoint point) {
+  const ZoomStep from = zoom();
+  const ViewRect view = view_rect();
+  if (to == from || !stage().loaded() || view.width() <= 0 || view.height() <= 0 ||
+      !ZoomStepFits(stage(), view.width(), view.height(), to)) {
+    return;
+  }
+  const ScrollTarget target = ScrollKeepingPoint(from, h_bar_->Position(), v_bar_->Position(),
+                                                 point.x() - view.left, point.y() - view.top, to);
+  map_view_.SetZoom(to, view.width(), view.height());
+  h_bar_->SetRange(0, ZoomedScrollMaximum(stage().map_width, view.width(), to));
+  v_bar_->SetRange(0, ZoomedScrollMaximum(stage().map_height, view.height(), to));
+  h_bar_->SetPosition(ClampScrollPosition(h_bar_->State(), target.horizontal));
+  v_bar_->SetPosition(ClampScrollPosition(v_bar_->State(), target.vertical));
+  for (platform::ScrollBar* bar : {h_bar_, v_bar_}) bar->SetWheelStep(WheelStepAt(to));
+  RedrawMap();
+}
+
+bool CMainDlg::ZoomWheel(QWheelEvent* event) {
+  if (!(event->modifiers() & Qt::ControlModifier)) return false;
+  const QPoint delta = event->angleDelta();
+  // Fine-grained wheels send parts of a notch; they add up to whole steps.
+  wheel_remainder_.ry() += delta.y() != 0 ? delta.y() : delta.x();
+  const int notches = wheel_remainder_.y() / kWheelNotch;
+  wheel_remainder_.ry() -= notches * kWheelNotch;
+  if (notches == 0) return true;
+  // Turning the wheel away from the user zooms in.
+  ZoomStep to = zoom();
+  for (int i = 0; i < std::abs(notches); ++i) to = notches > 0 ? to.In() : to.Out();
+  const QPoint point = event->position().toPoint();
+  RunCommand([&] { ZoomAbout(to, point); });
+  return true;
+}
+
+void CMainDlg::SetOverlay(Overlay chosen) {
+  if (chosen == overlay()) return;
+  map_view_.SetOverlay(chosen);
+  if (navigator_ != nullptr) navigator_->ShowOverlay(chosen);
+  RedrawMap();
+}
+
+void CMainDlg::UpdateNavigator() {
+  if (navigator_ == nullptr || !navigator_->isVisible() || !resources_) return;
+  OverviewPicture& overview = navigator_->overview();
+  if (!stage().loaded()) {
+    overview.Clear();
+    navigator_->SetViewRect({});
+    navigator_->RepaintPicture();
+    return;
+  }
+  const QSize area = navigator_->picture_area();
+  const ZoomStep step = LargestStepShowingWholeMap(stage(), area.width(), area.height());
+  const DisplayOptions options = display_options();
+  // The navigator shows the map as the view draws it, without the selection.
+  const BufferSize whole{int64_t{stage().map_width} * step.cell_pixels(),
+                         int64_t{stage().map_height} * step.cell_pixels()};
+  const BufferSize markers = MarkerPictureSize(whole, step);
+  const ZoomedSource source{stage(),
+                            options,
+                            Selection{},
+                            *resources_,
+                            resources_->tile_means,
+                            &document_.markers(markers.width, markers.height),
+                            step,
+                            overlay()};
+  if (overview.empty() || overview.zoom() != step ||
+      !SameOptions(navigator_->drawn_options, options) || navigator_->drawn_overlay != overlay()) {
+    overview.Draw(source);
+    navigator_->drawn_options = options;
+    navigator_->drawn_overlay = overlay();
+    navigator_->stale.clear();
+    navigator_->RepaintPicture();
+  } else if (!navigator_->stale.empty()) {
+    for (const PictureRect& rect : navigator_->stale) overview.Redraw(source, rect);
+    navigator_->stale.clear();
+    navigator_->RepaintPicture();
+  }
+  // The view's rectangle at the navigator's step.
+  const ViewRect view = view_rect();
+  const int64_t z = zoom().cell_pixels();
+  const int64_t s = step.cell_pixels();
+  const auto down = [z, s](int64_t p) { return p * s / z; };
+  const auto up = [z, s](int64_t p) { return (p * s + z - 1) / z; };
+  navigator_->SetViewRect(PictureRect{down(h_bar_->Position()), down(v_bar_->Position()),
+                                      up(int64_t{h_bar_->Position()} + view.width()),
+                                      up(int64_t{v_bar_->Position()} + view.height())});
+}
+
+void CMainDlg::NavigatorStageChanged(const ChangeSummary& summary) {
+  if (navigator_ == nullptr) return;
+  OverviewPicture& overview = navigator_->overview();
+  if (overview.empty() || summary.cause == ChangeCause::kSelected) return;
+  if (summary.whole_stage) {
+    overview.Clear();
+    return;
+  }
+  const ZoomStep step = overview.zoom();
+  const uint32_t map_height = stage().map_height;
+  for (const CellRect& cells : summary.cells) {
+    if (cells.empty()) continue;
+    navigator_->stale.push_back(ZoomedReach(
+        CellsReach(cells.left, cells.bottom, cells.right, cells.top, map_height), step));
+  }
+  for (const MarkerSpot& spot : summary.markers) {
+    navigator_->stale.push_back(ZoomedReach(MarkerReach(spot.x, spot.y, map_height), step));
+  }
+}
+
+void CMainDlg::CentreViewOn(int64_t x, int64_t y) {
+  if (navigator_ == nullptr || navigator_->overview().empty()) return;
+  const ViewRect view = view_rect();
+  const int64_t z = zoom().cell_pixels();
+  const int64_t s = navigator_->overview().zoom().cell_pixels();
+  // The middle of the navigator's pixel, at the view's step.
+  const auto at_view = [z, s](int64_t p) { return ((2 * p + 1) * z) / (2 * s); };
+  const int hpos = h_bar_->Position();
+  const int vpos = v_bar_->Position();
+  h_bar_->SetPosition(ClampScrollPosition(h_bar_->State(), at_view(x) - view.width() / 2));
+  v_bar_->SetPosition(ClampScrollPosition(v_bar_->State(), at_view(y) - view.height() / 2));
+  if (h_bar_->Position() != hpos || v_bar_->Position() != vpos) ShowScrolledView();
+}
+
+bool CMainDlg::GoTo(const QString& text) {
+  const std::optional<Selection> target = ParseGoTo(stage(), text.trimmed().toStdString());
+  if (!target) return false;
+  // The inspector's pending edits go into the cell selected until now, as with a click.
+  StoreCellEdits();
+  Select(*target);
+  if (target->selection_mode == kCellSelected) {
+    BringIntoView(int64_t{16} * target->selected_cell_x + 8,
+                  int64_t{16} * target->selected_cell_y + 8);
+    RedrawMap();
+    ShowCell();
+  } else {
+    SelectObjectOnMap(target->selected_object_kind,
+                      static_cast<std::size_t>(target->selected_object_index));
+  }
+  return true;
+}
+
+}  // namespace quillmere
