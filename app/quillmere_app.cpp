@@ -20,7 +20,11 @@ namespace {
 // addHelpOption declares --help-all beside --help.
 void DeclareOptions(QCommandLineParser& parser) {
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  parser.setApplicationDescription(QStringLiteral("Stage editor"));
+  parser.setApplicationDescription(
+      QStringLiteral("Stage editor\n\n"
+                     "In the window, Ctrl+wheel, Ctrl++ and Ctrl+- zoom the map (1 to 64 pixels a\n"
+                     "cell), Ctrl+0 goes back to 16 pixels a cell and Ctrl+9 shows the whole map;\n"
+                     "F2 shows or hides the navigator, Ctrl+G goes to a cell or an object."));
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The stage file to open."),
