@@ -55,6 +55,10 @@ void CMainDlg::Select(const Selection& sel) { document_.Select(StageSelection(se
 
 void CMainDlg::OnStageChanged(const ChangeSummary& summary) {
   if (summary.cause == ChangeCause::kSelected) return;
+  // The kept pictures of the whole map (the view's at the small steps, the navigator's) are drawn
+  // again where the stage changed.
+  map_view_.StageChanged(summary);
+  NavigatorStageChanged(summary);
   if (summary.cause == ChangeCause::kLoaded) {
     // The list shows nothing of the new stage until it is filled for it.
     object_model_->Show(kTabNone);
@@ -64,7 +68,6 @@ void CMainDlg::OnStageChanged(const ChangeSummary& summary) {
   // The view's picture no longer shows the stage: the handler that made the change draws it again,
   // or else the next scroll or paint does (moving a row is specified not to redraw the map).
   if (summary.stage_changed()) map_view_.Invalidate();
-  NavigatorStageChanged(summary);
   // The list's rows follow the records changed of the tab shown. Rows that lose the selection on
   // the way are no choice of the user's.
   const ObjectTab shown = object_model_->tab();

@@ -61,7 +61,8 @@ bool MapViewPicture::Draw(const DisplayOptions& options, const ViewPlace& place)
   }
   picture_.SetOrigin(place.hpos, place.vpos);
   // The whole view, drawn in place: every pixel of it is written.
-  DrawZoomedPart(Source(options), picture_);
+  const ZoomedSource source = Source(options);
+  Fill(source, picture_);
   current_ = true;
   return true;
 }
@@ -73,7 +74,8 @@ void MapViewPicture::DrawPart(const DisplayOptions& options, int64_t left, int64
   // picture: a part drawn alone has the pixels of the whole picture.
   Surface part(static_cast<int>(right - left), static_cast<int>(bottom - top), kBackBufferGround);
   part.SetOrigin(left, top);
-  DrawZoomedPart(Source(options), part);
+  const ZoomedSource source = Source(options);
+  Fill(source, part);
   picture_.CopyRect(part, 0, 0, part.width(), part.height(), left, top);
 }
 
@@ -120,6 +122,86 @@ std::optional<std::vector<PictureRect>> MapViewPicture::RedrawSelectionChange(
     drawn.push_back(part);
   }
   return drawn;
+}
+
+bool MapViewPicture::KeepsWholeMap() const {
+  return zoom_.index() <= 1 && OverviewPicture::CanKeep(document_.stage(), zoom_);
+}
+
+void MapViewPicture::StageChanged(const ChangeSummary& summary) {
+  if (kept_.empty()) return;
+  if (summary.whole_stage) {
+    kept_.Clear();
+    kept_stale_.clear();
+    return;
+  }
+  const uint32_t map_height = document_.stage().map_height;
+  for (const CellRect& cells : summary.cells) {
+    if (cells.empty()) continue;
+    kept_stale_.push_back(ZoomedReach(
+        CellsReach(cells.left, cells.bottom, cells.right, cells.top, map_height), kept_.zoom()));
+  }
+  for (const MarkerSpot& spot : summary.markers) {
+    kept_stale_.push_back(ZoomedReach(MarkerReach(spot.x, spot.y, map_height), kept_.zoom()));
+  }
+}
+
+namespace {
+
+bool SameOptions(const DisplayOptions& a, const DisplayOptions& b) {
+  return a.appearance == b.appearance && a.boxes == b.boxes && a.markers == b.markers &&
+         a.moving_terrain == b.moving_terrain;
+}
+
+bool SameSelection(const Selection& a, const Selection& b) {
+  if (a.selection_mode != b.selection_mode) return false;
+  if (a.selection_mode == kCellSelected) {
+    return a.selected_cell_x == b.selected_cell_x && a.selected_cell_y == b.selected_cell_y;
+  }
+  if (a.selection_mode == kObjectSelected) {
+    return a.selected_object_kind == b.selected_object_kind &&
+           a.selected_object_index == b.selected_object_index;
+  }
+  return true;
+}
+
+}  // namespace
+
+void MapViewPicture::UpdateKept(const ZoomedSource& source) {
+  if (kept_.empty() || kept_.zoom() != zoom_ || !SameOptions(kept_options_, source.options) ||
+      kept_overlay_ != source.overlay) {
+    kept_stale_.clear();
+    if (!kept_.Draw(source)) return;
+    kept_options_ = source.options;
+    kept_overlay_ = source.overlay;
+    kept_selection_ = source.selection;
+    return;
+  }
+  for (const PictureRect& rect : kept_stale_) kept_.Redraw(source, rect);
+  kept_stale_.clear();
+  // The selection's outlines where it was and where it is; the stage's own changes are drawn
+  // above, and outside both outlines the selection changes no pixel.
+  if (!SameSelection(kept_selection_, source.selection)) {
+    for (const Selection& outlined : {kept_selection_, source.selection}) {
+      if (const std::optional<PictureRect> outline =
+              ZoomedSelectionOutline(source.stage, outlined, zoom_)) {
+        kept_.Redraw(source, *outline);
+      }
+    }
+    kept_selection_ = source.selection;
+  }
+}
+
+void MapViewPicture::Fill(const ZoomedSource& source, Surface& target) {
+  if (!KeepsWholeMap()) {
+    // The kept picture is let go as soon as the view leaves the steps that keep one.
+    if (!kept_.empty()) kept_.Clear();
+    kept_stale_.clear();
+    DrawZoomedPart(source, target);
+    return;
+  }
+  UpdateKept(source);
+  kept_.DrawPart(source, target);
 }
 
 bool MapViewPicture::IsCurrent(const ViewPlace& place) const {

@@ -2,16 +2,22 @@
 // and zoom step, kept between paints and drawn again only where the view moved or the stage or the
 // selection changed. It knows the document it draws, not the widgets: the window hands it the
 // view's place and the display options, and paints what it holds.
+//
+// At 1 and 2 pixels a cell a view shows so many cells and objects of a large map that drawing them
+// for every frame would be slow: there the whole map's picture is kept (OverviewPicture, where it
+// can be kept), the view copied from it, and only what a change changed drawn again in it.
 #pragma once
 
 #include "document/cell_position.h"
 #include "document/selection.h"
+#include "editing/change_summary.h"
 #include "editing/stage_document.h"
 #include "resources/resources.h"
 #include "view/back_buffer.h"
 #include "view/map_renderer.h"
 #include "view/marker_index.h"
 #include "view/overlay.h"
+#include "view/overview.h"
 #include "view/surface.h"
 #include "view/viewport.h"
 #include "view/zoom_step.h"
@@ -84,6 +90,11 @@ class MapViewPicture {
   bool IsCurrent(const ViewPlace& place) const;
   // The stage, the options or the selection changed without a redraw.
   void Invalidate() { current_ = false; }
+  // The stage changed as the summary says: the kept picture is drawn again where it changed when
+  // next used.
+  void StageChanged(const ChangeSummary& summary);
+  // Whether the view is copied from a kept picture of the whole map at the step.
+  bool KeepsWholeMap() const;
 
   // The markers' index for the stage as it stands, for the picture at the step.
   const MarkerIndex& Markers() const;
@@ -101,6 +112,12 @@ class MapViewPicture {
   // lies at its origin.
   void DrawPart(const DisplayOptions& options, int64_t left, int64_t top, int64_t right,
                 int64_t bottom);
+  // Draws target from source: from the kept picture at the steps that keep one (brought up to date
+  // first), else afresh.
+  void Fill(const ZoomedSource& source, Surface& target);
+  // The kept picture brought up to date with source: drawn whole after a change of the step, the
+  // options or the overlay, and again where the stage and the selection changed since.
+  void UpdateKept(const ZoomedSource& source);
 
   const StageDocument& document_;
   const Resources* resources_ = nullptr;
@@ -112,6 +129,13 @@ class MapViewPicture {
   // picture_ shows the stage, options and selection as they are (a change without a redraw, such
   // as moving a row, clears it).
   bool current_ = false;
+  // The whole map kept at 1 and 2 pixels a cell, what it was drawn with, and the parts of it a
+  // change of the stage made stale.
+  OverviewPicture kept_;
+  DisplayOptions kept_options_;
+  Overlay kept_overlay_ = Overlay::kNone;
+  Selection kept_selection_;
+  std::vector<PictureRect> kept_stale_;
 };
 
 }  // namespace quillmere

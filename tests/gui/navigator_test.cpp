@@ -193,6 +193,14 @@ TEST(Navigator, ItsPictureFollowsAChangeOfTheStage) {
   OverviewPicture fresh;
   ASSERT_TRUE(fresh.Draw(source));
   EXPECT_EQ(kept.picture().pixels(), fresh.picture().pixels());
+
+  // Another stage of the same size: the navigator shows it, not the one before.
+  w.OpenStage(fixture::MakeBlankStage(300, 90));
+  const MarkerIndex blank_markers(w.w().stage(), 16 * 300 + 100, 16 * 90 + 100);
+  const ZoomedSource blank{w.w().stage(),        w.w().display_options(), Selection{}, resources,
+                           resources.tile_means, &blank_markers,          step};
+  ASSERT_TRUE(fresh.Draw(blank));
+  EXPECT_EQ(kept.picture().pixels(), fresh.picture().pixels());
 }
 
 }  // namespace

@@ -272,5 +272,38 @@ TEST(Zoom, DraggingAMarkerAtThirtyTwoPixelsMovesItByTheCellsPassed) {
   EXPECT_EQ(w.w().stage().foes->front().y, foe.y + 2 * 16);
 }
 
+class KeptSteps : public ::testing::TestWithParam<int> {};
+
+// At 1 and 2 pixels a cell the view is copied from the whole map's kept picture; after each change
+// it is still the render's crop.
+TEST_P(KeptSteps, TheViewFollowsEveryChangeAsTheRenderDraws) {
+  ZoomWindow w(ZoomStage(300, 150));
+  w.GoToStep(GetParam());
+  const int z = ZoomStep::FromIndex(GetParam()).cell_pixels();
+  const ViewRect v = w.view();
+  const auto same = [&](const char* after) {
+    EXPECT_EQ(FirstPixelDifference(w.ScreenView(), w.Crop(w.Rendered(w.w().zoom()))), "")
+        << "after " << after;
+  };
+  same("zooming");
+  w.mouse.Click(QPoint(v.left + 10 * z + z / 2, v.top + 10 * z + z / 2));
+  ASSERT_EQ(w.w().selection().selection_mode, kCellSelected);
+  same("a click");
+  SetInspectorText(w.w(), kIdCellShape, QStringLiteral("9"));
+  SetInspectorText(w.w(), kIdCellBox, QStringLiteral("0"));
+  w.mouse.Click(QPoint(v.left + 40 * z + z / 2, v.top + 30 * z + z / 2), Qt::ShiftModifier);
+  same("a fill");
+  w.Wheel(w.ViewCentre(), QPoint(0, -3 * 120));
+  same("a scroll");
+  PressKey(w.window.get(), Qt::Key_Z, Qt::ControlModifier);
+  same("an undo");
+  // Another stage of the same size in its place.
+  w.OpenStage(ZoomStage(300, 150, false));
+  w.GoToStep(GetParam());
+  same("opening another stage");
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, KeptSteps, ::testing::Values(0, 1));
+
 }  // namespace
 }  // namespace quillmere::testing
