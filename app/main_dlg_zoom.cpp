@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <memory>
 
 namespace quillmere {
 namespace {
@@ -28,12 +29,15 @@ bool SameOptions(const DisplayOptions& a, const DisplayOptions& b) {
 }  // namespace
 
 void CMainDlg::ConnectZoomEvents() {
-  const auto add_key = [this](const QList<QKeySequence>& keys, auto handler) {
+  // The zoom keys and F2 work in the navigator's window too.
+  auto shared = std::make_shared<QList<QAction*>>();
+  const auto add_key = [this, shared](const QList<QKeySequence>& keys, auto handler) {
     auto* action = new QAction(this);
     action->setShortcuts(keys);
     action->setShortcutContext(Qt::WindowShortcut);
     connect(action, &QAction::triggered, this, Command(handler));
     addAction(action);
+    shared->append(action);
   };
   const auto centre = [this] {
     const ViewRect view = view_rect();
@@ -50,7 +54,7 @@ void CMainDlg::ConnectZoomEvents() {
     const ViewRect view = view_rect();
     ZoomAbout(LargestStepShowingWholeMap(stage(), view.width(), view.height()), centre());
   });
-  const auto make_navigator = [this] {
+  const auto make_navigator = [this, shared] {
     if (navigator_ != nullptr) return;
     CNavigator::Hooks hooks;
     hooks.centre_on = [this](int64_t x, int64_t y) { RunCommand([&] { CentreViewOn(x, y); }); };
@@ -66,6 +70,7 @@ void CMainDlg::ConnectZoomEvents() {
       return ReadoutAt(stage(), at.x, at.y, zoom(), &Markers());
     };
     navigator_ = new CNavigator(this, std::move(hooks));
+    navigator_->addActions(*shared);
     navigator_->ShowOverlay(overlay());
     // Beside the main window, not over it.
     navigator_->move(frameGeometry().right() + 8, frameGeometry().top());
@@ -115,7 +120,14 @@ bool CMainDlg::ZoomWheel(QWheelEvent* event) {
   ZoomStep to = zoom();
   for (int i = 0; i < std::abs(notches); ++i) to = notches > 0 ? to.In() : to.Out();
   const QPoint point = event->position().toPoint();
-  RunCommand([&] { ZoomAbout(to, point); });
+  RunCommand([&] {
+    ZoomAbout(to, point);
+    // The readout names what now lies under the pointer.
+    if (navigator_ != nullptr && navigator_->isVisible() && stage().loaded()) {
+      const PicturePoint at = PicturePointAt(point);
+      navigator_->ShowReadout(ReadoutAt(stage(), at.x, at.y, zoom(), &Markers()));
+    }
+  });
   return true;
 }
 

@@ -74,6 +74,11 @@ TEST(Navigator, FTwoShowsAndHidesIt) {
   EXPECT_FALSE(w.navigator()->isVisible());
   PressKey(w.window.get(), Qt::Key_F2);
   EXPECT_TRUE(w.navigator()->isVisible());
+  // In the navigator's own window F2 and the zoom keys work too.
+  PressKey(w.navigator(), Qt::Key_Minus, Qt::ControlModifier);
+  EXPECT_EQ(w.w().zoom().cell_pixels(), 8);
+  PressKey(w.navigator(), Qt::Key_F2);
+  EXPECT_FALSE(w.navigator()->isVisible());
 }
 
 TEST(Navigator, ADragOnItsMapMovesBothScrollBars) {
@@ -102,6 +107,11 @@ TEST(Navigator, TheReadoutNamesTheCellUnderThePointer) {
   EXPECT_TRUE(readout.startsWith(QStringLiteral("(2,86)"))) << readout.toStdString();
   // The map point as the file stores it: x 40, y 16 * 90 - 1 - 50.
   EXPECT_TRUE(readout.contains(QStringLiteral("40,1389"))) << readout.toStdString();
+  // Zoomed out about the pointer to 8 pixels a cell (the bars at 0): pixel (40, 50) is cell (5,
+  // 83).
+  w.Wheel(QPoint(v.left + 40, v.top + 50), QPoint(0, -120), Qt::ControlModifier);
+  EXPECT_TRUE(w.navigator()->readout_text().startsWith(QStringLiteral("(5,83)")))
+      << w.navigator()->readout_text().toStdString();
   // Beyond the view nothing is named.
   w.Hover(QPoint(v.left - 20, v.top + 50));
   EXPECT_TRUE(w.navigator()->readout_text().isEmpty());
