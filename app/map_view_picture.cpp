@@ -3,6 +3,12 @@
 #include <algorithm>
 
 namespace quillmere {
+namespace {
+
+// The most parts a kept picture waits to have drawn again.
+constexpr std::size_t kMaxStaleParts = 256;
+
+}  // namespace
 
 void MapViewPicture::Recreate(int view_width, int view_height) {
   const Stage& stage = document_.stage();
@@ -129,20 +135,24 @@ bool MapViewPicture::KeepsWholeMap() const {
 }
 
 void MapViewPicture::StageChanged(const ChangeSummary& summary) {
-  if (kept_.empty()) return;
-  if (summary.whole_stage) {
-    kept_.Clear();
-    kept_stale_.clear();
-    return;
-  }
   const uint32_t map_height = document_.stage().map_height;
-  for (const CellRect& cells : summary.cells) {
-    if (cells.empty()) continue;
-    kept_stale_.push_back(ZoomedReach(
-        CellsReach(cells.left, cells.bottom, cells.right, cells.top, map_height), kept_.zoom()));
-  }
-  for (const MarkerSpot& spot : summary.markers) {
-    kept_stale_.push_back(ZoomedReach(MarkerReach(spot.x, spot.y, map_height), kept_.zoom()));
+  for (KeptMap& kept : kept_) {
+    if (kept.picture.empty()) continue;
+    // A long run of changes made at another step is cheaper drawn again whole when next needed.
+    if (summary.whole_stage || kept.stale.size() > kMaxStaleParts) {
+      kept.picture.Clear();
+      kept.stale.clear();
+      continue;
+    }
+    const ZoomStep step = kept.picture.zoom();
+    for (const CellRect& cells : summary.cells) {
+      if (cells.empty()) continue;
+      kept.stale.push_back(ZoomedReach(
+          CellsReach(cells.left, cells.bottom, cells.right, cells.top, map_height), step));
+    }
+    for (const MarkerSpot& spot : summary.markers) {
+      kept.stale.push_back(ZoomedReach(MarkerReach(spot.x, spot.y, map_height), step));
+    }
   }
 }
 
@@ -167,41 +177,39 @@ bool SameSelection(const Selection& a, const Selection& b) {
 
 }  // namespace
 
-void MapViewPicture::UpdateKept(const ZoomedSource& source) {
-  if (kept_.empty() || kept_.zoom() != zoom_ || !SameOptions(kept_options_, source.options) ||
-      kept_overlay_ != source.overlay) {
-    kept_stale_.clear();
-    if (!kept_.Draw(source)) return;
-    kept_options_ = source.options;
-    kept_overlay_ = source.overlay;
-    kept_selection_ = source.selection;
+void MapViewPicture::UpdateKept(KeptMap& kept, const ZoomedSource& source) {
+  if (kept.picture.empty() || kept.picture.zoom() != source.zoom ||
+      !SameOptions(kept.options, source.options) || kept.overlay != source.overlay) {
+    kept.stale.clear();
+    if (!kept.picture.Draw(source)) return;
+    kept.options = source.options;
+    kept.overlay = source.overlay;
+    kept.selection = source.selection;
     return;
   }
-  for (const PictureRect& rect : kept_stale_) kept_.Redraw(source, rect);
-  kept_stale_.clear();
+  for (const PictureRect& rect : kept.stale) kept.picture.Redraw(source, rect);
+  kept.stale.clear();
   // The selection's outlines where it was and where it is; the stage's own changes are drawn
   // above, and outside both outlines the selection changes no pixel.
-  if (!SameSelection(kept_selection_, source.selection)) {
-    for (const Selection& outlined : {kept_selection_, source.selection}) {
+  if (!SameSelection(kept.selection, source.selection)) {
+    for (const Selection& outlined : {kept.selection, source.selection}) {
       if (const std::optional<PictureRect> outline =
-              ZoomedSelectionOutline(source.stage, outlined, zoom_)) {
-        kept_.Redraw(source, *outline);
+              ZoomedSelectionOutline(source.stage, outlined, source.zoom)) {
+        kept.picture.Redraw(source, *outline);
       }
     }
-    kept_selection_ = source.selection;
+    kept.selection = source.selection;
   }
 }
 
 void MapViewPicture::Fill(const ZoomedSource& source, Surface& target) {
   if (!KeepsWholeMap()) {
-    // The kept picture is let go as soon as the view leaves the steps that keep one.
-    if (!kept_.empty()) kept_.Clear();
-    kept_stale_.clear();
     DrawZoomedPart(source, target);
     return;
   }
-  UpdateKept(source);
-  kept_.DrawPart(source, target);
+  KeptMap& kept = kept_[static_cast<std::size_t>(zoom_.index())];
+  UpdateKept(kept, source);
+  kept.picture.DrawPart(source, target);
 }
 
 bool MapViewPicture::IsCurrent(const ViewPlace& place) const {

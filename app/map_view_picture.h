@@ -5,7 +5,8 @@
 //
 // At 1 and 2 pixels a cell a view shows so many cells and objects of a large map that drawing them
 // for every frame would be slow: there the whole map's picture is kept (OverviewPicture, where it
-// can be kept), the view copied from it, and only what a change changed drawn again in it.
+// can be kept), the view copied from it, and only what a change changed drawn again in it. Both
+// steps keep theirs while the view is at another step, so zooming back costs a copy.
 #pragma once
 
 #include "document/cell_position.h"
@@ -23,6 +24,7 @@
 #include "view/zoom_step.h"
 #include "view/zoomed_renderer.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -112,12 +114,21 @@ class MapViewPicture {
   // lies at its origin.
   void DrawPart(const DisplayOptions& options, int64_t left, int64_t top, int64_t right,
                 int64_t bottom);
+  // The whole map kept at one step, what it was drawn with, and the parts of it that changes of
+  // the stage made stale since.
+  struct KeptMap {
+    OverviewPicture picture;
+    DisplayOptions options;
+    Overlay overlay = Overlay::kNone;
+    Selection selection;
+    std::vector<PictureRect> stale;
+  };
   // Draws target from source: from the kept picture at the steps that keep one (brought up to date
   // first), else afresh.
   void Fill(const ZoomedSource& source, Surface& target);
-  // The kept picture brought up to date with source: drawn whole after a change of the step, the
-  // options or the overlay, and again where the stage and the selection changed since.
-  void UpdateKept(const ZoomedSource& source);
+  // A kept picture brought up to date with source: drawn whole when it is empty or was drawn with
+  // other options or another overlay, else again where the stage and the selection changed since.
+  static void UpdateKept(KeptMap& kept, const ZoomedSource& source);
 
   const StageDocument& document_;
   const Resources* resources_ = nullptr;
@@ -129,13 +140,8 @@ class MapViewPicture {
   // picture_ shows the stage, options and selection as they are (a change without a redraw, such
   // as moving a row, clears it).
   bool current_ = false;
-  // The whole map kept at 1 and 2 pixels a cell, what it was drawn with, and the parts of it a
-  // change of the stage made stale.
-  OverviewPicture kept_;
-  DisplayOptions kept_options_;
-  Overlay kept_overlay_ = Overlay::kNone;
-  Selection kept_selection_;
-  std::vector<PictureRect> kept_stale_;
+  // The whole map kept at 1 and 2 pixels a cell.
+  std::array<KeptMap, 2> kept_;
 };
 
 }  // namespace quillmere

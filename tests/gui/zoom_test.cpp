@@ -305,5 +305,29 @@ TEST_P(KeptSteps, TheViewFollowsEveryChangeAsTheRenderDraws) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, KeptSteps, ::testing::Values(0, 1));
 
+TEST(Zoom, EachKeptStepFollowsTheChangesMadeAtTheOther) {
+  ZoomWindow w(ZoomStage(300, 150));
+  const ViewRect v = w.view();
+  const auto same = [&](const char* after) {
+    EXPECT_EQ(FirstPixelDifference(w.ScreenView(), w.Crop(w.Rendered(w.w().zoom()))), "")
+        << "after " << after;
+  };
+  w.GoToStep(0);
+  w.mouse.Click(QPoint(v.left + 20, v.top + 20));
+  ASSERT_EQ(w.w().selection().selection_mode, kCellSelected);
+  w.GoToStep(1);
+  same("going to 2 pixels a cell");
+  SetInspectorText(w.w(), kIdCellShape, QStringLiteral("9"));
+  w.mouse.Click(QPoint(v.left + 90, v.top + 70), Qt::ShiftModifier);
+  same("a fill at 2 pixels a cell");
+  PressKey(w.window.get(), Qt::Key_Minus, Qt::ControlModifier);
+  same("going back to 1 pixel a cell");
+  w.mouse.Click(QPoint(v.left + 200, v.top + 100));
+  PressKey(w.window.get(), Qt::Key_Z, Qt::ControlModifier);
+  same("a click and an undo at 1 pixel a cell");
+  PressKey(w.window.get(), Qt::Key_Plus, Qt::ControlModifier);
+  same("going back to 2 pixels a cell");
+}
+
 }  // namespace
 }  // namespace quillmere::testing
