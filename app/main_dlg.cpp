@@ -288,6 +288,7 @@ void CMainDlg::ResetScrollBars() {
   v_bar_->SetRange(0, ZoomedScrollMaximum(stage().map_height, view_height, zoom()));
   h_bar_->SetPosition(0);
   v_bar_->SetPosition(0);
+  for (platform::ScrollBar* bar : {h_bar_, v_bar_}) bar->SetWheelStep(WheelStepPixels(zoom()));
 }
 
 void CMainDlg::ShowLog(const std::vector<std::string>& lines) {

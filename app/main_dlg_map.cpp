@@ -32,14 +32,13 @@ QString FieldText(const QWidget* field) {
 
 // One notch of a mouse wheel (Qt's eighths of a degree) scrolls the view by one cell.
 constexpr int kWheelNotch = 120;
-constexpr int kPixelsPerWheelNotch = 16;
 
 }  // namespace
 
 void CMainDlg::ConnectMapEvents() {
   for (platform::ScrollBar* bar : {h_bar_, v_bar_}) {
     // A wheel notch over a bar moves the view as far as one over the view itself.
-    bar->SetWheelStep(kPixelsPerWheelNotch);
+    bar->SetWheelStep(WheelStepPixels(zoom()));
     connect(bar, &platform::ScrollBar::scrollRequest, this,
             [this, bar](int request, int thumb_position) {
               RunCommand([&] { OnMapScroll(request, thumb_position, bar); });
@@ -76,8 +75,7 @@ void CMainDlg::wheelEvent(QWheelEvent* event) {
 
   // Turning the wheel away from the user (a positive delta) moves the view up or to the left.
   bool moved = false;
-  // A notch is a cell at 16 pixels a cell and above, and 16 pixels of the view below.
-  const int64_t pixels = std::max(kPixelsPerWheelNotch, zoom().cell_pixels());
+  const int64_t pixels = WheelStepPixels(zoom());
   const auto step = [&moved, pixels](platform::ScrollBar* bar, int bar_notches) {
     if (bar_notches == 0) return;
     const int before = bar->Position();

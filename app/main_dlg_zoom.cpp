@@ -18,9 +18,6 @@ namespace quillmere {
 namespace {
 
 constexpr int kWheelNotch = 120;
-// The wheel over a bar scrolls a cell at 16 pixels a cell and above, 16 pixels below.
-int WheelStepAt(ZoomStep zoom) { return std::max(16, zoom.cell_pixels()); }
-
 bool SameOptions(const DisplayOptions& a, const DisplayOptions& b) {
   return a.appearance == b.appearance && a.boxes == b.boxes && a.markers == b.markers &&
          a.moving_terrain == b.moving_terrain;
@@ -104,7 +101,7 @@ void CMainDlg::ZoomAbout(ZoomStep to, QPoint point) {
   v_bar_->SetRange(0, ZoomedScrollMaximum(stage().map_height, view.height(), to));
   h_bar_->SetPosition(ClampScrollPosition(h_bar_->State(), target.horizontal));
   v_bar_->SetPosition(ClampScrollPosition(v_bar_->State(), target.vertical));
-  for (platform::ScrollBar* bar : {h_bar_, v_bar_}) bar->SetWheelStep(WheelStepAt(to));
+  for (platform::ScrollBar* bar : {h_bar_, v_bar_}) bar->SetWheelStep(WheelStepPixels(to));
   RedrawMap();
 }
 

@@ -40,6 +40,12 @@ struct ViewPlace {
   int vpos = 0;
 };
 
+// The view's pixels a wheel notch scrolls at a step: a cell at 16 pixels a cell and above, 16
+// pixels below (a cell of 1 pixel a notch would crawl).
+constexpr int WheelStepPixels(ZoomStep zoom) {
+  return zoom.cell_pixels() > 16 ? zoom.cell_pixels() : 16;
+}
+
 class MapViewPicture {
  public:
   // The document must outlive the picture.

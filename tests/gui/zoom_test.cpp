@@ -272,6 +272,28 @@ TEST(Zoom, DraggingAMarkerAtThirtyTwoPixelsMovesItByTheCellsPassed) {
   EXPECT_EQ(w.w().stage().foes->front().y, foe.y + 2 * 16);
 }
 
+TEST(Zoom, AClickOnADotAtFourPixelsSelectsItsObject) {
+  ZoomWindow w(ZoomStage(48, 30));
+  w.GoToStep(2);
+  // The boss at (384, 240): its dot's middle pixel at 4 pixels a cell is (96, 60).
+  const ViewRect v = w.view();
+  const QPoint dot(v.left + 96 - w.h_bar()->Position() + 1, v.top + 60 - w.v_bar()->Position());
+  w.mouse.Click(dot);
+  EXPECT_EQ(w.w().selection().selection_mode, kObjectSelected);
+  EXPECT_EQ(w.w().selection().selected_object_kind, kTabBoss);
+  EXPECT_EQ(w.object_tabs()->currentIndex(), kTabBoss);
+}
+
+TEST(Zoom, AWheelNotchScrollsACellAtThirtyTwoAndSixteenPixelsBelowSixteen) {
+  ZoomWindow w(ZoomStage(600, 300));
+  for (const auto& [index, pixels] : {std::pair{6, 64}, std::pair{5, 32}, std::pair{1, 16}}) {
+    w.GoToStep(index);
+    const int before = w.v_bar()->Position();
+    w.Wheel(w.ViewCentre(), QPoint(0, -120));
+    EXPECT_EQ(w.v_bar()->Position() - before, pixels) << "at step " << index;
+  }
+}
+
 class KeptSteps : public ::testing::TestWithParam<int> {};
 
 // At 1 and 2 pixels a cell the view is copied from the whole map's kept picture; after each change
