@@ -293,8 +293,6 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   bool ZoomWheel(QWheelEvent* event);
   // The navigator follows the view's place, step and stage.
   void UpdateNavigator();
-  // The navigator's picture follows a change of the stage.
-  void NavigatorStageChanged(const ChangeSummary& summary);
   // Moves the view so that the navigator's point (a pixel of the zoomed picture) is its centre.
   void CentreViewOn(int64_t px, int64_t py);
   // The navigator's go-to field: selects and shows a cell ("30,17") or an object ("foe 5"). False

@@ -1,6 +1,7 @@
 // The main window's editing comforts: keyboard shortcuts and files dropped on the window.
 #include "app/control_ids.h"
 #include "app/main_dlg.h"
+#include "app/navigator.h"
 #include "objects/object_table.h"
 #include "objects/qt/object_list_model.h"
 #include "platform/dialog_builder.h"
@@ -58,7 +59,7 @@ void CMainDlg::OnStageChanged(const ChangeSummary& summary) {
   // The kept pictures of the whole map (the view's at the small steps, the navigator's) are drawn
   // again where the stage changed.
   map_view_.StageChanged(summary);
-  NavigatorStageChanged(summary);
+  if (navigator_ != nullptr) navigator_->StageChanged(summary, stage().map_height);
   if (summary.cause == ChangeCause::kLoaded) {
     // The list shows nothing of the new stage until it is filled for it.
     object_model_->Show(kTabNone);

@@ -18,11 +18,6 @@ namespace quillmere {
 namespace {
 
 constexpr int kWheelNotch = 120;
-bool SameOptions(const DisplayOptions& a, const DisplayOptions& b) {
-  return a.appearance == b.appearance && a.boxes == b.boxes && a.markers == b.markers &&
-         a.moving_terrain == b.moving_terrain;
-}
-
 }  // namespace
 
 void CMainDlg::ConnectZoomEvents() {
@@ -136,70 +131,8 @@ void CMainDlg::SetOverlay(Overlay chosen) {
 }
 
 void CMainDlg::UpdateNavigator() {
-  if (navigator_ == nullptr || !navigator_->isVisible() || !resources_) return;
-  OverviewPicture& overview = navigator_->overview();
-  if (!stage().loaded()) {
-    overview.Clear();
-    navigator_->SetViewRect({});
-    navigator_->RepaintPicture();
-    return;
-  }
-  const QSize area = navigator_->picture_area();
-  const ZoomStep step = LargestStepShowingWholeMap(stage(), area.width(), area.height());
-  const DisplayOptions options = display_options();
-  // The navigator shows the map as the view draws it, without the selection.
-  const BufferSize whole{int64_t{stage().map_width} * step.cell_pixels(),
-                         int64_t{stage().map_height} * step.cell_pixels()};
-  const BufferSize markers = MarkerPictureSize(whole, step);
-  const ZoomedSource source{stage(),
-                            options,
-                            Selection{},
-                            *resources_,
-                            resources_->tile_means,
-                            &document_.markers(markers.width, markers.height),
-                            step,
-                            overlay()};
-  if (overview.empty() || overview.zoom() != step ||
-      !SameOptions(navigator_->drawn_options, options) || navigator_->drawn_overlay != overlay()) {
-    overview.Draw(source);
-    navigator_->drawn_options = options;
-    navigator_->drawn_overlay = overlay();
-    navigator_->stale.clear();
-    navigator_->RepaintPicture();
-  } else if (!navigator_->stale.empty()) {
-    for (const PictureRect& rect : navigator_->stale) overview.Redraw(source, rect);
-    navigator_->stale.clear();
-    navigator_->RepaintPicture();
-  }
-  // The view's rectangle at the navigator's step.
-  const ViewRect view = view_rect();
-  const int64_t z = zoom().cell_pixels();
-  const int64_t s = step.cell_pixels();
-  const auto down = [z, s](int64_t p) { return p * s / z; };
-  const auto up = [z, s](int64_t p) { return (p * s + z - 1) / z; };
-  navigator_->SetViewRect(PictureRect{down(h_bar_->Position()), down(v_bar_->Position()),
-                                      up(int64_t{h_bar_->Position()} + view.width()),
-                                      up(int64_t{v_bar_->Position()} + view.height())});
-}
-
-void CMainDlg::NavigatorStageChanged(const ChangeSummary& summary) {
-  if (navigator_ == nullptr) return;
-  OverviewPicture& overview = navigator_->overview();
-  if (overview.empty() || summary.cause == ChangeCause::kSelected) return;
-  if (summary.whole_stage) {
-    overview.Clear();
-    return;
-  }
-  const ZoomStep step = overview.zoom();
-  const uint32_t map_height = stage().map_height;
-  for (const CellRect& cells : summary.cells) {
-    if (cells.empty()) continue;
-    navigator_->stale.push_back(ZoomedReach(
-        CellsReach(cells.left, cells.bottom, cells.right, cells.top, map_height), step));
-  }
-  for (const MarkerSpot& spot : summary.markers) {
-    navigator_->stale.push_back(ZoomedReach(MarkerReach(spot.x, spot.y, map_height), step));
-  }
+  if (navigator_ == nullptr || !resources_) return;
+  navigator_->Follow(document_, *resources_, display_options(), overlay(), zoom(), view_place());
 }
 
 void CMainDlg::CentreViewOn(int64_t x, int64_t y) {

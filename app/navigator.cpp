@@ -1,6 +1,7 @@
 #include "app/navigator.h"
 
 #include "platform/dialog_builder.h"
+#include "view/zoomed_renderer.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -162,6 +163,71 @@ CNavigator::CNavigator(QWidget* main_window, Hooks hooks)
 CNavigator::~CNavigator() = default;
 
 QSize CNavigator::picture_area() const { return QSize(kPictureWidth, kPictureHeight); }
+
+void CNavigator::Follow(const StageDocument& document, const Resources& resources,
+                        const DisplayOptions& options, Overlay overlay, ZoomStep view_zoom,
+                        const ViewPlace& place) {
+  if (!isVisible()) return;
+  const Stage& stage = document.stage();
+  if (!stage.loaded()) {
+    overview_.Clear();
+    SetViewRect({});
+    RepaintPicture();
+    return;
+  }
+  const ZoomStep step = LargestStepShowingWholeMap(stage, kPictureWidth, kPictureHeight);
+  const BufferSize whole{int64_t{stage.map_width} * step.cell_pixels(),
+                         int64_t{stage.map_height} * step.cell_pixels()};
+  const BufferSize markers = MarkerPictureSize(whole, step);
+  const ZoomedSource source{stage,
+                            options,
+                            Selection{},
+                            resources,
+                            resources.tile_means,
+                            &document.markers(markers.width, markers.height),
+                            step,
+                            overlay};
+  const bool same_options = drawn_options_.appearance == options.appearance &&
+                            drawn_options_.boxes == options.boxes &&
+                            drawn_options_.markers == options.markers &&
+                            drawn_options_.moving_terrain == options.moving_terrain;
+  if (overview_.empty() || overview_.zoom() != step || !same_options || drawn_overlay_ != overlay) {
+    overview_.Draw(source);
+    drawn_options_ = options;
+    drawn_overlay_ = overlay;
+    stale_.clear();
+    RepaintPicture();
+  } else if (!stale_.empty()) {
+    for (const PictureRect& rect : stale_) overview_.Redraw(source, rect);
+    stale_.clear();
+    RepaintPicture();
+  }
+  // The view's rectangle at the navigator's step.
+  const int64_t z = view_zoom.cell_pixels();
+  const int64_t s = step.cell_pixels();
+  const auto down = [z, s](int64_t p) { return p * s / z; };
+  const auto up = [z, s](int64_t p) { return (p * s + z - 1) / z; };
+  SetViewRect(PictureRect{down(place.hpos), down(place.vpos), up(int64_t{place.hpos} + place.width),
+                          up(int64_t{place.vpos} + place.height)});
+}
+
+void CNavigator::StageChanged(const ChangeSummary& summary, uint32_t map_height) {
+  if (overview_.empty()) return;
+  if (summary.whole_stage) {
+    overview_.Clear();
+    stale_.clear();
+    return;
+  }
+  const ZoomStep step = overview_.zoom();
+  for (const CellRect& cells : summary.cells) {
+    if (cells.empty()) continue;
+    stale_.push_back(ZoomedReach(
+        CellsReach(cells.left, cells.bottom, cells.right, cells.top, map_height), step));
+  }
+  for (const MarkerSpot& spot : summary.markers) {
+    stale_.push_back(ZoomedReach(MarkerReach(spot.x, spot.y, map_height), step));
+  }
+}
 
 QWidget* CNavigator::map() const { return map_; }
 

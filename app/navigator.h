@@ -4,6 +4,10 @@
 // the choice of the overlay the view colours the cells by, with its legend.
 #pragma once
 
+#include "app/map_view_picture.h"
+#include "editing/change_summary.h"
+#include "editing/stage_document.h"
+#include "resources/resources.h"
 #include "view/map_renderer.h"
 #include "view/overlay.h"
 #include "view/overview.h"
@@ -45,8 +49,17 @@ class CNavigator : public QWidget {
   CNavigator(QWidget* main_window, Hooks hooks);
   ~CNavigator() override;
 
-  // The kept picture of the whole map and its step; the main window draws and updates it.
-  OverviewPicture& overview() { return overview_; }
+  // The kept picture of the whole map (without the selection) at the largest step that fits
+  // picture_area().
+  const OverviewPicture& overview() const { return overview_; }
+  // While shown: the picture follows the document's stage (drawn whole when the stage, the step,
+  // the options or the overlay is new, else again where changes made it stale), and the view's
+  // rectangle the view's place at its step.
+  void Follow(const StageDocument& document, const Resources& resources,
+              const DisplayOptions& options, Overlay overlay, ZoomStep view_zoom,
+              const ViewPlace& place);
+  // The parts of the picture a change of the stage made stale; another stage forgets it.
+  void StageChanged(const ChangeSummary& summary, uint32_t map_height);
   // The size the picture is drawn for: the largest step at which the map fits it is chosen.
   QSize picture_area() const;
   // The view's rectangle in the picture's pixels; nothing shown when empty.
@@ -59,13 +72,6 @@ class CNavigator : public QWidget {
   void ShowOverlay(Overlay overlay);
   // The go-to field, focused with its text selected.
   void FocusGoTo();
-
-  // What the kept picture was drawn with; the main window draws it again when they change.
-  DisplayOptions drawn_options;
-  Overlay drawn_overlay = Overlay::kNone;
-  // Parts of the kept picture that a change of the stage made stale, drawn again at the next
-  // update while the navigator is shown.
-  std::vector<PictureRect> stale;
 
   // For tests: the parts of the window.
   QWidget* map() const;
@@ -83,6 +89,10 @@ class CNavigator : public QWidget {
  private:
   Hooks hooks_;
   OverviewPicture overview_;
+  // What the picture was drawn with, and the parts of it that changes of the stage made stale.
+  DisplayOptions drawn_options_;
+  Overlay drawn_overlay_ = Overlay::kNone;
+  std::vector<PictureRect> stale_;
   NavigatorMap* map_ = nullptr;
   QLabel* readout_ = nullptr;
   QLineEdit* go_to_ = nullptr;
