@@ -30,16 +30,20 @@ constexpr int64_t CellOfPoint(int64_t point) {
 // The picture's row (counted from its top) that shows row `row` of a stage map_height rows high,
 // and the stage's row a picture row shows: the same flip both ways.
 constexpr int64_t FlipRow(int64_t map_height, int64_t row) { return map_height - 1 - row; }
+// The line below row `line` of the stage (line 0 its bottom edge, line map_height its top edge) as
+// the picture's line, counted in rows from its top edge: the row range [a, b) of the stage is the
+// picture's [FlipRowLine(b), FlipRowLine(a)).
+constexpr int64_t FlipRowLine(int64_t map_height, int64_t line) { return map_height - line; }
 
-// The same flip for the rows of pixels of the 16-pixel picture: the picture's pixel row that shows
-// the stage's pixel row y (counted up from the bottom), and back.
+// The same two flips in the pixels of the 16-pixel picture. FlipPixelRow: the picture's pixel row
+// that shows the stage's pixel row y (counted up from the bottom), and back. FlipPixelLine: a stage
+// y taken as the line below pixel row y (an object's y; the bottom edge of row r at y = 16 r) as
+// the picture's y of that line, counted from its top edge, and back.
 constexpr int64_t FlipPixelRow(int64_t map_height, int64_t y) {
   return map_height * kCellPixels - 1 - y;
 }
-
-// A stage y taken as the line below pixel row y (an object's y, or the bottom edge of a row of
-// cells at y = 16 row) as the picture's y of that line, counted from the picture's top edge:
-// 16 map_height - y; and back.
-constexpr int64_t FlipLineY(int64_t map_height, int64_t y) { return map_height * kCellPixels - y; }
+constexpr int64_t FlipPixelLine(int64_t map_height, int64_t y) {
+  return map_height * kCellPixels - y;
+}
 
 }  // namespace quillmere

@@ -87,8 +87,8 @@ DefaultPosition DefaultAddPosition(uint32_t map_height, int hpos, int vpos, int 
   // instead of overflowing. y is one cell below the view's middle line.
   DefaultPosition position;
   position.x = static_cast<uint32_t>(hpos) + static_cast<uint32_t>(view_width / 2);
-  position.y =
-      static_cast<uint32_t>(FlipLineY(map_height, int64_t{vpos} + view_height / 2) - kCellPixels);
+  position.y = static_cast<uint32_t>(FlipPixelLine(map_height, int64_t{vpos} + view_height / 2) -
+                                     kCellPixels);
   return position;
 }
 

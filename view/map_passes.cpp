@@ -248,9 +248,9 @@ void DrawMovingBlocks(const Stage& stage, MapPainter& painter) {
     if (!stage.bank_data[b]) continue;
     const BankHeader& bank = stage.banks[b];
     const int64_t left = int64_t{bank.x} * kCell;
-    const int64_t top = (h - bank.y - bank.height) * kCell;
+    const int64_t top = FlipRowLine(h, int64_t{bank.y} + bank.height) * kCell;
     const int64_t right = (int64_t{bank.x} + bank.width) * kCell;
-    const int64_t bottom = (h - bank.y) * kCell;
+    const int64_t bottom = FlipRowLine(h, bank.y) * kCell;
     painter.target().OutlineRect2(left, top, right, bottom, kMovingBlockPen);
     painter.Regrid(left, top, right, top + 2);
     painter.Regrid(left, bottom - 2, right, bottom);
@@ -340,7 +340,7 @@ void DrawMarkers(const Stage& stage, const MarkerIndex* index, Surface& target) 
   const int64_t right = left + target.width(), bottom = top + target.height();
   auto draw = [&](ObjectTab tab, uint32_t px, uint32_t py) {
     const int64_t x = px;
-    const int64_t y = FlipLineY(stage.map_height, py);
+    const int64_t y = FlipPixelLine(stage.map_height, py);
     if (x + 4 <= left || x - 4 >= right || y + 4 <= top || y - 4 >= bottom) return;
     StampMarker(target, x, y, FactsOf(tab).marker_colour);
   };
@@ -396,7 +396,7 @@ std::optional<PictureRect> SelectedObjectOutline(const Stage& stage, const Selec
                        static_cast<std::size_t>(selection.selected_object_index));
   if (!p) return std::nullopt;
   const int64_t x = p->x;
-  const int64_t y = FlipLineY(stage.map_height, p->y);
+  const int64_t y = FlipPixelLine(stage.map_height, p->y);
   return PictureRect{x - 7, y - 7, x + 7, y + 7};
 }
 

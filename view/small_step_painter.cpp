@@ -224,7 +224,10 @@ class SmallPainter {
       if (!data || stage_.banks[b].count == 0) continue;
       const int64_t bank_x = stage_.banks[b].x;
       const int64_t bank_y = stage_.banks[b].y;
-      if (Misses(bank_x, h - bank_y - kEntrySpan, bank_x + kEntrySpan, h - bank_y)) continue;
+      if (Misses(bank_x, FlipRowLine(h, bank_y + kEntrySpan), bank_x + kEntrySpan,
+                 FlipRowLine(h, bank_y))) {
+        continue;
+      }
       for (const BankEntry& entry : *data) {
         FillCell(bank_x + entry[0], FlipRow(h, bank_y + entry[1]),
                  source_.means.MovingCell(entry[2]));
@@ -238,9 +241,9 @@ class SmallPainter {
       if (!stage_.bank_data[b]) continue;
       const BankHeader& bank = stage_.banks[b];
       const int64_t left = int64_t{bank.x} * z_;
-      const int64_t top = (h - bank.y - bank.height) * z_;
+      const int64_t top = FlipRowLine(h, int64_t{bank.y} + bank.height) * z_;
       const int64_t right = (int64_t{bank.x} + bank.width) * z_;
-      const int64_t bottom = (h - bank.y) * z_;
+      const int64_t bottom = FlipRowLine(h, bank.y) * z_;
       if (left >= right || top >= bottom) continue;
       // A 1-pixel line inside the rectangle.
       Fill(left, top, right, top + 1, kMovingBlockPen);

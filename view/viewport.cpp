@@ -116,7 +116,7 @@ Selection PickAtMapPoint(const Stage& stage, int64_t x, int64_t y, const MarkerI
   // square of 11 pixels around it, which holds every point within 5 pixels.
   std::vector<MarkerKey> near;
   if (markers != nullptr) {
-    const int64_t picture_y = FlipLineY(stage.map_height, py);
+    const int64_t picture_y = FlipPixelLine(stage.map_height, py);
     markers->Find(px - 5, picture_y - 5, px + 6, picture_y + 6, near);
   }
   for (const ObjectTab kind : kPickOrder) {
@@ -167,7 +167,7 @@ ScrollTarget CentreOnPoint(uint32_t x, uint32_t y, uint32_t map_height, int view
                            int view_height) {
   ScrollTarget target;
   target.horizontal = int64_t{x} - view_width / 2;
-  target.vertical = FlipLineY(map_height, y) - view_height / 2;
+  target.vertical = FlipPixelLine(map_height, y) - view_height / 2;
   return target;
 }
 

@@ -77,7 +77,7 @@ std::optional<CellPosition> ZoomedCellAt(int64_t px, int64_t py, uint32_t map_wi
 
 PicturePoint ZoomedObjectPoint(uint32_t x, uint32_t y, uint32_t map_height, ZoomStep zoom) {
   return PicturePoint{ZoomedPixelOf(int64_t{x}, zoom),
-                      ZoomedPixelOf(FlipLineY(map_height, y), zoom)};
+                      ZoomedPixelOf(FlipPixelLine(map_height, y), zoom)};
 }
 
 PictureRect ZoomedReach(const PictureRect& sixteen, ZoomStep zoom) {
@@ -108,15 +108,15 @@ PictureRect CellsReach(uint32_t left, uint32_t bottom, uint32_t right, uint32_t 
   // The largest sprite is 4 cells a side, drawn from its bottom-left cell (up to 3 cells to the
   // right and above it) or, dropped, reaching 1 cell below; a number's text is less than 2 cells
   // wide, and a flag dot spills 1 pixel to the right.
-  const int64_t h = map_height;
-  return PictureRect{int64_t{left} * kCell, (h - int64_t{top} - 3) * kCell,
-                     (int64_t{right} + 3) * kCell, (h - int64_t{bottom} + 1) * kCell};
+  return PictureRect{int64_t{left} * kCell, FlipRowLine(map_height, int64_t{top} + 3) * kCell,
+                     (int64_t{right} + 3) * kCell,
+                     FlipRowLine(map_height, int64_t{bottom} - 1) * kCell};
 }
 
 PictureRect MarkerReach(uint32_t x, uint32_t y, uint32_t map_height) {
   // The selected object's outline, 7 pixels either way, holds the marker's 4.
   const int64_t px = x;
-  const int64_t py = FlipLineY(map_height, y);
+  const int64_t py = FlipPixelLine(map_height, y);
   return PictureRect{px - 7, py - 7, px + 7, py + 7};
 }
 

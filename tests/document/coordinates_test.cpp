@@ -46,17 +46,21 @@ TEST(RowFlip, RowZeroIsTheBottomRowOfTheStage) {
   EXPECT_EQ(FlipRow(10, FlipRow(10, 3)), 3);
   // A row above the stage lies above the picture.
   EXPECT_EQ(FlipRow(10, 12), -3);
+  // The rows [2, 5) of the stage are the picture's rows [5, 8).
+  EXPECT_EQ(FlipRowLine(10, 5), 5);
+  EXPECT_EQ(FlipRowLine(10, 2), 8);
+  EXPECT_EQ(FlipRowLine(10, 0), 10);
   // In pixels: the stage's bottom pixel row is the picture's row 159, the top one row 0.
   EXPECT_EQ(FlipPixelRow(10, 0), 159);
   EXPECT_EQ(FlipPixelRow(10, 159), 0);
   EXPECT_EQ(FlipPixelRow(10, 40), 119);
   // Lines: y = 0, the stage's bottom edge, is the picture's bottom edge at 160; the line under
   // pixel row 40 lies under the picture's pixel row 119.
-  EXPECT_EQ(FlipLineY(10, 0), 160);
-  EXPECT_EQ(FlipLineY(10, 160), 0);
-  EXPECT_EQ(FlipLineY(10, 40), 120);
+  EXPECT_EQ(FlipPixelLine(10, 0), 160);
+  EXPECT_EQ(FlipPixelLine(10, 160), 0);
+  EXPECT_EQ(FlipPixelLine(10, 40), 120);
   // A height of 2^32 - 1 rows stays exact.
-  EXPECT_EQ(FlipLineY(UINT32_MAX, 0), int64_t{UINT32_MAX} * 16);
+  EXPECT_EQ(FlipPixelLine(UINT32_MAX, 0), int64_t{UINT32_MAX} * 16);
 }
 
 }  // namespace
