@@ -2,6 +2,7 @@
 #include "app/control_ids.h"
 #include "app/main_dlg.h"
 #include "app/navigator.h"
+#include "document/coordinates.h"
 #include "objects/object_table.h"
 #include "objects/qt/object_list_model.h"
 #include "platform/dialog_builder.h"
@@ -152,7 +153,7 @@ void CMainDlg::BringIntoView(int64_t x, int64_t y) {
   // The view pixel that shows the map point at the zoom step (at 16 pixels the point itself).
   const int64_t px = ZoomedPixelOf(x, zoom()) - h_bar_->Position();
   const int64_t py =
-      ZoomedPixelOf(int64_t{16} * stage().map_height - y, zoom()) - v_bar_->Position();
+      ZoomedPixelOf(FlipPixelLine(stage().map_height, y), zoom()) - v_bar_->Position();
   if (px >= 0 && px < view.width() && py >= 0 && py < view.height()) return;
   if (x < 0 || y < 0 || x > UINT32_MAX || y > UINT32_MAX) return;
   const ScrollTarget target =

@@ -2,6 +2,7 @@
 // tool window (F2, Ctrl+G for its go-to field) and the overlays the view colours the cells by.
 #include "app/main_dlg.h"
 #include "app/navigator.h"
+#include "document/coordinates.h"
 #include "view/go_to.h"
 #include "view/readout.h"
 #include "view/zoom_step.h"
@@ -156,8 +157,9 @@ bool CMainDlg::GoTo(const QString& text) {
   StoreCellEdits();
   Select(*target);
   if (target->selection_mode == kCellSelected) {
-    BringIntoView(int64_t{16} * target->selected_cell_x + 8,
-                  int64_t{16} * target->selected_cell_y + 8);
+    // The middle of the cell.
+    BringIntoView(PositionOfCell(target->selected_cell_x, 8),
+                  PositionOfCell(target->selected_cell_y, 8));
     RedrawMap();
     ShowCell();
   } else {
