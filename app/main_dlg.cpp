@@ -130,6 +130,7 @@ void CMainDlg::ConnectEvents() {
   connect(button(kIdTest), &QPushButton::clicked, this, Command([this] { OnTest(); }));
   ConnectMapEvents();
   ConnectObjectEvents();
+  ConnectSelectionEvents();
   ConnectEditingEvents();
 }
 
@@ -306,9 +307,11 @@ void CMainDlg::paintEvent(QPaintEvent* event) {
   // The view's picture is drawn again only when it no longer shows the current state or place.
   if (ViewPictureIsCurrent()) {
     CopyViewTo(painter);
+    PaintSelectionOutlines(painter);
     return;
   }
   RunCommand([&] { RenderMap(&painter); });
+  PaintSelectionOutlines(painter);
   // The view's picture is drawn again whole; where this paint showed only a part of the view, the
   // rest of the screen would keep the picture before it.
   if (view_current_ && !event->region().contains(whole_view)) update(whole_view);
@@ -610,9 +613,10 @@ void CMainDlg::mousePressEvent(QMouseEvent* event) {
     // Shift with a cell selected paints; otherwise the press is the click it always was, and a
     // press that picked an object may go on to drag it.
     RunCommand([&] {
-      if (!BeginPaint(event->modifiers(), point)) {
+      if (!BeginPaint(event->modifiers(), point) && !ToggleObjectAt(event->modifiers(), point)) {
         OnMapClick(event->modifiers(), point);
         BeginObjectDrag(point);
+        BeginCellDrag(event->modifiers(), point);
       }
     });
   }

@@ -10,10 +10,12 @@
 //                         (ConnectEditingEvents)
 //   main_dlg_gestures.cpp painting cells and moving objects with the mouse on the map
 //   main_dlg_layout.cpp   the window at any size (MakeResizable)
+//   main_dlg_selection.cpp selections of many cells and objects, edits of the changed fields only
 #pragma once
 
 #include "document/selection.h"
 #include "document/stage.h"
+#include "editing/masked_cells.h"
 #include "editing/stage_document.h"
 #include "objects/map_gestures.h"
 #include "objects/stage_change.h"
@@ -290,7 +292,9 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   // A Shift+drag over the map: the values it stores, the cell selected at its start, the cell
   // pressed and the last cell passed. What it changed is the document's open gesture.
   struct PaintStroke {
-    CellValues values;
+    // The inspector's texts and the fields among them the user changed: only those are painted.
+    CellTexts texts;
+    CellFieldMask fields;
     CellAt anchor;
     CellAt pressed;
     CellAt last;
@@ -313,6 +317,47 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
     int64_t rows = 0;
   };
   std::optional<ObjectDrag> drag_;
+
+  // Selections of many cells and objects, and edits of the changed fields (main_dlg_selection.cpp).
+  void ConnectSelectionEvents();
+  // Ctrl+press on a marker: the object joins the selection or leaves it. False (nothing done) when
+  // the press is no such press.
+  bool ToggleObjectAt(Qt::KeyboardModifiers modifiers, QPoint point);
+  // After a plain press that selected a cell: a drag from point selects a rectangle of cells.
+  void BeginCellDrag(Qt::KeyboardModifiers modifiers, QPoint point);
+  // The pointer moved while a rectangle is being dragged; false when none is.
+  bool MoveCellDrag(QPoint point);
+  // The release: the rectangle takes in the objects whose markers lie in it.
+  void FinishCellDrag();
+  // Ctrl+click and Shift+click on a row of the object list; false for any other event. Before a
+  // plain click or a move in the list, the rows selected for many objects are unselected.
+  bool TakeListModifierClick(QObject* watched, QEvent* event);
+  void ForgetListRows();
+  // The list, the map and the inspector show the document's selection.
+  void ShowSelection();
+  // ShowCell for a rectangle of more than one cell: each field's common text; false otherwise.
+  bool ShowManyCells();
+  // StoreCellEdits for a rectangle of more than one cell: the changed fields into each cell.
+  bool StoreManyCellEdits();
+  // The fields whose text differs from what they showed when the selection was made.
+  CellFieldMask ChangedInspectorFields() const;
+  // After ShowCell: a new selection's texts become what the fields count as unchanged.
+  void FollowInspectorBaseline();
+  void UpdateFieldMarks();
+  // The marks beside the fields follow the fields' places.
+  void PlaceFieldMarks();
+  // The rectangle of cells and the objects besides the focus, outlined over the view.
+  void PaintSelectionOutlines(QPainter& painter) const;
+  struct CellDrag {
+    CellAt pressed;
+    CellAt last;
+    QPoint pressed_at;
+    bool started = false;
+  };
+  std::optional<CellDrag> cell_drag_;
+  std::optional<CellTexts> inspector_baseline_;
+  StageSelection baseline_of_;
+  std::array<QLabel*, kCellFieldCount> field_marks_{};
 
   QIcon app_icon_;
   // The back buffer and the drawing resources (the two atlases).

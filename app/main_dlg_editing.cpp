@@ -212,7 +212,7 @@ void CMainDlg::ConnectEditingEvents() {
 }
 
 bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (TakeFileDrag(event)) return true;
+  if (TakeFileDrag(event) || TakeListModifierClick(watched, event)) return true;
   // An edit field claims Ctrl+Z and Ctrl+Shift+Z for itself even with nothing of its own to undo;
   // the window's keys decide between the field's typing and the stage's history instead.
   if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&

@@ -118,6 +118,7 @@ void CMainDlg::ShowScrolledView() {
 void CMainDlg::OnMapClick(Qt::KeyboardModifiers /*modifiers*/, QPoint point) {
   // ApplyCell's own redraw and ShowCell would be undone at once by those below.
   const Selection before = selection();
+  ForgetListRows();
   // A stored edit can change what neighbouring cells draw; then the view's picture no longer
   // shows the stage, and the view is drawn again whole.
   StoreCellEdits();
@@ -177,6 +178,7 @@ std::array<QWidget*, 9> CMainDlg::InspectorFields() const {
 }
 
 void CMainDlg::ShowCell() {
+  if (ShowManyCells()) return;
   const std::array<QWidget*, 9> fields = InspectorFields();
   // What the fields show from here on is the stage's, not typing: Ctrl+Z in a field then takes
   // back the stage's last change rather than bringing back a text replaced here.
@@ -191,6 +193,7 @@ void CMainDlg::ShowCell() {
       platform::ForgetTyping(field);
     }
     apply_cell_->setEnabled(false);
+    FollowInspectorBaseline();
     return;
   }
   apply_cell_->setEnabled(true);
@@ -207,6 +210,7 @@ void CMainDlg::ShowCell() {
     }
     platform::SetFieldText(fields[i], Utf8(texts[i]));
   }
+  FollowInspectorBaseline();
 }
 
 void CMainDlg::ApplyCell() {
@@ -224,6 +228,7 @@ CellTexts CMainDlg::InspectorTexts() const {
 }
 
 bool CMainDlg::StoreCellEdits() {
+  if (StoreManyCellEdits()) return true;
   const Selection& selected = selection();
   if (selected.selection_mode != kCellSelected) return false;
   document_.Apply(CellTextsChange(stage(), selected.selected_cell_x, selected.selected_cell_y,
