@@ -17,6 +17,7 @@
 #include "document/stage.h"
 #include "editing/masked_cells.h"
 #include "editing/stage_document.h"
+#include "exchange/stage_fragment.h"
 #include "objects/map_gestures.h"
 #include "objects/stage_change.h"
 #include "platform/dialog_builder.h"
@@ -165,6 +166,11 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   // Enter stores the cell inspector's texts when the focus is in one of its fields, clicks a
   // focused push button, and does nothing elsewhere; Esc and the close box end the program.
   void keyPressEvent(QKeyEvent* event) override;
+  // Letting go of Ctrl or Alt ends a burst of moves; the map view's focus frame follows the focus
+  // (main_dlg_keyboard.cpp).
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   // A local file dragged over any part of the window is offered to it, and opened when dropped
   // (main_dlg_editing.cpp).
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -348,6 +354,34 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   void PlaceFieldMarks();
   // The rectangle of cells and the objects besides the focus, outlined over the view.
   void PaintSelectionOutlines(QPainter& painter) const;
+  // The clipboard's commands (main_dlg_clipboard.cpp).
+  void ConnectClipboardEvents();
+  void CopySelection(bool cut);
+  void PasteClipboard();
+  // Pastes with the fragment's lower left corner at a cell, as one undo step; the log says what
+  // was left out beyond the map.
+  void PasteFragment(const StageFragment& fragment, CellAt at);
+  void DuplicateSelection();
+  // Deletes the selected objects (not cells), as one undo step.
+  void DeleteSelection();
+  // Editing from the keyboard (main_dlg_keyboard.cpp).
+  void ConnectKeyboardEvents();
+  // Whether the map view (the window itself) has the keyboard focus.
+  bool MapHasFocus() const;
+  // An arrow with the map focused: moves or extends the cell selection, or moves the selected
+  // objects; false for any other key.
+  bool TakeMapKey(QKeyEvent* event);
+  // Ctrl+arrow or Alt+arrow: moves the selected objects; false for any other key.
+  bool TakeObjectMoveKey(QKeyEvent* event);
+  // Enter on the map: the object editor on the one selected object; false when there is not one.
+  bool EditTheOneObject();
+  // Moves the selected objects by cells or pixels, as part of the burst of moves going on.
+  void MoveSelectedObjects(int columns, int rows, bool by_pixel);
+  // The burst of moves, if any, becomes one undo step.
+  void EndMoveBurst();
+  QRect FocusFrameRect() const;
+  void PaintFocusFrame(QPainter& painter) const;
+  bool move_burst_ = false;
   struct CellDrag {
     CellAt pressed;
     CellAt last;

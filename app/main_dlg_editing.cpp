@@ -190,12 +190,8 @@ void CMainDlg::ConnectEditingEvents() {
     }
   });
 
-  // Delete removes the selected object only while the list has the focus: elsewhere the key
-  // belongs to the field being typed in.
-  auto* delete_key = new QShortcut(QKeySequence(Qt::Key_Delete), object_list_);
-  delete_key->setContext(Qt::WidgetShortcut);
-  connect(delete_key, &QShortcut::activated, this, Command([this] { OnDeleteObject(); }));
-
+  // Delete deletes the objects the map shows selected (main_dlg_clipboard.cpp); a field being typed
+  // in takes the key itself.
   const auto name_key = [this](int id, const QKeySequence& key) {
     if (auto* button = control<QPushButton>(id)) {
       button->setToolTip(key.toString(QKeySequence::NativeText));

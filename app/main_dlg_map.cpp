@@ -2,6 +2,7 @@
 #include "app/control_ids.h"
 #include "app/main_dlg.h"
 #include "catalogue/cell_properties.h"
+#include "editing/selection_edits.h"
 #include "platform/number_field.h"
 
 #include <QComboBox>
@@ -118,6 +119,8 @@ void CMainDlg::ShowScrolledView() {
 void CMainDlg::OnMapClick(Qt::KeyboardModifiers /*modifiers*/, QPoint point) {
   // ApplyCell's own redraw and ShowCell would be undone at once by those below.
   const Selection before = selection();
+  // The outlines of a selection of many are drawn over the whole view, which is then drawn again.
+  const bool many_before = SelectsMany(document_.selection());
   ForgetListRows();
   // A stored edit can change what neighbouring cells draw; then the view's picture no longer
   // shows the stage, and the view is drawn again whole.
@@ -144,7 +147,7 @@ void CMainDlg::OnMapClick(Qt::KeyboardModifiers /*modifiers*/, QPoint point) {
   } else {
     Select(Selection{});
   }
-  if (!RedrawSelectionChange(before)) RedrawMap();
+  if (many_before || !RedrawSelectionChange(before)) RedrawMap();
   // Shows the picked cell, or empties the nine texts and disables 1032.
   ShowCell();
 }

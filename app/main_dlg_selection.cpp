@@ -227,6 +227,17 @@ void CMainDlg::ForgetListRows() {
 }
 
 bool CMainDlg::TakeListModifierClick(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyRelease && watched == object_list_) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Control || key == Qt::Key_Alt) RunCommand([this] { EndMoveBurst(); });
+    return false;
+  }
+  // Ctrl+arrows and Alt+arrows move the selected objects here too: a click on a marker gives the
+  // list the focus.
+  if (event->type() == QEvent::KeyPress && watched == object_list_ &&
+      TakeObjectMoveKey(static_cast<QKeyEvent*>(event))) {
+    return true;
+  }
   if (event->type() == QEvent::KeyPress && watched == object_list_) {
     switch (static_cast<QKeyEvent*>(event)->key()) {
       case Qt::Key_Up:

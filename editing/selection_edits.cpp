@@ -60,6 +60,15 @@ StageSelection ObjectRun(ObjectTab kind, std::size_t first, std::size_t last, Ob
   return StageSelection::OfObjects(std::move(objects), focus);
 }
 
+uint32_t MoveByPixels(uint32_t coordinate, int64_t pixels, uint32_t map_cells) {
+  const int64_t start = coordinate;
+  const int64_t map_end = int64_t{16} * map_cells;
+  const int64_t highest = start < map_end ? map_end - 1 : start;
+  const int64_t limit = int64_t{1} << 33;
+  return static_cast<uint32_t>(
+      std::clamp<int64_t>(start + std::clamp<int64_t>(pixels, -limit, limit), 0, highest));
+}
+
 bool SelectsMany(const StageSelection& selection) {
   const CellRect& cells = selection.cells();
   if (cells.width() * uint64_t{cells.height()} > 1) return true;

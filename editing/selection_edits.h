@@ -28,6 +28,10 @@ StageSelection ToggledObject(const StageSelection& selection, ObjectRef object);
 // The records first..last (in either order) of kind, focused on the object focus.
 StageSelection ObjectRun(ObjectTab kind, std::size_t first, std::size_t last, ObjectRef focus);
 
+// A coordinate moved by a number of pixels, as MoveByCells moves it by cells: one inside the map
+// (below 16 map_cells) stays inside it, one outside moves only back towards it; never below 0.
+uint32_t MoveByPixels(uint32_t coordinate, int64_t pixels, uint32_t map_cells);
+
 // Whether the selection holds more than one cell, or more than the one object it is focused on:
 // more than the single selection of a click shows.
 bool SelectsMany(const StageSelection& selection);

@@ -125,6 +125,14 @@ TEST(RectangleSelection, APlainDragFromACellSelectsTheRectangleAndShowsWhatItsCe
   EXPECT_EQ(screen.pixel(corner) | 0xFF000000u, 0xFFFF0000u) << corner.x() << "," << corner.y();
 }
 
+TEST(RectangleSelection, AClickAfterwardsLeavesNoOutlineBehind) {
+  ManyWindow w;
+  w.mouse.Drag(w.CellPoint(2, 13), w.CellPoint(6, 10));
+  ASSERT_NE(FirstPixelDifference(w.ScreenView(), w.FullRedrawView()), "");  // the outline
+  w.mouse.Click(w.CellPoint(8, 7));
+  EXPECT_EQ(FirstPixelDifference(w.ScreenView(), w.FullRedrawView()), "");
+}
+
 TEST(RectangleSelection, AJitterOnACellIsAClick) {
   ManyWindow w;
   const QPoint pressed = w.CellPoint(2, 13);
