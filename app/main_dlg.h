@@ -257,8 +257,8 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   // Scrolls the map so that a map point lies in the view, centring it when it did not.
   void BringIntoView(int64_t x, int64_t y);
   // Shift+press on the map with a cell selected: begins a painting stroke with the inspector's
-  // texts, after storing them into the selected cell (as every press on the surface does). False
-  // (nothing done) when the press is no painting (main_dlg_gestures.cpp).
+  // changed fields, after storing the texts into the selected cell (as every press on the surface
+  // does). False (nothing done) when the press is no painting (main_dlg_gestures.cpp).
   bool BeginPaint(Qt::KeyboardModifiers modifiers, QPoint point);
   // Ends a painting stroke or an object's move as the release of the button does: what it changed
   // becomes one undo step. Nothing when no gesture is going on.

@@ -1,7 +1,8 @@
-// The main window's mouse gestures on the map: Shift+drag paints the inspector's texts into the
-// cells passed, Shift+click fills the rectangle from the selected cell, and dragging an object's
-// marker moves it by whole cells. A drag begins once the pointer has gone the platform's drag
-// distance from where it was pressed; a shorter movement is a click. Each gesture is one undo step.
+// The main window's mouse gestures on the map: Shift+drag paints the inspector's changed fields
+// into the cells passed, Shift+click fills the rectangle from the selected cell with them, and
+// dragging an object's marker moves it by whole cells. A drag begins once the pointer has gone the
+// platform's drag distance from where it was pressed; a shorter movement is a click. Each gesture
+// is one undo step.
 #include "app/main_dlg.h"
 #include "objects/object_edits.h"
 #include "objects/qt/object_list_model.h"

@@ -248,3 +248,28 @@ TEST(SelectionEdits, ARunOfRowsEitherWay) {
 
 }  // namespace
 }  // namespace quillmere
+
+namespace quillmere {
+namespace {
+
+struct PixelMove {
+  uint32_t from;
+  int64_t pixels;
+  uint32_t to;  // on a map of 10 cells (pixels 0 to 159)
+};
+
+class MovedByPixels : public ::testing::TestWithParam<PixelMove> {};
+
+TEST_P(MovedByPixels, StaysInTheMapOrMovesOnlyTowardsIt) {
+  EXPECT_EQ(MoveByPixels(GetParam().from, GetParam().pixels, 10), GetParam().to);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, MovedByPixels,
+                         ::testing::Values(PixelMove{72, 1, 73}, PixelMove{72, -3, 69},
+                                           PixelMove{0, -1, 0}, PixelMove{159, 1, 159},
+                                           PixelMove{158, 5, 159}, PixelMove{400, 1, 400},
+                                           PixelMove{400, -1, 399},
+                                           PixelMove{UINT32_MAX, 1, UINT32_MAX}));
+
+}  // namespace
+}  // namespace quillmere
