@@ -20,11 +20,20 @@ namespace {
 // addHelpOption declares --help-all beside --help.
 void DeclareOptions(QCommandLineParser& parser) {
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  parser.setApplicationDescription(
-      QStringLiteral("Stage editor\n\n"
-                     "In the window, Ctrl+wheel, Ctrl++ and Ctrl+- zoom the map (1 to 64 pixels a\n"
-                     "cell), Ctrl+0 goes back to 16 pixels a cell and Ctrl+9 shows the whole map;\n"
-                     "F2 shows or hides the navigator, Ctrl+G goes to a cell or an object."));
+  parser.setApplicationDescription(QStringLiteral(
+      "Stage editor\n"
+      "\n"
+      "Keys of the window besides those of its buttons (man quillmere describes them all):\n"
+      "  Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+D  copy, cut, paste, duplicate the selection\n"
+      "  Delete                          delete the selected objects\n"
+      "  Arrows, Shift+arrows            move, extend the cell selection on the map\n"
+      "  Ctrl+arrows, Alt+arrows         move the selected objects by a cell, a pixel\n"
+      "  Enter                           on the map: edit the one selected object\n"
+      "  Ctrl+1 ... Ctrl+6               choose the object tab\n"
+      "  Ctrl+wheel, Ctrl++, Ctrl+-      zoom the map (1 to 64 pixels a cell)\n"
+      "  Ctrl+0, Ctrl+9                  16 pixels a cell, the whole map in the view\n"
+      "  F2                              show or hide the navigator\n"
+      "  Ctrl+G                          go to a cell or an object (the navigator's field)"));
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The stage file to open."),

@@ -294,6 +294,28 @@ TEST(Zoom, AWheelNotchScrollsACellAtThirtyTwoAndSixteenPixelsBelowSixteen) {
   }
 }
 
+TEST(Zoom, ACtrlClickAddsTheObjectUnderThePointerAtFourAndThirtyTwoPixels) {
+  Stage stage = ZoomStage(48, 30);
+  stage.foes->insert(stage.foes->begin(), FoeRecord{.kind = 3, .group = -1, .x = 300, .y = 360});
+  stage.foes->insert(stage.foes->begin(), FoeRecord{.kind = 3, .group = -1, .x = 240, .y = 360});
+  // At 4 pixels a cell two pixels beside the dot's middle, which picks it there (and is 8 map
+  // pixels from the object); at 32 on the marker's centre.
+  for (const auto& [index, beside] : {std::pair{2, 2}, std::pair{5, 0}}) {
+    ZoomWindow w(fixture::Canonicalised(stage));
+    w.GoToStep(index);
+    const ViewRect v = w.view();
+    const int z = ZoomStep::FromIndex(index).cell_pixels();
+    const auto marker = [&](int64_t x, int64_t y) {
+      return QPoint(v.left + static_cast<int>(x * z / 16) + beside - w.h_bar()->Position(),
+                    v.top + static_cast<int>((16 * 30 - y) * z / 16) - w.v_bar()->Position());
+    };
+    w.mouse.Click(marker(240, 360));
+    w.mouse.Click(marker(300, 360), Qt::ControlModifier);
+    EXPECT_TRUE(w.w().document().selection().Holds(ObjectRef{kTabFoe, 0})) << "at " << z;
+    EXPECT_TRUE(w.w().document().selection().Holds(ObjectRef{kTabFoe, 1})) << "at " << z;
+  }
+}
+
 class KeptSteps : public ::testing::TestWithParam<int> {};
 
 // At 1 and 2 pixels a cell the view is copied from the whole map's kept picture; after each change
