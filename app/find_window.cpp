@@ -101,11 +101,11 @@ FindWindow::FindWindow(CMainDlg& main) : QWidget(&main, Qt::Tool), main_(main) {
                             metrics.horizontalAdvance(QStringLiteral("重大度")) + 16);
   findings_->setColumnWidth(
       FindingsModel::kPlace,
-      metrics.horizontalAdvance(QStringLiteral("section3.banks[15].entries[0000]")));
+      metrics.horizontalAdvance(QStringLiteral("cells(4095,1023).material")) + 12);
   findings_->setColumnWidth(
       FindingsModel::kRule,
       metrics.horizontalAdvance(QStringLiteral("box-sprite-outside-map")) + 12);
-  findings_->setMinimumSize(560, 160);
+  findings_->setMinimumSize(720, 200);
   repair_ = new QPushButton(QStringLiteral("修正"), this);
   repair_->setObjectName(QStringLiteral("repair"));
   repair_->setEnabled(false);

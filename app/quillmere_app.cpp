@@ -20,7 +20,11 @@ namespace {
 // addHelpOption declares --help-all beside --help.
 void DeclareOptions(QCommandLineParser& parser) {
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  parser.setApplicationDescription(QStringLiteral("Stage editor"));
+  parser.setApplicationDescription(
+      QStringLiteral("Stage editor\n\n"
+                     "Keys in the window: Ctrl+O open, Ctrl+S save, Ctrl+Shift+S save as,\n"
+                     "Ctrl+Z undo, Ctrl+Shift+Z or Ctrl+Y redo, Ctrl+F find and lint,\n"
+                     "Delete delete the selected object, F1 about."));
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The stage file to open."),

@@ -10,8 +10,12 @@ namespace quillmere {
 namespace {
 
 constexpr int64_t kCell = kCellPixels;
-// An object's mark reaches this far from its point on every side, as the selected object's.
-constexpr int64_t kObjectReach = 7;
+// An object's mark reaches this far from its point on every side: its frame lies just outside the
+// selected object's outline, which reaches 7 pixels.
+constexpr int64_t kObjectReach = 9;
+// A cell's mark lies this far inside the cell: its frame lies just inside the selected cell's
+// outline, which is the cell's outer 2 pixels.
+constexpr int64_t kCellInset = 2;
 
 bool Meets(const PictureRect& a, const PictureRect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -37,8 +41,9 @@ std::vector<PictureRect> MatchMarks(const Stage& stage, const QueryMatches& matc
     for (; it != matches.indexes.end() && *it < last; ++it) {
       const int64_t column = static_cast<int64_t>(*it % width);
       const int64_t row = static_cast<int64_t>(*it / width);
-      const PictureRect mark{column * kCell, map_bottom - (row + 1) * kCell, (column + 1) * kCell,
-                             map_bottom - row * kCell};
+      const PictureRect mark{
+          column * kCell + kCellInset, map_bottom - (row + 1) * kCell + kCellInset,
+          (column + 1) * kCell - kCellInset, map_bottom - row * kCell - kCellInset};
       if (Meets(mark, area)) marks.push_back(mark);
     }
     return marks;

@@ -1,5 +1,7 @@
-// Where the matches of a query are marked on the map picture: each matched cell's square, each
-// matched object's square around its marker (as the selected object's outline).
+// Where the matches of a query are marked on the map picture: a frame drawn inside each mark's
+// rectangle, which for a matched cell lies 2 pixels inside the cell (inside the selected cell's
+// outline) and for a matched object 9 pixels around its point (around the selected object's
+// outline), so that the selection shows among the marks.
 #pragma once
 
 #include "document/stage.h"

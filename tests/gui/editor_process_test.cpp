@@ -137,6 +137,7 @@ TEST_P(EditorWithoutDisplay, AnswersInEnglishAndExitsWithZero) {
 const std::vector<std::string> kHelp = {"Usage: ",
                                         " [options] [file]\n",
                                         "Stage editor\n",
+                                        "Ctrl+F find and lint",
                                         "Options:\n",
                                         "  -h, --help ",
                                         "  --help-all ",

@@ -84,8 +84,8 @@ bool IsFoeSelected(const Selection& selection, int index) {
 bool MarkedAround(const FindHarness& h, int64_t x, int64_t y) {
   const QImage view = h.ScreenView();
   const QPoint centre = h.PointOf(x, y) - QPoint(h.view().left, h.view().top);
-  for (int dy = -7; dy <= 7; ++dy) {
-    for (int dx = -7; dx <= 7; ++dx) {
+  for (int dy = -9; dy <= 9; ++dy) {
+    for (int dx = -9; dx <= 9; ++dx) {
       const QPoint p = centre + QPoint(dx, dy);
       if (!view.rect().contains(p)) continue;
       if ((view.pixel(p) & 0xFFFFFF) == 0x00C8FF) return true;
