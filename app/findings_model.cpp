@@ -28,7 +28,7 @@ void FindingsModel::Reload() {
 }
 
 const Finding* FindingsModel::FindingAt(int row) const {
-  const std::vector<Finding>& findings = document_.findings();
+  const LintState& findings = document_.findings();
   if (row < 0 || row >= rows_ || static_cast<std::size_t>(row) >= findings.size()) return nullptr;
   return &findings[static_cast<std::size_t>(row)];
 }

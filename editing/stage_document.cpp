@@ -373,9 +373,10 @@ std::size_t StageDocument::boxes_without_sprite() const {
   return *boxes_without_sprite_;
 }
 
-const std::vector<Finding>& StageDocument::findings() const {
+const LintState& StageDocument::findings() const {
   if (!lint_) lint_.emplace(stage_);
-  return lint_->findings();
+  lint_->Settle(stage_);
+  return *lint_;
 }
 
 const MarkerIndex& StageDocument::markers(int64_t picture_width, int64_t picture_height) const {

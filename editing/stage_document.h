@@ -107,7 +107,8 @@ class StageDocument {
   // The lint's findings of the stage as it stands, in LintStage's order: the whole stage is linted
   // when they are first asked for after a load, then only what each change can have altered (the
   // rows of boxes and the map codes it rewrote, the kind of the records it changed, the settings).
-  const std::vector<Finding>& findings() const;
+  // They are read by place (findings()[i], findings().size()) or copied out (All()).
+  const LintState& findings() const;
 
   // Observers are told in the order they were added; one added while observers are told is told
   // from the next change on, one removed then is not told again.

@@ -149,56 +149,62 @@ struct LintedFields {
   }
 };
 
-template <typename Kind>
-void LintObjects(const Stage& stage, Kind, Findings& findings) {
-  using Record = typename Kind::Record;
-  const auto& records = Kind::ArrayOf(stage);
-  if (!records) return;
-  const ObjectTab tab = Kind::tab;
+// The findings of one record but a duplicate's, in the order of the rules.
+template <typename Record>
+void LintRecord(const Stage& stage, ObjectTab tab, std::size_t i, const Record& record,
+                Findings& findings) {
   static const LintedFields<Record> fields;
-  const std::size_t begin = findings.list.size();
   const uint64_t width = MapPixelsWide(stage);
   const uint64_t height = MapPixelsHigh(stage);
+  if (record.x >= width || record.y >= height) {
+    findings.Add(LintRuleId::kObjectOutsideMap, ObjectPlace{tab, i},
+                 {record.x, record.y, static_cast<int64_t>(width), static_cast<int64_t>(height)});
+  }
+  for (const RecordField<Record>* row : fields.coded) {
+    const std::string_view name = row->catalogue_name(record);
+    const uint32_t bits = WordOf(record, *row);
+    if (name == kUnnamed) {
+      findings.Add(LintRuleId::kObjectCodeUnnamed, ObjectPlace{tab, i, row->name}, {bits});
+    } else if (name.empty() && bits != 0) {
+      // Only a variant of an item kind without a list has the empty name.
+      findings.Add(LintRuleId::kVariantWithoutList, ObjectPlace{tab, i, row->name},
+                   {bits, record.kind});
+    }
+  }
+  for (const RecordField<Record>* row : fields.flags) {
+    const uint32_t bits = WordOf(record, *row);
+    if (bits > 1) findings.Add(LintRuleId::kFlagNotBoolean, ObjectPlace{tab, i, row->name}, {bits});
+  }
+  if (fields.group) {
+    const int64_t group = static_cast<int32_t>(WordOf(record, *fields.group));
+    if (group == kNoGroup) return;
+    const ObjectPlace place{tab, i, fields.group->name};
+    if (group < 0 || group >= kBanks) {
+      findings.Add(LintRuleId::kGroupOutOfRange, place, {group});
+    } else if (!BankPresent(stage, group)) {
+      findings.Add(LintRuleId::kGroupBankAbsent, place, {group});
+    }
+  }
+}
+
+// The order of an object's findings: by record, then by rule.
+std::pair<std::size_t, int> ObjectOrder(const Finding& f) {
+  return std::pair(std::get<ObjectPlace>(f.place).index, static_cast<int>(f.rule));
+}
+
+template <typename Kind>
+void LintObjects(const Stage& stage, Kind, Findings& findings) {
+  const auto& records = Kind::ArrayOf(stage);
+  if (!records) return;
+  const std::size_t begin = findings.list.size();
   for (std::size_t i = 0; i < records->size(); ++i) {
-    const Record& record = (*records)[i];
-    if (record.x >= width || record.y >= height) {
-      findings.Add(LintRuleId::kObjectOutsideMap, ObjectPlace{tab, i},
-                   {record.x, record.y, static_cast<int64_t>(width), static_cast<int64_t>(height)});
-    }
-    for (const RecordField<Record>* row : fields.coded) {
-      const std::string_view name = row->catalogue_name(record);
-      const uint32_t bits = WordOf(record, *row);
-      if (name == kUnnamed) {
-        findings.Add(LintRuleId::kObjectCodeUnnamed, ObjectPlace{tab, i, row->name}, {bits});
-      } else if (name.empty() && bits != 0) {
-        // Only a variant of an item kind without a list has the empty name.
-        findings.Add(LintRuleId::kVariantWithoutList, ObjectPlace{tab, i, row->name},
-                     {bits, record.kind});
-      }
-    }
-    for (const RecordField<Record>* row : fields.flags) {
-      const uint32_t bits = WordOf(record, *row);
-      if (bits > 1)
-        findings.Add(LintRuleId::kFlagNotBoolean, ObjectPlace{tab, i, row->name}, {bits});
-    }
-    if (fields.group) {
-      const int64_t group = static_cast<int32_t>(WordOf(record, *fields.group));
-      if (group == kNoGroup) continue;
-      const ObjectPlace place{tab, i, fields.group->name};
-      if (group < 0 || group >= kBanks) {
-        findings.Add(LintRuleId::kGroupOutOfRange, place, {group});
-      } else if (!BankPresent(stage, group)) {
-        findings.Add(LintRuleId::kGroupBankAbsent, place, {group});
-      }
-    }
+    LintRecord(stage, Kind::tab, i, (*records)[i], findings);
   }
   // The duplicates, found apart, go to their records' places; a record's own findings come in the
   // order of the rules, and a duplicate's rule follows only that of a position.
   const std::size_t mid = findings.list.size();
-  FindDuplicates(*records, tab, findings);
-  findings.MergeFrom(begin, mid, [](const Finding& f) {
-    return std::pair(std::get<ObjectPlace>(f.place).index, static_cast<int>(f.rule));
-  });
+  FindDuplicates(*records, Kind::tab, findings);
+  findings.MergeFrom(begin, mid, ObjectOrder);
 }
 
 // --- Cells ---------------------------------------------------------------------------------------
@@ -437,6 +443,29 @@ std::vector<Finding> LintObjectKind(const Stage& stage, ObjectTab kind) {
   return std::move(findings.list);
 }
 
+std::vector<Finding> LintObjectRecord(const Stage& stage, ObjectTab kind, std::size_t index,
+                                      std::optional<std::size_t> first_equal) {
+  Findings findings;
+  VisitObjectKind(kind, 0, [&](auto k) {
+    const auto& records = k.ArrayOf(stage);
+    if (records && index < records->size()) {
+      LintRecord(stage, k.tab, index, (*records)[index], findings);
+    }
+    return 0;
+  });
+  if (first_equal && *first_equal < index) {
+    // After a position's finding, before the others, as LintObjects merges it.
+    Finding duplicate{LintRuleId::kDuplicateObject,
+                      ObjectPlace{kind, index},
+                      {static_cast<int64_t>(*first_equal)}};
+    const auto at = std::find_if(findings.list.begin(), findings.list.end(), [](const Finding& f) {
+      return f.rule != LintRuleId::kObjectOutsideMap;
+    });
+    findings.list.insert(at, std::move(duplicate));
+  }
+  return std::move(findings.list);
+}
+
 std::vector<Finding> LintBoxRows(const Stage& stage, uint32_t bottom, uint32_t top) {
   Findings findings;
   LintBoxes(stage, bottom, top, findings);
@@ -453,15 +482,6 @@ std::vector<Finding> LintBanksAndLayers(const Stage& stage) {
 std::vector<Finding> LintStageSettings(const Stage& stage) {
   Findings findings;
   LintSettings(stage, findings);
-  return std::move(findings.list);
-}
-
-std::vector<Finding> MergeCellFindings(std::vector<Finding> codes, std::span<const Finding> boxes) {
-  Findings findings;
-  findings.list = std::move(codes);
-  const std::size_t mid = findings.list.size();
-  findings.list.insert(findings.list.end(), boxes.begin(), boxes.end());
-  findings.MergeFrom(0, mid, CellOrder);
   return std::move(findings.list);
 }
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -32,6 +33,11 @@ std::size_t MapCellCount(const Stage& stage);
 // The findings of the records of one kind (none for another tab).
 std::vector<Finding> LintObjectKind(const Stage& stage, ObjectTab kind);
 
+// The findings of record index of a kind, as LintStage gives them: its own, and when first_equal
+// names an earlier record equal to it, its duplicate's.
+std::vector<Finding> LintObjectRecord(const Stage& stage, ObjectTab kind, std::size_t index,
+                                      std::optional<std::size_t> first_equal);
+
 // The box findings of the map's rows [bottom, top), row by row from the bottom.
 std::vector<Finding> LintBoxRows(const Stage& stage, uint32_t bottom, uint32_t top);
 
@@ -46,9 +52,5 @@ void CellCodeFindings(
 // The findings of the banks and the layers, and those of the settings.
 std::vector<Finding> LintBanksAndLayers(const Stage& stage);
 std::vector<Finding> LintStageSettings(const Stage& stage);
-
-// Merges the box findings, in (row, column) order, into the cell-code findings (in the order of
-// their first cells), as LintStage orders the cells' findings.
-std::vector<Finding> MergeCellFindings(std::vector<Finding> codes, std::span<const Finding> boxes);
 
 }  // namespace quillmere

@@ -136,6 +136,12 @@ class Sequence {
       case 1:
         if (count > 0) {
           const auto index = Below(static_cast<uint32_t>(count));
+          // Now and then written over with a copy of another record, or given back the fields
+          // of one it was a copy of: the lint's duplicates come and go.
+          if (Below(4) == 0) {
+            const auto other = Below(static_cast<uint32_t>(count));
+            return *ReplaceChange(stage, index, *GetObject(stage, kind, other));
+          }
           ObjectRecord moved = *GetObject(stage, kind, index);
           const ObjectRecord to = AnyRecord(kind);
           std::visit(
@@ -296,7 +302,8 @@ TEST_P(DerivedFacts, StayWhatTheStageGivesThroughEveryStep) {
     ExpectSameMarkers(kept, MarkerIndex(document.stage(), kPictureWidth, kPictureHeight),
                       document.stage(), parts, where);
     const std::vector<Finding> linted = LintStage(document.stage());
-    ASSERT_EQ(document.findings(), linted) << where;
+    ASSERT_EQ(document.findings().All(), linted) << where;
+    ASSERT_EQ(document.findings().size(), linted.size()) << where;
     most_findings = std::max(most_findings, linted.size());
   }
   EXPECT_GT(most_findings, 20u);
