@@ -331,6 +331,25 @@ TEST(FindWindow, FindingsFollowAnEditInTheMainWindow) {
   EXPECT_FALSE(find.repair_button()->isEnabled());
 }
 
+TEST(FindWindow, FollowsAStageOpenedWhileItIsShown) {
+  FindHarness h;
+  FindWindow& find = h.OpenFind();
+  h.Query(find, "foes.kind=2");
+  PressKey(&find, Qt::Key_Return);
+  ASSERT_EQ(find.matches()->indexes.size(), 3u);
+  Stage other = fixture::MakeBlankStage(kColumns, kRows);
+  other.foes->push_back(FoeRecord{.kind = 2, .group = -1, .x = 24, .y = 24});
+  h.OpenStage(fixture::Canonicalised(other));
+  QApplication::processEvents();
+  EXPECT_EQ(find.matches()->indexes, (std::vector<std::size_t>{0}));
+  EXPECT_EQ(find.count_label()->text(), QStringLiteral("一致 1 件"));
+  EXPECT_FALSE(find.current());
+  EXPECT_EQ(find.findings_view()->model()->rowCount(), 0);
+  EXPECT_EQ(find.findings_label()->text(), QStringLiteral("検査: 問題なし"));
+  PressKey(&find, Qt::Key_Return);
+  EXPECT_TRUE(IsFoeSelected(h.focus(), 0));
+}
+
 // Every text of the find window shows whole in its control, by the metrics of its font.
 TEST(FindWindow, TextsFitTheirControls) {
   FindHarness h;
