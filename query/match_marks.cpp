@@ -1,5 +1,6 @@
 #include "query/match_marks.h"
 
+#include "document/coordinates.h"
 #include "document/map_cell.h"
 #include "view/viewport.h"
 
@@ -26,8 +27,8 @@ bool Meets(const PictureRect& a, const PictureRect& b) {
 std::vector<PictureRect> MatchMarks(const Stage& stage, const QueryMatches& matches,
                                     const PictureRect& area) {
   std::vector<PictureRect> marks;
-  const int64_t map_bottom = int64_t{stage.map_height} * kCell;
   if (matches.collection == Collection::kCells) {
+    const int64_t map_bottom = int64_t{stage.map_height} * kCell;
     const uint64_t width = stage.map_width;
     if (width == 0) return marks;
     // Cells come in index order, row by row from the bottom: only the rows the area shows are
@@ -41,9 +42,9 @@ std::vector<PictureRect> MatchMarks(const Stage& stage, const QueryMatches& matc
     for (; it != matches.indexes.end() && *it < last; ++it) {
       const int64_t column = static_cast<int64_t>(*it % width);
       const int64_t row = static_cast<int64_t>(*it / width);
-      const PictureRect mark{
-          column * kCell + kCellInset, map_bottom - (row + 1) * kCell + kCellInset,
-          (column + 1) * kCell - kCellInset, map_bottom - row * kCell - kCellInset};
+      const int64_t top = FlipRowLine(stage.map_height, row + 1) * kCell;
+      const PictureRect mark{column * kCell + kCellInset, top + kCellInset,
+                             (column + 1) * kCell - kCellInset, top + kCell - kCellInset};
       if (Meets(mark, area)) marks.push_back(mark);
     }
     return marks;
@@ -54,7 +55,7 @@ std::vector<PictureRect> MatchMarks(const Stage& stage, const QueryMatches& matc
     const std::optional<ObjectPoint> p = ObjectPositionOf(stage, tab, index);
     if (!p) continue;
     const int64_t x = p->x;
-    const int64_t y = map_bottom - int64_t{p->y};
+    const int64_t y = FlipPixelLine(stage.map_height, p->y);
     const PictureRect mark{x - kObjectReach, y - kObjectReach, x + kObjectReach, y + kObjectReach};
     if (Meets(mark, area)) marks.push_back(mark);
   }
