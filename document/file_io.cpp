@@ -425,7 +425,7 @@ namespace {
 // SaveFileSafely and SaveFileStreamed: the file's bytes come from produce; whole holds them all
 // when the caller has them (for a file written in place), else they are collected for that case.
 std::optional<std::string> SaveTo(const std::string& path, const Producer& produce,
-                                  const std::span<const uint8_t>* whole) {
+                                  const std::span<const uint8_t>* whole, InPlaceWriteGuard* guard) {
   const std::string prefix = "Cannot save " + path + ": ";
   struct stat entry_info {};
   if (::lstat(path.c_str(), &entry_info) != 0) {
@@ -484,7 +484,10 @@ std::optional<std::string> SaveTo(const std::string& path, const Producer& produ
   std::vector<uint8_t> collected;
   std::span<const uint8_t> bytes;
   if (auto failed = WholeContent(produce, whole, collected, bytes, prefix)) return failed;
-  if (auto failed = WriteInPlace(fd, bytes, prefix)) return failed;
+  if (guard) guard->BeforeInPlaceWrite(path, fd, bytes);
+  std::optional<std::string> failed = WriteInPlace(fd, bytes, prefix);
+  if (guard) guard->AfterInPlaceWrite(!failed);
+  if (failed) return failed;
   if (!file.Close()) return prefix + Cause(errno);
   return std::nullopt;
 }
@@ -498,12 +501,22 @@ Status SaveStatus(std::optional<std::string> cause) {
 }  // namespace
 
 Status SaveFileSafely(const std::string& path, std::span<const uint8_t> bytes) {
+  return SaveFileSafely(path, bytes, nullptr);
+}
+
+Status SaveFileSafely(const std::string& path, std::span<const uint8_t> bytes,
+                      InPlaceWriteGuard* guard) {
   return SaveStatus(SaveTo(
-      path, [bytes](FileSink& sink) { return sink.Write(bytes); }, &bytes));
+      path, [bytes](FileSink& sink) { return sink.Write(bytes); }, &bytes, guard));
 }
 
 Status SaveFileStreamed(const std::string& path, const Producer& produce) {
-  return SaveStatus(SaveTo(path, produce, nullptr));
+  return SaveFileStreamed(path, produce, nullptr);
+}
+
+Status SaveFileStreamed(const std::string& path, const Producer& produce,
+                        InPlaceWriteGuard* guard) {
+  return SaveStatus(SaveTo(path, produce, nullptr, guard));
 }
 
 }  // namespace quillmere

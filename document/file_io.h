@@ -30,6 +30,18 @@ struct ReadError {
 // kMaxStageBytes (stage_layout.h).
 Result<std::vector<uint8_t>, ReadError> ReadWholeFile(const std::string& path);
 
+// Told of a save that overwrites the file itself instead of renaming a new file over it, which a
+// crash can leave half-written (journal/in_place_save.h keeps a copy of the new content meanwhile).
+class InPlaceWriteGuard {
+ public:
+  virtual ~InPlaceWriteGuard() = default;
+  // Before the first byte of the file at path (open for writing as fd) is overwritten with bytes.
+  virtual void BeforeInPlaceWrite(const std::string& path, int fd,
+                                  std::span<const uint8_t> bytes) = 0;
+  // After the write: written is true when the file holds the bytes and they were synced.
+  virtual void AfterInPlaceWrite(bool written) = 0;
+};
+
 // Saves bytes as the file at path; on failure the error names the file and the cause ("Cannot save
 // PATH: ..."), and the file at path is as it was.
 //
@@ -48,6 +60,9 @@ Result<std::vector<uint8_t>, ReadError> ReadWholeFile(const std::string& path);
 // - Temporary files are named by TemporaryFileName; those that an earlier, interrupted save of the
 //   same target left behind are removed.
 Status SaveFileSafely(const std::string& path, std::span<const uint8_t> bytes);
+// The same, telling guard (when not nullptr) of a write in place.
+Status SaveFileSafely(const std::string& path, std::span<const uint8_t> bytes,
+                      InPlaceWriteGuard* guard);
 
 // The temporary file of a save of the file named target_name (a name, not a path), with the given
 // random tag: "." + the name's first bytes + "~" + 16 hex digits of a hash of the whole name + "-"
@@ -75,5 +90,7 @@ class FileSink {
 // left; the result names the file and the cause ("cancelled" when produce gave up without a
 // failed write).
 Status SaveFileStreamed(const std::string& path, const std::function<bool(FileSink&)>& produce);
+Status SaveFileStreamed(const std::string& path, const std::function<bool(FileSink&)>& produce,
+                        InPlaceWriteGuard* guard);
 
 }  // namespace quillmere
