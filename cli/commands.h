@@ -71,6 +71,12 @@ struct SetCommand {
   std::string out;  // empty: the stage file itself
 };
 
+struct RecoverCommand {
+  std::string stage;  // empty with list
+  std::string out;    // empty: over the stage file
+  bool list = false;
+};
+
 int RunLog(const LogCommand& command);
 int RunInfo(const InfoCommand& command);
 int RunRoundtrip(const RoundtripCommand& command);
@@ -79,6 +85,7 @@ int RunDump(const DumpCommand& command);
 int RunBuild(const BuildCommand& command);
 int RunDiff(const DiffCommand& command);
 int RunSet(const SetCommand& command);
+int RunRecover(const RecoverCommand& command);
 
 // Where a batch command writes the output for input: dir/<input's name without its extension>
 // followed by extension, or dir/<input's name> when extension is empty.

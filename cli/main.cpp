@@ -17,6 +17,9 @@ namespace {
 
 constexpr const char* kFooter =
     "Every message starts with the name of the file it is about.\n"
+    "The editor keeps every unsaved change in a recovery journal in\n"
+    "$XDG_STATE_HOME/quillmere/journal (~/.local/state/quillmere/journal);\n"
+    "'quillmere-cli recover STAGE' restores it.\n"
     "Exit codes: 0 success, 1 a refused or unreadable file or a failed output, 2 wrong usage\n"
     "(diff: 0 equal, 1 different, 2 error).";
 
@@ -31,6 +34,7 @@ const std::map<std::string, std::string>& UsageLines() {
       {"build", "build IN.json OUT.dat"},
       {"diff", "diff [--json] OLD NEW"},
       {"set", "set STAGE [--background N] [--graphic-set N] [--bgm NAME] [-o OUT]"},
+      {"recover", "recover STAGE [-o OUT] | recover --list"},
   };
   return lines;
 }
@@ -218,6 +222,22 @@ int Main(int argc, char** argv) {
                    "instead of over STAGE")
       ->type_name("OUT");
 
+  RecoverCommand recover;
+  CLI::App* recover_app = AddCommand(
+      app, "recover",
+      "restore the changes the editor kept in its recovery journal for a stage file and not saved "
+      "(after a crash, a kill or a closed window), or finish a save written in place that was "
+      "interrupted; the journal is in $XDG_STATE_HOME/quillmere/journal (by default "
+      "~/.local/state/quillmere/journal)");
+  recover_app->add_option("STAGE", recover.stage, "the stage file, as the editor opened it");
+  recover_app
+      ->add_option("-o,--output", recover.out,
+                   "write the restored stage here (- is standard output) instead of over STAGE, "
+                   "which then keeps its journal")
+      ->type_name("OUT");
+  recover_app->add_flag("--list", recover.list,
+                        "list the journals with their stage files, times and change counts");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -242,6 +262,7 @@ int Main(int argc, char** argv) {
   if (build_app->parsed()) return RunBuild(build);
   if (diff_app->parsed()) return RunDiff(diff);
   if (set_app->parsed()) return RunSet(set);
+  if (recover_app->parsed()) return RunRecover(recover);
   return kExitUsage;
 }
 

@@ -4,6 +4,7 @@
 #include "document/stage_layout.h"
 #include "document/stage_reader.h"
 #include "document/stage_writer.h"
+#include "journal/in_place_save.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -84,7 +85,17 @@ void WriteStageOutput(const std::string& path, const Stage& stage, const std::st
     report.Fail(name, "Cannot save " + path + ": " + writable.message());
     return;
   }
-  WriteOutputFile(path, WriteStage(stage), name, report);
+  if (path == "-") {
+    WriteOutputFile(path, WriteStage(stage), name, report);
+    return;
+  }
+  // A stage file written in place (hard links, another owner) is covered by a copy in the journal
+  // folder until every byte is written.
+  InPlaceSaveGuard guard;
+  if (const Status saved = SaveFileSafely(path, WriteStage(stage), &guard); !saved) {
+    report.Fail(name, saved.message());
+  }
+  if (guard.error()) report.err += name + ": warning: " + guard.error()->message + "\n";
 }
 
 }  // namespace quillmere::cli

@@ -136,6 +136,10 @@ Result<Replay> ReplayJournal(const JournalFolder& folder, const JournalInfo& jou
   return replay;
 }
 
+void MakeChanges(Stage& stage, const std::vector<StageChange>& changes) {
+  for (const StageChange& change : changes) Redo(stage, change);
+}
+
 RecoveryLookup FindRecovery(const JournalFolder& folder, const std::string& path,
                             std::span<const uint8_t> bytes, const Stage& stage) {
   const uint64_t hash = ContentHash(bytes);

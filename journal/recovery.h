@@ -53,6 +53,10 @@ struct Replay {
 Result<Replay> ReplayJournal(const JournalFolder& folder, const JournalInfo& journal,
                              const Stage& stage);
 
+// Makes the changes on the stage in order, as a document applies a replay as one step (for a
+// caller without one: the command-line tool).
+void MakeChanges(Stage& stage, const std::vector<StageChange>& changes);
+
 // Why nothing is offered for a file.
 enum class NoRecovery {
   kNone,         // something is offered
