@@ -83,7 +83,7 @@ configure_file(${generated_dir}/copyright.new ${generated_dir}/copyright COPYONL
 configure_file(${install_dir}/changelog.in ${generated_dir}/changelog @ONLY)
 quillmere_gzip(${generated_dir}/changelog ${generated_dir}/changelog.gz)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${CMAKE_CURRENT_SOURCE_DIR}/docs/stage-json.md
-              ${generated_dir}/copyright ${generated_dir}/changelog.gz
+              ${CMAKE_CURRENT_SOURCE_DIR}/docs/journal.md ${generated_dir}/copyright ${generated_dir}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The demo stage, for trying the editor and quillmere-cli at once; examples live beside the
 # documents, as Debian has them.

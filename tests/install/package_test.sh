@@ -84,6 +84,7 @@ expected=(
   /usr/share/mime/packages/quillmere.xml
   /usr/share/man/man1/quillmere.1.gz /usr/share/man/man1/quillmere-cli.1.gz
   /usr/share/doc/quillmere/README.md /usr/share/doc/quillmere/stage-json.md
+  /usr/share/doc/quillmere/journal.md
   /usr/share/doc/quillmere/copyright
   /usr/share/doc/quillmere/changelog.gz
   /usr/share/doc/quillmere/examples/demo.dat
