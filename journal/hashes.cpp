@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace quillmere {
 
 namespace {
@@ -59,12 +63,8 @@ uint64_t MergeRound(uint64_t accumulator, uint64_t value) {
   return accumulator * kPrime1 + kPrime4;
 }
 
-}  // namespace
-
-uint32_t Crc32(std::span<const uint8_t> bytes, uint32_t crc) {
-  crc = ~crc;
-  const uint8_t* p = bytes.data();
-  std::size_t n = bytes.size();
+// The CRC (not inverted) of bytes by the tables.
+uint32_t CrcByTables(const uint8_t* p, std::size_t n, uint32_t crc) {
   while (n >= 8) {
     const uint32_t low = LoadLittle32(p) ^ crc;
     const uint32_t high = LoadLittle32(p + 4);
@@ -76,7 +76,89 @@ uint32_t Crc32(std::span<const uint8_t> bytes, uint32_t crc) {
     n -= 8;
   }
   while (n--) crc = kCrcTables[0][(crc ^ *p++) & 0xFF] ^ (crc >> 8);
-  return ~crc;
+  return crc;
+}
+
+#if defined(__x86_64__)
+// The CRC (not inverted) of n bytes, n a multiple of 16 and at least 64, by carry-less
+// multiplication: four 128-bit lanes folded forward 64 bytes at a time, folded into one, reduced to
+// 64 and then (Barrett) to 32 bits, as described in "Fast CRC Computation for Generic Polynomials
+// Using PCLMULQDQ Instruction" (Gopal et al., Intel, 2009), with the constants for the reflected
+// polynomial 0xEDB88320.
+[[gnu::target("pclmul,sse4.1")]] inline __m128i Load(const uint8_t* at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// Folds x forward over 128 bits with the constants k, adding next.
+[[gnu::target("pclmul,sse4.1")]] inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
+  return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x11), next),
+                       _mm_clmulepi64_si128(x, k, 0x00));
+}
+
+[[gnu::target("pclmul,sse4.1")]] uint32_t CrcByFolding(const uint8_t* p, std::size_t n,
+                                                       uint32_t crc) {
+  const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
+  const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
+  const __m128i k5 = _mm_set_epi64x(0, 0x0163cd6124);
+  const __m128i polynomial = _mm_set_epi64x(0x01f7011641, 0x01db710641);
+  const __m128i low_words = _mm_setr_epi32(~0, 0, ~0, 0);
+  __m128i x1 = _mm_xor_si128(Load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
+  __m128i x2 = Load(p + 16);
+  __m128i x3 = Load(p + 32);
+  __m128i x4 = Load(p + 48);
+  p += 64;
+  n -= 64;
+  while (n >= 64) {
+    x1 = Fold(x1, k1k2, Load(p));
+    x2 = Fold(x2, k1k2, Load(p + 16));
+    x3 = Fold(x3, k1k2, Load(p + 32));
+    x4 = Fold(x4, k1k2, Load(p + 48));
+    p += 64;
+    n -= 64;
+  }
+  x1 = Fold(x1, k3k4, x2);
+  x1 = Fold(x1, k3k4, x3);
+  x1 = Fold(x1, k3k4, x4);
+  while (n >= 16) {
+    x1 = Fold(x1, k3k4, Load(p));
+    p += 16;
+    n -= 16;
+  }
+  // 128 bits to 64.
+  __m128i x = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, k3k4, 0x10));
+  x = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x, low_words), k5, 0x00),
+                    _mm_srli_si128(x, 4));
+  // Barrett reduction to 32 bits.
+  __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x, low_words), polynomial, 0x10);
+  t = _mm_clmulepi64_si128(_mm_and_si128(t, low_words), polynomial, 0x00);
+  return static_cast<uint32_t>(_mm_extract_epi32(_mm_xor_si128(x, t), 1));
+}
+
+bool CanFold() {
+  static const bool can = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  return can;
+}
+#endif
+
+}  // namespace
+
+uint32_t Crc32(std::span<const uint8_t> bytes, uint32_t crc) {
+  crc = ~crc;
+  const uint8_t* p = bytes.data();
+  std::size_t n = bytes.size();
+#if defined(__x86_64__)
+  if (n >= 64 && CanFold()) {
+    const std::size_t folded = n & ~std::size_t{15};
+    crc = CrcByFolding(p, folded, crc);
+    p += folded;
+    n -= folded;
+  }
+#endif
+  return ~CrcByTables(p, n, crc);
+}
+
+uint32_t Crc32ByTables(std::span<const uint8_t> bytes, uint32_t crc) {
+  return ~CrcByTables(bytes.data(), bytes.size(), ~crc);
 }
 
 uint64_t ContentHash(std::span<const uint8_t> bytes) {

@@ -21,6 +21,7 @@ constexpr std::size_t kMaxPathBytes = 65536;
 constexpr std::size_t kPayloadHeadBytes = 20;  // action, kind, 2 zero bytes, time, number
 constexpr uint64_t kMaxPayloadBytes = 0x7FFFFFF0;
 constexpr uint8_t kCompacted = 4;
+static_assert(sizeof(CellWord) == 16 && std::is_trivially_copyable_v<CellWord>);
 
 // Big-endian numbers appended to a buffer.
 class Writer {
@@ -41,10 +42,17 @@ class Writer {
     const auto* p = static_cast<const uint8_t*>(data);
     out_.insert(out_.end(), p, p + count);
   }
+  // count 32-bit words of trivially copyable storage, at once.
+  void Words(const void* words, std::size_t count) {
+    const std::size_t at = out_.size();
+    out_.resize(at + 4 * count);
+    StoreBig32Run(words, count, out_.data() + at);
+  }
   void Record(const ObjectRecord& record) {
     std::visit(
         [this](const auto& r) {
-          for (uint32_t word : RecordToWords(r)) U32(word);
+          const auto words = RecordToWords(r);
+          Words(words.data(), words.size());
         },
         record);
   }
@@ -157,12 +165,8 @@ void WriteChange(Writer& w, const StageChange& change) {
           w.U32(c.focus_row);
           for (const std::vector<CellWord>& words : c.words) {
             w.U32(static_cast<uint32_t>(words.size()));
-            for (const CellWord& word : words) {
-              w.U32(word.column);
-              w.U32(word.row);
-              w.U32(word.before);
-              w.U32(word.after);
-            }
+            // Column, row, old word, new word: the four fields of a CellWord in order.
+            w.Words(words.data(), 4 * words.size());
           }
         } else if constexpr (std::is_same_v<C, ObjectReplaced>) {
           w.U32(static_cast<uint32_t>(c.index));
@@ -198,13 +202,10 @@ std::optional<StageChange> ReadChange(Reader& r, uint8_t kind) {
       c.focus_row = r.U32();
       for (std::vector<CellWord>& words : c.words) {
         const std::size_t count = r.Count(16);
+        const uint8_t* bytes = r.Take(16 * count);
+        if (bytes == nullptr) return std::nullopt;
         words.resize(count);
-        for (CellWord& word : words) {
-          word.column = r.U32();
-          word.row = r.U32();
-          word.before = r.U32();
-          word.after = r.U32();
-        }
+        LoadBig32Run(bytes, 4 * count, words.data());
       }
       if (!r.ok()) return std::nullopt;
       return StageChange(std::move(c));

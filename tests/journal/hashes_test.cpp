@@ -31,6 +31,22 @@ TEST(Crc32, GivesTheCheckValueAndContinuesAcrossCalls) {
   }
 }
 
+TEST(Crc32, FoldingGivesWhatTheTablesGiveAtEveryLengthAndAlignment) {
+  std::vector<uint8_t> bytes(70000);
+  uint32_t seed = 12345;
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+  const std::span<const uint8_t> all(bytes);
+  for (std::size_t length = 0; length <= 300; ++length) {
+    for (std::size_t offset : {0u, 1u, 3u, 8u}) {
+      const auto part = all.subspan(offset, length);
+      ASSERT_EQ(Crc32(part), Crc32ByTables(part)) << length << " at " << offset;
+      ASSERT_EQ(Crc32(part, 0x12345678), Crc32ByTables(part, 0x12345678)) << length;
+    }
+  }
+  EXPECT_EQ(Crc32(all), Crc32ByTables(all));
+  EXPECT_EQ(Crc32(all.subspan(5)), Crc32ByTables(all.subspan(5)));
+}
+
 struct HashCase {
   std::vector<uint8_t> bytes;
   uint64_t hash;
