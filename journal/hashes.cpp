@@ -82,9 +82,8 @@ uint32_t CrcByTables(const uint8_t* p, std::size_t n, uint32_t crc) {
 #if defined(__x86_64__)
 // The CRC (not inverted) of n bytes, n a multiple of 16 and at least 64, by carry-less
 // multiplication: four 128-bit lanes folded forward 64 bytes at a time, folded into one, reduced to
-// 64 and then (Barrett) to 32 bits, as described in "Fast CRC Computation for Generic Polynomials
-// Using PCLMULQDQ Instruction" (Gopal et al., Intel, 2009), with the constants for the reflected
-// polynomial 0xEDB88320.
+// 64 and then (Barrett) to 32 bits, the published method for CRCs with the PCLMULQDQ instruction,
+// with its constants for the reflected polynomial 0xEDB88320.
 [[gnu::target("pclmul,sse4.1")]] inline __m128i Load(const uint8_t* at) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
 }

@@ -81,7 +81,8 @@ class Journal {
   // fdatasync, a failed compaction. Each is given once.
   std::optional<JournalError> TakeError();
   // Called on one of the journal's threads after a failure was stored, so that a window can wake
-  // itself up to take it (set before the first change).
+  // itself up to take it (set before the first change). It runs while the journal holds its lock:
+  // it must post an event and return, never call the journal.
   void SetErrorNotifier(std::function<void()> notify);
 
   // Waits until every record is durable and a compaction under way has ended. Tests use it; a
