@@ -406,7 +406,11 @@ void Journal::Compact() {
     if (!broken && reader.end() != JournalEnd::kComplete) broken = reader.problem();
     read_error = reader.read_error();
   }
-  ::close(fd);
+  // Kept open to copy the records that come meanwhile: the caller may close fd_ (a save).
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } const reading{fd};
   auto fail = [&](int error_number) {
     lock.lock();
     // Tried again once the journal has doubled.
@@ -440,14 +444,31 @@ void Journal::Compact() {
   const uint64_t compacted_bytes = bytes.size();
   std::vector<uint8_t>().swap(bytes);
 
-  // The records appended while the file was read follow the net change; from here on every
-  // record goes to both files until the compacted one has taken the journal's name.
+  // The records appended while the file was read follow the net change: copied without the lock
+  // while many come, so the caller never waits for more than a short copy; the last of them under
+  // it, and from then on every record goes to both files until the compacted one has taken the
+  // journal's name.
+  constexpr uint64_t kCopiedUnderLock = uint64_t{1} << 20;
+  uint64_t copied = end;
+  for (;;) {
+    lock.lock();
+    const uint64_t target = written_;
+    const bool same = file_id == file_id_ && !stop_;
+    lock.unlock();
+    if (!same) return discard();
+    if (target - copied <= kCopiedUnderLock) break;
+    if (!CopyRange(fd, copied, target, temp, compacted_bytes + (copied - end), error_number)) {
+      discard();
+      return fail(error_number);
+    }
+    copied = target;
+  }
   lock.lock();
   if (file_id != file_id_ || stop_) {
     lock.unlock();
     return discard();
   }
-  if (!CopyRange(fd_, end, written_, temp, compacted_bytes, error_number)) {
+  if (!CopyRange(fd_, copied, written_, temp, compacted_bytes + (copied - end), error_number)) {
     lock.unlock();
     discard();
     return fail(error_number);

@@ -223,6 +223,36 @@ TEST(JournalCompaction, KeepsTheReplayAndTheJournalBounded) {
   EXPECT_EQ(folder.Names(".journal").size(), 1u);
 }
 
+TEST(JournalCompaction, KeepsUpWithABurstOfLargeChanges) {
+  // Changes of 20 000 words each, faster than a compaction reads them: what comes while it runs
+  // is copied after the net change.
+  const StateHome home;
+  const JournalFolder folder = home.Folder();
+  const OpenedStage opened(home.dir(), fixture::MakeBlankStage(300, 300));
+  std::unique_ptr<Journal> journal = fixture::StartJournal(folder, opened);
+  Stage expected = opened.base;
+  for (uint32_t i = 0; i < 80; ++i) {
+    CellsChange change;
+    const uint32_t bottom = (i * 37) % 200;
+    for (uint32_t row = bottom; row < bottom + 100; ++row) {
+      for (uint32_t column = 0; column < 200; ++column) {
+        const uint32_t before = *ReadCell(expected, Grid::kMap, column, row);
+        change.words[0].push_back(CellWord{column, row, before, before + i + 1});
+      }
+    }
+    Redo(expected, change);
+    journal->Append(change, i % 5 == 4 ? JournalAction::kRedo : JournalAction::kApply);
+  }
+  journal->Flush();
+  EXPECT_EQ(journal->TakeError(), std::nullopt);
+  EXPECT_GE(journal->compactions(), 1u);
+  journal.reset();
+  const RecoveryLookup lookup = FindRecovery(folder, opened.path, opened.bytes, opened.base);
+  ASSERT_TRUE(lookup.offered()) << NoRecoveryText(lookup);
+  EXPECT_EQ(lookup.replay->restored, 80u);
+  EXPECT_EQ(FirstDifference(Replayed(opened.base, *lookup.replay), expected), "");
+}
+
 TEST(JournalReplay, AReplayHoldsOnlyTheNetChange) {
   const StateHome home;
   const OpenedStage opened(home.dir(), fixture::MakeRichStage());
