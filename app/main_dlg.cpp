@@ -4,6 +4,7 @@
 #include "app/dialog_templates.h"
 #include "app/dlg_about.h"
 #include "app/dlg_mappro.h"
+#include "app/window_journal.h"
 #include "app/window_messages.h"
 #include "catalogue/catalogues.h"
 #include "document/file_io.h"
@@ -82,7 +83,7 @@ CMainDlg::CMainDlg(platform::Services& services, QWidget* parent)
   InitDialog();
 }
 
-CMainDlg::~CMainDlg() = default;
+CMainDlg::~CMainDlg() { StopJournal(); }
 
 void CMainDlg::DoDataExchange() {
   load_log_ = control<QPlainTextEdit>(kIdLoadLog);
@@ -192,6 +193,7 @@ void CMainDlg::OnInitDialog() {
   }
 
   apply_cell_->setEnabled(false);
+  StartJournal();
 }
 
 ViewRect CMainDlg::view_rect() const {
@@ -439,6 +441,7 @@ void CMainDlg::OpenStageFile(const QString& path) {
   }
   previous = StageDocument::Replaced{};
   current_file_ = path;
+  KeepJournalFor(path, **bytes);
 }
 
 bool CMainDlg::MakeRoomFor(const Stage& stage, BufferSize picture,
@@ -504,12 +507,13 @@ void CMainDlg::SaveToCurrentFile() {
 
 bool CMainDlg::WriteStageTo(const QString& path) {
   const std::string local_path = platform::LocalPath(path);
-  if (const Status saved = SaveStageFile(local_path, stage()); !saved) {
+  if (const Status saved = SaveStageFile(local_path, stage(), SaveGuard()); !saved) {
     services_.ShowFileError(this, path, Utf8(ErrorTextJapanese(saved.error())));
     return false;
   }
   current_file_ = path;
   document_.MarkSaved();
+  JournalSaved(local_path);
   // Said at the end of the log, without taking the focus from where the user works.
   AppendLogQuietly(Utf8(kSavedLine) + QDir::toNativeSeparators(path) + QLatin1Char('\n'));
   return true;

@@ -10,6 +10,7 @@
 //                         (ConnectEditingEvents)
 //   main_dlg_gestures.cpp painting cells and moving objects with the mouse on the map
 //   main_dlg_layout.cpp   the window at any size (MakeResizable)
+//   main_dlg_journal.cpp  the recovery journal and its 復元 button
 #pragma once
 
 #include "document/selection.h"
@@ -34,6 +35,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -54,7 +56,11 @@ class QWheelEvent;
 
 namespace quillmere {
 
+class InPlaceWriteGuard;
 class ObjectListModel;
+class StageBytes;
+struct RecoveryLookup;
+struct WindowJournal;
 
 class CMainDlg : public platform::TemplateDialog, private StageObserver {
   Q_OBJECT
@@ -150,6 +156,10 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   void OnTest();                                               // 1055: does nothing
   void OnEditObject();                                         // 1052
   void OnAddObject();                                          // 1053
+  // The 復元 button beside the log: shown while a journal of the file opened offers its changes,
+  // which a click applies as one undo step (main_dlg_journal.cpp).
+  QPushButton* restore_button() const;
+  void OnRestore();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -273,6 +283,19 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   // is moved and only the uncovered strips are drawn, while view_picture_ shows the current state;
   // otherwise the whole view is drawn.
   void ShowScrolledView();
+  // The recovery journal (main_dlg_journal.cpp): the folder opened and cleaned up at start; a
+  // journal kept for the stage just opened from path (bytes as read) and what a journal of the
+  // file offers; the guard a save is covered by; the journal marked clean by a save; errors of its
+  // writing shown in the log; the 復元 button and the log beside it.
+  void StartJournal();
+  void StopJournal();
+  void KeepJournalFor(const QString& path, StageBytes& bytes);
+  InPlaceWriteGuard* SaveGuard() const;
+  void JournalSaved(const std::string& local_path);
+  void ShowJournalErrors();
+  void ShowRestoreButton(bool shown);
+  void PlaceRestoreButton();
+  static std::optional<std::string> NotRestorableLine(const RecoveryLookup& lookup);
 
   platform::Services& services_;
   QString current_file_;  // opened from or last saved to
@@ -352,6 +375,7 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   QComboBox* cell_box_ = nullptr;             // 1024
   QPushButton* apply_cell_ = nullptr;         // 1032 "変更を保存"
   QCheckBox* show_moving_terrain_ = nullptr;  // 1040 "動く地形を表示?"
+  std::unique_ptr<WindowJournal> journal_;
 };
 
 }  // namespace quillmere

@@ -1,5 +1,6 @@
 #include "journal/hashes.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -160,32 +161,46 @@ uint32_t Crc32ByTables(std::span<const uint8_t> bytes, uint32_t crc) {
   return ~CrcByTables(bytes.data(), bytes.size(), ~crc);
 }
 
-uint64_t ContentHash(std::span<const uint8_t> bytes) {
+void ContentHasher::Update(std::span<const uint8_t> bytes) {
   const uint8_t* p = bytes.data();
   const uint8_t* const end = p + bytes.size();
+  total_ += bytes.size();
+  // A stripe begun by an earlier call is filled first.
+  if (held_ > 0) {
+    const std::size_t take = std::min<std::size_t>(32 - held_, bytes.size());
+    std::memcpy(stripe_.data() + held_, p, take);
+    held_ += take;
+    p += take;
+    if (held_ < 32) return;
+    Consume(stripe_.data());
+    held_ = 0;
+  }
+  while (end - p >= 32) {
+    Consume(p);
+    p += 32;
+  }
+  held_ = static_cast<std::size_t>(end - p);
+  if (held_ > 0) std::memcpy(stripe_.data(), p, held_);
+}
+
+void ContentHasher::Consume(const uint8_t* p) {
+  v_[0] = Round(v_[0], LoadLittle64(p));
+  v_[1] = Round(v_[1], LoadLittle64(p + 8));
+  v_[2] = Round(v_[2], LoadLittle64(p + 16));
+  v_[3] = Round(v_[3], LoadLittle64(p + 24));
+}
+
+uint64_t ContentHasher::Finish() const {
   uint64_t hash;
-  if (bytes.size() >= 32) {
-    uint64_t v1 = kPrime1 + kPrime2;
-    uint64_t v2 = kPrime2;
-    uint64_t v3 = 0;
-    uint64_t v4 = 0 - kPrime1;
-    const uint8_t* const limit = end - 32;
-    do {
-      v1 = Round(v1, LoadLittle64(p));
-      v2 = Round(v2, LoadLittle64(p + 8));
-      v3 = Round(v3, LoadLittle64(p + 16));
-      v4 = Round(v4, LoadLittle64(p + 24));
-      p += 32;
-    } while (p <= limit);
-    hash = std::rotl(v1, 1) + std::rotl(v2, 7) + std::rotl(v3, 12) + std::rotl(v4, 18);
-    hash = MergeRound(hash, v1);
-    hash = MergeRound(hash, v2);
-    hash = MergeRound(hash, v3);
-    hash = MergeRound(hash, v4);
+  if (total_ >= 32) {
+    hash = std::rotl(v_[0], 1) + std::rotl(v_[1], 7) + std::rotl(v_[2], 12) + std::rotl(v_[3], 18);
+    for (const uint64_t v : v_) hash = MergeRound(hash, v);
   } else {
     hash = kPrime5;
   }
-  hash += static_cast<uint64_t>(bytes.size());
+  hash += total_;
+  const uint8_t* p = stripe_.data();
+  const uint8_t* const end = p + held_;
   while (end - p >= 8) {
     hash ^= Round(0, LoadLittle64(p));
     hash = std::rotl(hash, 27) * kPrime1 + kPrime4;
@@ -207,6 +222,16 @@ uint64_t ContentHash(std::span<const uint8_t> bytes) {
   hash *= kPrime3;
   hash ^= hash >> 32;
   return hash;
+}
+
+uint64_t ContentHash(std::span<const uint8_t> bytes) {
+  ContentHasher hasher;
+  hasher.Update(bytes);
+  return hasher.Finish();
+}
+
+ContentId ContentIdOf(std::span<const uint8_t> bytes) {
+  return ContentId{ContentHash(bytes), bytes.size()};
 }
 
 }  // namespace quillmere

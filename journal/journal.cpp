@@ -106,6 +106,13 @@ Result<std::unique_ptr<Journal>, JournalError> Journal::Start(const JournalFolde
                                                               std::span<const uint8_t> bytes,
                                                               const Stage& stage,
                                                               JournalOptions options) {
+  return Start(folder, path, ContentIdOf(bytes), stage, std::move(options));
+}
+
+Result<std::unique_ptr<Journal>, JournalError> Journal::Start(const JournalFolder& folder,
+                                                              const std::string& path,
+                                                              ContentId bytes, const Stage& stage,
+                                                              JournalOptions options) {
   const std::optional<StageFacts> facts = FactsOf(stage);
   if (!facts) return MakeJournalError(JournalErrorKind::kNoStage, path);
   if (!options.now_ns) options.now_ns = SystemNowNs;
@@ -135,12 +142,12 @@ Journal::~Journal() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-JournalHeader Journal::HeaderFor(const std::string& path, std::span<const uint8_t> bytes,
+JournalHeader Journal::HeaderFor(const std::string& path, ContentId bytes,
                                  const StageFacts& facts) const {
   JournalHeader header;
   header.stage_path = RealPathOf(path);
-  header.stage_hash = ContentHash(bytes);
-  header.stage_size = bytes.size();
+  header.stage_hash = bytes.hash;
+  header.stage_size = bytes.size;
   header.opened_ns = options_.now_ns();
   header.facts = facts;
   return header;
@@ -248,6 +255,10 @@ void Journal::CloseFileLocked(bool remove) {
 
 void Journal::MarkSaved(const std::string& path, std::span<const uint8_t> bytes,
                         const Stage& stage) {
+  MarkSaved(path, ContentIdOf(bytes), stage);
+}
+
+void Journal::MarkSaved(const std::string& path, ContentId bytes, const Stage& stage) {
   const std::optional<StageFacts> facts = FactsOf(stage);
   JournalHeader header = HeaderFor(path, bytes, facts.value_or(StageFacts{}));
   {

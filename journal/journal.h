@@ -7,6 +7,7 @@
 #include "document/result.h"
 #include "document/stage.h"
 #include "journal/change_fold.h"
+#include "journal/hashes.h"
 #include "journal/journal_error.h"
 #include "journal/journal_folder.h"
 #include "journal/journal_format.h"
@@ -58,6 +59,11 @@ class Journal {
                                                               std::span<const uint8_t> bytes,
                                                               const Stage& stage,
                                                               JournalOptions options = {});
+  // The same with the bytes named by their hash and count (a file read piece by piece).
+  static Result<std::unique_ptr<Journal>, JournalError> Start(const JournalFolder& folder,
+                                                              const std::string& path,
+                                                              ContentId bytes, const Stage& stage,
+                                                              JournalOptions options = {});
   // Makes every record durable and closes the file; a journal that holds changes stays in the
   // folder for recovery.
   ~Journal();
@@ -73,6 +79,7 @@ class Journal {
   // The stage was saved as bytes to path: they are the new base and the journal is clean (its file
   // is removed; the next change starts a new one). Also ends a failure's dropping of changes.
   void MarkSaved(const std::string& path, std::span<const uint8_t> bytes, const Stage& stage);
+  void MarkSaved(const std::string& path, ContentId bytes, const Stage& stage);
   // Removes the journal's file: its changes are no longer wanted (the stage is back at its saved
   // state). The next change starts a new file.
   void Discard();
@@ -103,8 +110,7 @@ class Journal {
  private:
   Journal(const JournalFolder& folder, JournalHeader header, JournalOptions options);
 
-  JournalHeader HeaderFor(const std::string& path, std::span<const uint8_t> bytes,
-                          const StageFacts& facts) const;
+  JournalHeader HeaderFor(const std::string& path, ContentId bytes, const StageFacts& facts) const;
   bool CreateFileLocked(std::span<const uint8_t> first_record);
   void FailLocked(JournalError error, bool stop_appending);
   void CloseFileLocked(bool remove);

@@ -144,13 +144,18 @@ void MakeChanges(Stage& stage, const std::vector<StageChange>& changes) {
 
 RecoveryLookup FindRecovery(const JournalFolder& folder, const std::string& path,
                             std::span<const uint8_t> bytes, const Stage& stage) {
-  const uint64_t hash = ContentHash(bytes);
+  return FindRecovery(folder, path, ContentIdOf(bytes), stage);
+}
+
+RecoveryLookup FindRecovery(const JournalFolder& folder, const std::string& path, ContentId bytes,
+                            const Stage& stage) {
+  const uint64_t hash = bytes.hash;
   std::vector<JournalInfo> journals = ListJournals(folder, path);
   RecoveryLookup lookup;
   lookup.reason = NoRecovery::kNoJournal;
   for (JournalInfo& journal : journals) {
     const bool same_bytes =
-        journal.header.stage_hash == hash && journal.header.stage_size == bytes.size();
+        journal.header.stage_hash == hash && journal.header.stage_size == bytes.size;
     if (!same_bytes) {
       if (lookup.reason == NoRecovery::kNoJournal) {
         lookup.reason = NoRecovery::kFileChanged;

@@ -5,6 +5,7 @@
 
 #include "document/result.h"
 #include "document/stage.h"
+#include "journal/hashes.h"
 #include "journal/journal_folder.h"
 #include "journal/journal_format.h"
 #include "objects/stage_change.h"
@@ -81,6 +82,9 @@ struct RecoveryLookup {
 // keeps is not offered.
 RecoveryLookup FindRecovery(const JournalFolder& folder, const std::string& path,
                             std::span<const uint8_t> bytes, const Stage& stage);
+// The same with the bytes named by their hash and count.
+RecoveryLookup FindRecovery(const JournalFolder& folder, const std::string& path, ContentId bytes,
+                            const Stage& stage);
 
 // The reason in English, for the command-line tool: "there is no journal of this file", ...
 std::string NoRecoveryText(const RecoveryLookup& lookup);

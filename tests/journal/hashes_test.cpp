@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,27 @@ INSTANTIATE_TEST_SUITE_P(Values, ContentHashCase,
                                            HashCase{Counting(35), 0xF8C4B2DACBDCBA83ull},
                                            HashCase{Counting(100), 0x6AC1E58032166597ull},
                                            HashCase{Counting(768), 0x8E03C838C596036Full}));
+
+TEST(ContentHasher, GivesTheWholeHashForAnySplitOfTheBytes) {
+  for (std::size_t length : {0u, 5u, 31u, 32u, 33u, 64u, 100u, 1000u}) {
+    const std::vector<uint8_t> whole = Counting(length);
+    const std::span<const uint8_t> all(whole);
+    for (std::size_t cut = 0; cut <= length; ++cut) {
+      for (std::size_t second : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{40}}) {
+        const std::size_t middle = std::min(second, length - cut);
+        ContentHasher hasher;
+        hasher.Update(all.first(cut));
+        hasher.Update(all.subspan(cut, middle));
+        hasher.Update(all.subspan(cut + middle));
+        ASSERT_EQ(hasher.Finish(), ContentHash(all))
+            << length << " cut at " << cut << "+" << middle;
+        EXPECT_EQ(hasher.size(), length);
+      }
+    }
+  }
+  ContentHasher empty;
+  EXPECT_EQ(empty.Finish(), 0xEF46DB3751D8E999ull);
+}
 
 }  // namespace
 }  // namespace quillmere
