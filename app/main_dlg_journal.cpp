@@ -120,11 +120,13 @@ void CMainDlg::KeepJournalFor(const QString& path, StageBytes& bytes) {
   }
   if (lookup.offered()) {
     const JournalInfo& kept = *lookup.journal;
-    AppendLogQuietly(
-        Utf8(RestorableLine(lookup.replay->restored, LocalTimeText(kept.first_change_ns),
-                            LocalTimeText(kept.last_change_ns))));
+    const std::string line =
+        RestorableLine(lookup.replay->restored, LocalTimeText(kept.first_change_ns),
+                       LocalTimeText(kept.last_change_ns));
     journal_->offer = std::move(lookup);
+    // The log made shorter first, so that its last line is brought into the view it then has.
     ShowRestoreButton(true);
+    AppendLogQuietly(Utf8(line));
     return;
   }
   if (const std::optional<std::string> why = NotRestorableLine(lookup)) {

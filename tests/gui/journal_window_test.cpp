@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,13 @@ TEST(JournalWindow, AnUnsavedChangeIsOfferedAndRestoredAsOneUndoStep) {
   const QRect log = w.w().control<QPlainTextEdit>(kIdLoadLog)->geometry();
   EXPECT_FALSE(log.intersects(restore->geometry()));
   EXPECT_GE(restore->geometry().top(), log.bottom());
+  // The offer is in view: the log's end lies inside the log made shorter for the button.
+  QPlainTextEdit* log_edit = w.w().control<QPlainTextEdit>(kIdLoadLog);
+  QTextCursor end = log_edit->textCursor();
+  end.movePosition(QTextCursor::End);
+  EXPECT_TRUE(log_edit->viewport()->rect().contains(log_edit->cursorRect(end)))
+      << "the log's end at " << log_edit->cursorRect(end).bottom() << ", its view "
+      << log_edit->viewport()->height() << " pixels high";
   // Its text fits the part of the button where the style draws it.
   QStyleOptionButton option;
   option.initFrom(restore);
