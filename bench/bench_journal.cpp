@@ -2,10 +2,13 @@
 // append measured against the change's own apply in the same run: a change applied and undone
 // (Redo then Undo on the stage) against the same change appended to the journal as applied and as
 // undone. The window also rebuilds its markers' index after an object change; that apply is
-// measured too. Then the memory the journal holds.
+// measured too, and so is the window's whole path: a change applied and undone through the stage
+// document with and without the journal's recorder. Then the memory the journal holds.
 #include "bench/large_stage.h"
 #include "bench/ratio_reporter.h"
+#include "editing/stage_document.h"
 #include "journal/journal.h"
+#include "journal/journal_recorder.h"
 #include "objects/stage_change.h"
 #include "view/marker_index.h"
 
@@ -138,6 +141,34 @@ void BM_ApplyReplacedWithMarkers(benchmark::State& state) { Apply(state, Replace
 // Every benchmark keeps the default unit: the ratios divide their times as reported.
 BENCHMARK(BM_ApplyReplacedWithMarkers);
 
+// The window's path: a change applied and undone through the stage document (its history and
+// selection kept), without a recorder and with the journal's recorder, which appends each step
+// before the document's observers are told.
+void DocumentApply(benchmark::State& state, bool journaled) {
+  StageDocument document{Stage(BigStage())};
+  std::unique_ptr<Journal> journal;
+  std::unique_ptr<JournalRecorder> recorder;
+  if (journaled) {
+    journal = StartJournal();
+    recorder = std::make_unique<JournalRecorder>(*journal);
+    document.SetRecorder(recorder.get());
+  }
+  const StageChange change = Replaced();
+  for (auto _ : state) {
+    if (!document.Apply(change) || !document.Undo()) state.SkipWithError("the change was refused");
+  }
+  document.SetRecorder(nullptr);
+  if (journal) {
+    journal->Flush();
+    if (journal->TakeError()) state.SkipWithError("the journal failed");
+    journal->Discard();
+  }
+}
+void BM_DocumentApplyReplaced(benchmark::State& state) { DocumentApply(state, false); }
+void BM_DocumentApplyReplacedJournaled(benchmark::State& state) { DocumentApply(state, true); }
+BENCHMARK(BM_DocumentApplyReplaced);
+BENCHMARK(BM_DocumentApplyReplacedJournaled);
+
 // The heap the journal holds after many changes: its buffers, never the changes themselves.
 std::size_t HeapInUse() { return mallinfo2().uordblks; }
 
@@ -174,6 +205,8 @@ int main(int argc, char** argv) {
                       "append / apply, Rectangle", "%.3f");
   reporter.PrintRatio("BM_AppendReplaced", "BM_ApplyReplacedWithMarkers",
                       "append / apply with the markers' index, Replaced", "%.5f");
+  reporter.PrintRatio("BM_DocumentApplyReplacedJournaled", "BM_DocumentApplyReplaced",
+                      "document apply and undo with the journal / without, Replaced", "%.3f");
   JournalMemory();
   benchmark::Shutdown();
   std::error_code ignored;
