@@ -380,7 +380,8 @@ void CMainDlg::OpenStage() {
 
 void CMainDlg::OpenStageFile(const QString& path) {
   // Read piece by piece where the reader needs it, so the file is never held whole.
-  const Result<std::unique_ptr<StageBytes>> bytes = OpenStageBytes(platform::LocalPath(path));
+  Result<std::unique_ptr<StageBytes>> bytes = OpenStageBytes(platform::LocalPath(path));
+  if (bytes) FinishInterruptedSaveOf(path, bytes);
   if (!bytes) {
     // A file that opens but is no stage file (a device, a FIFO, a file past the size limit) is
     // not "in use by another program": the message gives the real cause.

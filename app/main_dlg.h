@@ -13,6 +13,7 @@
 //   main_dlg_journal.cpp  the recovery journal and its 復元 button
 #pragma once
 
+#include "document/result.h"
 #include "document/selection.h"
 #include "document/stage.h"
 #include "editing/stage_document.h"
@@ -290,6 +291,10 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   void StartJournal();
   void StopJournal();
   void KeepJournalFor(const QString& path, StageBytes& bytes);
+  // Before the file at path is read: a save written in place over it that was interrupted (its
+  // bytes match neither the old nor the new content's hash) is finished from its copy, and bytes
+  // opened again; the log says so after the load log.
+  void FinishInterruptedSaveOf(const QString& path, Result<std::unique_ptr<StageBytes>>& bytes);
   InPlaceWriteGuard* SaveGuard() const;
   void JournalSaved(const std::string& local_path);
   void ShowJournalErrors();

@@ -6,6 +6,7 @@
 #include "app/main_dlg.h"
 #include "app/window_journal.h"
 #include "app/window_messages.h"
+#include "document/file_io.h"
 #include "document/stage_writer.h"
 #include "journal/hashes.h"
 #include "platform/dialog_units.h"
@@ -97,6 +98,10 @@ void CMainDlg::KeepJournalFor(const QString& path, StageBytes& bytes) {
   journal_->journal.reset();
   journal_->offer.reset();
   ShowRestoreButton(false);
+  if (!journal_->pending_line.empty()) {
+    AppendLogQuietly(Utf8(journal_->pending_line));
+    journal_->pending_line.clear();
+  }
   if (!journal_->folder) return;
   const std::optional<ContentId> id = IdOf(bytes);
   if (!id) return;
@@ -132,6 +137,24 @@ void CMainDlg::KeepJournalFor(const QString& path, StageBytes& bytes) {
   if (const std::optional<std::string> why = NotRestorableLine(lookup)) {
     AppendLogQuietly(Utf8(*why));
   }
+}
+
+void CMainDlg::FinishInterruptedSaveOf(const QString& path,
+                                       Result<std::unique_ptr<StageBytes>>& bytes) {
+  journal_->pending_line.clear();
+  if (!journal_->folder) return;
+  const std::optional<ContentId> id = IdOf(**bytes);
+  if (!id) return;
+  const std::string local_path = platform::LocalPath(path);
+  const std::optional<SaveCopy> copy = FindInterruptedSave(*journal_->folder, local_path, *id);
+  if (!copy) return;
+  const std::string when = LocalTimeText(copy->time_ns);
+  if (const Status finished = FinishInterruptedSave(*journal_->folder, *copy); !finished) {
+    journal_->pending_line = SaveNotFinishedLine(when, ErrorTextJapanese(finished.error()));
+    return;
+  }
+  journal_->pending_line = SaveFinishedLine(when);
+  bytes = OpenStageBytes(local_path);
 }
 
 InPlaceWriteGuard* CMainDlg::SaveGuard() const { return journal_->save_guard.get(); }

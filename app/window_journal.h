@@ -29,6 +29,8 @@ struct WindowJournal {
   // What 復元 restores, while it is shown.
   std::optional<RecoveryLookup> offer;
   QPushButton* restore = nullptr;
+  // What the log says after the load log of the file being opened: an interrupted save finished.
+  std::string pending_line;
   // While the button shows, the log is shorter by shortened_by pixels than its place full_log.
   bool log_shortened = false;
   QRect full_log;

@@ -35,4 +35,12 @@ std::string JournalsRemovedLine(std::size_t journals) {
          " 件削除しました\n";
 }
 
+std::string SaveFinishedLine(const std::string& when) {
+  return when + " に中断された保存を、控えから最後まで書き込みました\n";
+}
+
+std::string SaveNotFinishedLine(const std::string& when, const std::string& reason) {
+  return when + " に中断された保存を書き終えられません: " + reason + "\n";
+}
+
 }  // namespace quillmere

@@ -40,5 +40,9 @@ std::string RestoredLine(uint64_t changes);
 inline constexpr const char* kRestoreDoesNotFitLine =
     "復元できませんでした: 読み込んだ後の変更と合いません\n";
 std::string JournalsRemovedLine(std::size_t journals);
+// A save written in place that was interrupted at the time given, finished when the file was
+// opened, or not finished for the reason given.
+std::string SaveFinishedLine(const std::string& when);
+std::string SaveNotFinishedLine(const std::string& when, const std::string& reason);
 
 }  // namespace quillmere

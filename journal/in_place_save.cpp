@@ -261,9 +261,14 @@ std::vector<SaveCopy> ListSaveCopies(const JournalFolder& folder) {
 
 std::optional<SaveCopy> FindInterruptedSave(const JournalFolder& folder, const std::string& path,
                                             std::span<const uint8_t> bytes) {
+  return FindInterruptedSave(folder, path, ContentIdOf(bytes));
+}
+
+std::optional<SaveCopy> FindInterruptedSave(const JournalFolder& folder, const std::string& path,
+                                            ContentId bytes) {
   const std::string real_path = RealPathOf(path);
   const std::optional<Identity> identity = IdentityOf(path);
-  const uint64_t hash = ContentHash(bytes);
+  const uint64_t hash = bytes.hash;
   std::optional<SaveCopy> found;
   for (const std::string& name : folder.Names(kSuffix)) {
     std::optional<SaveCopy> copy = ReadCopy(folder, name, true);

@@ -9,6 +9,7 @@
 
 #include "document/file_io.h"
 #include "document/result.h"
+#include "journal/hashes.h"
 #include "journal/journal_error.h"
 #include "journal/journal_folder.h"
 
@@ -81,6 +82,9 @@ std::vector<SaveCopy> ListSaveCopies(const JournalFolder& folder);
 // copy itself is incomplete (the crash came before the file was touched).
 std::optional<SaveCopy> FindInterruptedSave(const JournalFolder& folder, const std::string& path,
                                             std::span<const uint8_t> bytes);
+// The same with the bytes named by their hash and count.
+std::optional<SaveCopy> FindInterruptedSave(const JournalFolder& folder, const std::string& path,
+                                            ContentId bytes);
 
 // The new content a copy holds, checked against its hash.
 Result<std::vector<uint8_t>> ReadSaveCopy(const JournalFolder& folder, const SaveCopy& copy);

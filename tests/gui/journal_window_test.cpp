@@ -3,10 +3,17 @@
 // the log restores it with a click, and Ctrl+Z takes it back; after a save nothing is offered;
 // a file changed on disk offers nothing and the log says why; a state folder that cannot be used
 // is said once and editing goes on.
+#include "document/file_io.h"
 #include "document/stage_writer.h"
+#include "journal/in_place_save.h"
+#include "journal/journal_folder.h"
 #include "map_window.h"
+#include "platform/dialog_builder.h"
 
+#include <QAbstractButton>
+#include <QDialog>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -15,10 +22,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace quillmere::testing {
@@ -175,6 +187,102 @@ TEST(JournalWindow, AStateFolderThatCannotBeUsedIsSaidOnceAndEditingGoesOn) {
   PressKey(&w.w(), Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(SlurpFile(w.path), std::optional(w.Bytes()));
   EXPECT_TRUE(w.services.messages.empty());
+}
+
+// What a kill leaves: the journal's files as they are at that moment, copied into a state folder
+// of their own (every change was written before the window showed it as done); no window keeps
+// them.
+std::string CopyOfTheJournals(const fixture::TempDir& dir) {
+  const std::filesystem::path from =
+      std::filesystem::path(std::getenv("XDG_STATE_HOME")) / "quillmere" / "journal";
+  const std::filesystem::path state = dir.File("killed-state");
+  std::filesystem::create_directories(state / "quillmere" / "journal");
+  std::filesystem::permissions(state / "quillmere", std::filesystem::perms::owner_all);
+  std::filesystem::permissions(state / "quillmere" / "journal", std::filesystem::perms::owner_all);
+  for (const auto& entry : std::filesystem::directory_iterator(from)) {
+    if (entry.path().extension() == ".journal") {
+      std::filesystem::copy_file(entry.path(),
+                                 state / "quillmere" / "journal" / entry.path().filename());
+    }
+  }
+  return state.string();
+}
+
+TEST(JournalWindow, ACellEditAnObjectDragAndASettingsChangeSurviveAKill) {
+  JournalWindow w;
+  Mouse mouse(w.window.get());
+  w.TypeSlideSpeed("9");
+  // The foe at (100, 100) dragged two cells right.
+  mouse.Press(w.PointOf(100, 100));
+  mouse.MoveTo(w.PointOf(116, 100));
+  mouse.MoveTo(w.PointOf(132, 100));
+  mouse.Release(w.PointOf(132, 100));
+  w.services.dialog_scripts.push_back([](QDialog& dialog) {
+    platform::Control<QLineEdit>(&dialog, kIdBackgroundId)->setText("321");
+    platform::Control<QAbstractButton>(&dialog, kIdOk)->click();
+  });
+  w.Click(kIdStageSettings);
+  // The three changes, made independently of the window.
+  Stage expected = JournalStage();
+  ASSERT_TRUE(WriteCell(expected, Grid::kMap, 2, 10, 0x1A02F809));
+  (*expected.foes)[0].x = 132;
+  expected.background_id = 321;
+  ASSERT_EQ(fixture::FirstDifference(w.w().stage(), expected), "");
+
+  const std::string killed = CopyOfTheJournals(w.dir);
+  const std::string old = std::getenv("XDG_STATE_HOME");
+  ::setenv("XDG_STATE_HOME", killed.c_str(), 1);
+  CMainDlg restarted(w.services);
+  ::setenv("XDG_STATE_HOME", old.c_str(), 1);
+  w.window->hide();
+  w.services.open_answers.push_back(QString::fromStdString(w.path));
+  Click(restarted.control<QWidget>(kIdOpenStage));
+  EXPECT_TRUE(
+      LastLogLine(restarted).startsWith(QString::fromUtf8("保存していない変更が 3 件あります (")))
+      << LastLogLine(restarted).toStdString();
+  ASSERT_TRUE(restarted.restore_button()->isVisible());
+  Click(restarted.restore_button());
+  PressKey(&restarted, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(SlurpFile(w.path), std::optional(fixture::BuildStageFile(expected)));
+}
+
+TEST(JournalWindow, ASaveInPlaceThatWasInterruptedIsFinishedWhenTheFileIsOpened) {
+  JournalWindow w;
+  // A file with a second name is saved in place; the save dies with half its bytes written.
+  const std::string other_name = w.dir.File("other.dat");
+  std::filesystem::create_hard_link(w.path, other_name);
+  Stage saved = JournalStage();
+  saved.background_id = 55;
+  (*saved.map_cells)[0] = 0x07000000;
+  saved.bgm_name = "BGM_AT_THE_END";  // the file's last bytes, beyond the half written
+  const std::vector<uint8_t> new_bytes = fixture::BuildStageFile(saved);
+  Result<JournalFolder, JournalError> folder = JournalFolder::OpenDefault();
+  ASSERT_TRUE(folder) << folder.message();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InPlaceSaveGuard guard(*folder);
+    guard.after_copy = [&] {
+      const int fd = ::open(w.path.c_str(), O_WRONLY | O_CLOEXEC);
+      if (::pwrite(fd, new_bytes.data(), new_bytes.size() / 2, 0) < 0) _exit(2);
+      ::raise(SIGKILL);
+    };
+    static_cast<void>(SaveFileSafely(w.path, new_bytes, &guard));
+    _exit(1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_NE(SlurpFile(w.path), std::optional(new_bytes));
+  ASSERT_NE(SlurpFile(w.path), std::optional(w.opened));
+
+  w.OpenPath(other_name);
+  EXPECT_EQ(w.Bytes(), new_bytes);
+  EXPECT_EQ(SlurpFile(w.path), std::optional(new_bytes));
+  EXPECT_TRUE(LogText(w.w()).contains(
+      QString::fromUtf8(" に中断された保存を、控えから最後まで書き込みました")))
+      << LogText(w.w()).toStdString();
+  EXPECT_TRUE(ListSaveCopies(*folder).empty());
 }
 
 }  // namespace
