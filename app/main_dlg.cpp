@@ -4,6 +4,8 @@
 #include "app/dialog_templates.h"
 #include "app/dlg_about.h"
 #include "app/dlg_mappro.h"
+#include "app/find_window.h"
+#include "app/window_journal.h"
 #include "app/window_messages.h"
 #include "catalogue/catalogues.h"
 #include "document/file_io.h"
@@ -82,7 +84,11 @@ CMainDlg::CMainDlg(platform::Services& services, QWidget* parent)
   InitDialog();
 }
 
-CMainDlg::~CMainDlg() = default;
+CMainDlg::~CMainDlg() {
+  StopJournal();
+  // The find window observes the document, which goes before the window's children do.
+  delete find_window_;
+}
 
 void CMainDlg::DoDataExchange() {
   load_log_ = control<QPlainTextEdit>(kIdLoadLog);
@@ -194,6 +200,7 @@ void CMainDlg::OnInitDialog() {
   }
 
   apply_cell_->setEnabled(false);
+  StartJournal();
 }
 
 ViewRect CMainDlg::view_rect() const {
@@ -272,10 +279,12 @@ void CMainDlg::paintEvent(QPaintEvent* event) {
   if (map_view_.IsCurrent(view_place())) {
     CopyViewTo(painter);
     PaintSelectionOutlines(painter);
+    PaintFindMarks(painter);
     return;
   }
   RunCommand([&] { RenderMap(&painter); });
   PaintSelectionOutlines(painter);
+  PaintFindMarks(painter);
   // The view's picture is drawn again whole; where this paint showed only a part of the view, the
   // rest of the screen would keep the picture before it.
   if (map_view_.IsCurrent(view_place()) && !event->region().contains(whole_view)) {
@@ -346,7 +355,8 @@ void CMainDlg::OpenStage() {
 
 void CMainDlg::OpenStageFile(const QString& path) {
   // Read piece by piece where the reader needs it, so the file is never held whole.
-  const Result<std::unique_ptr<StageBytes>> bytes = OpenStageBytes(platform::LocalPath(path));
+  Result<std::unique_ptr<StageBytes>> bytes = OpenStageBytes(platform::LocalPath(path));
+  if (bytes) FinishInterruptedSaveOf(path, bytes);
   if (!bytes) {
     // A file that opens but is no stage file (a device, a FIFO, a file past the size limit) is
     // not "in use by another program": the message gives the real cause.
@@ -407,6 +417,7 @@ void CMainDlg::OpenStageFile(const QString& path) {
   }
   previous = StageDocument::Replaced{};
   current_file_ = path;
+  KeepJournalFor(path, **bytes);
 }
 
 bool CMainDlg::MakeRoomFor(const Stage& stage, BufferSize picture,
@@ -473,12 +484,13 @@ void CMainDlg::SaveToCurrentFile() {
 
 bool CMainDlg::WriteStageTo(const QString& path) {
   const std::string local_path = platform::LocalPath(path);
-  if (const Status saved = SaveStageFile(local_path, stage()); !saved) {
+  if (const Status saved = SaveStageFile(local_path, stage(), SaveGuard()); !saved) {
     services_.ShowFileError(this, path, Utf8(ErrorTextJapanese(saved.error())));
     return false;
   }
   current_file_ = path;
   document_.MarkSaved();
+  JournalSaved(local_path);
   // Said at the end of the log, without taking the focus from where the user works.
   AppendLogQuietly(Utf8(kSavedLine) + QDir::toNativeSeparators(path) + QLatin1Char('\n'));
   return true;

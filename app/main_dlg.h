@@ -11,11 +11,14 @@
 //   main_dlg_gestures.cpp painting cells and moving objects with the mouse on the map
 //   main_dlg_layout.cpp   the window at any size (MakeResizable)
 //   main_dlg_selection.cpp selections of many cells and objects, edits of the changed fields only
+//   main_dlg_find.cpp     the find and lint tool window's part of the window (Ctrl+F)
+//   main_dlg_journal.cpp  the recovery journal and its 復元 button
 //   main_dlg_zoom.cpp     the view's zoom steps, the navigator and the overlays
 // The view's picture itself is a MapViewPicture (map_view_picture.h).
 #pragma once
 
 #include "app/map_view_picture.h"
+#include "document/result.h"
 #include "document/selection.h"
 #include "document/stage.h"
 #include "editing/masked_cells.h"
@@ -40,6 +43,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -61,7 +65,12 @@ class QWheelEvent;
 namespace quillmere {
 
 class CNavigator;
+class FindWindow;
+class InPlaceWriteGuard;
 class ObjectListModel;
+class StageBytes;
+struct RecoveryLookup;
+struct WindowJournal;
 
 class CMainDlg : public platform::TemplateDialog, private StageObserver {
   Q_OBJECT
@@ -165,6 +174,14 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   void OnTest();                                               // 1055: does nothing
   void OnEditObject();                                         // 1052
   void OnAddObject();                                          // 1053
+  // The 復元 button beside the log: shown while a journal of the file opened offers its changes,
+  // which a click applies as one undo step (main_dlg_journal.cpp).
+  QPushButton* restore_button() const;
+  void OnRestore();
+
+  // The find and lint tool window (main_dlg_find.cpp): Ctrl+F opens it; nullptr until then.
+  void OpenFindWindow();
+  FindWindow* find_window() const { return find_window_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -193,6 +210,22 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
+  // The find window selects, shows and changes through these (main_dlg_find.cpp).
+  friend class FindWindow;
+  // Selects one object or one cell and shows it as a click on the map would: its row, the
+  // inspector, the map scrolled to it. Pending inspector edits are stored first.
+  void GoToObject(ObjectTab kind, std::size_t index);
+  void GoToCell(uint32_t column, uint32_t row);
+  // Makes selection the document's and shows its focus as GoToObject or GoToCell do.
+  void SelectAndShow(const StageSelection& selection);
+  // Applies the changes in order as one undo step and shows the stage; false, with nothing
+  // changed, when one does not fit the stage.
+  bool ApplyAsOneStep(const std::vector<StageChange>& changes);
+  // The find window's marks of its matches over the view, after the view's picture.
+  void PaintFindMarks(QPainter& painter) const;
+  // The view painted again for new marks.
+  void RepaintFindMarks() { RepaintView(); }
+
   void OnInitDialog() override;
   void DoDataExchange();
   void ConnectEvents();
@@ -290,6 +323,23 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   // is moved and only the uncovered strips are drawn, while the view's picture shows the current
   // state; otherwise the whole view is drawn.
   void ShowScrolledView();
+  // The recovery journal (main_dlg_journal.cpp): the folder opened and cleaned up at start; a
+  // journal kept for the stage just opened from path (bytes as read) and what a journal of the
+  // file offers; the guard a save is covered by; the journal marked clean by a save; errors of its
+  // writing shown in the log; the 復元 button and the log beside it.
+  void StartJournal();
+  void StopJournal();
+  void KeepJournalFor(const QString& path, StageBytes& bytes);
+  // Before the file at path is read: a save written in place over it that was interrupted (its
+  // bytes match neither the old nor the new content's hash) is finished from its copy, and bytes
+  // opened again; the log says so after the load log.
+  void FinishInterruptedSaveOf(const QString& path, Result<std::unique_ptr<StageBytes>>& bytes);
+  InPlaceWriteGuard* SaveGuard() const;
+  void JournalSaved(const std::string& local_path);
+  void ShowJournalErrors();
+  void ShowRestoreButton(bool shown);
+  void PlaceRestoreButton();
+  static std::optional<std::string> NotRestorableLine(const RecoveryLookup& lookup);
 
   // The zoom steps, the navigator and the overlays (main_dlg_zoom.cpp).
   void ConnectZoomEvents();
@@ -419,7 +469,7 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   std::optional<CellDrag> cell_drag_;
   std::optional<CellTexts> inspector_baseline_;
   StageSelection baseline_of_;
-  std::array<QLabel*, kCellFieldCount> field_marks_{};
+  std::array<QLabel*, kInspectorFieldCount> field_marks_{};
 
   QIcon app_icon_;
   // The view's picture at its zoom step, and the navigator (main_dlg_zoom.cpp).
@@ -456,6 +506,8 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   QComboBox* cell_box_ = nullptr;             // 1024
   QPushButton* apply_cell_ = nullptr;         // 1032 "変更を保存"
   QCheckBox* show_moving_terrain_ = nullptr;  // 1040 "動く地形を表示?"
+  FindWindow* find_window_ = nullptr;         // made by the first Ctrl+F
+  std::unique_ptr<WindowJournal> journal_;
 };
 
 }  // namespace quillmere

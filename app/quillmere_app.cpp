@@ -24,16 +24,25 @@ void DeclareOptions(QCommandLineParser& parser) {
       "Stage editor\n"
       "\n"
       "Keys of the window besides those of its buttons (man quillmere describes them all):\n"
+      "  Ctrl+O, Ctrl+S, Ctrl+Shift+S    open, save, save as\n"
+      "  Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y  undo, redo\n"
       "  Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+D  copy, cut, paste, duplicate the selection\n"
       "  Delete                          delete the selected objects\n"
       "  Arrows, Shift+arrows            move, extend the cell selection on the map\n"
       "  Ctrl+arrows, Alt+arrows         move the selected objects by a cell, a pixel\n"
       "  Enter                           on the map: edit the one selected object\n"
       "  Ctrl+1 ... Ctrl+6               choose the object tab\n"
+      "  Ctrl+F                          find and lint\n"
       "  Ctrl+wheel, Ctrl++, Ctrl+-      zoom the map (1 to 64 pixels a cell)\n"
       "  Ctrl+0, Ctrl+9                  16 pixels a cell, the whole map in the view\n"
       "  F2                              show or hide the navigator\n"
-      "  Ctrl+G                          go to a cell or an object (the navigator's field)"));
+      "  Ctrl+G                          go to a cell or an object (the navigator's field)\n"
+      "  F1                              about\n"
+      "\n"
+      "Every change is kept in a recovery journal under $XDG_STATE_HOME/quillmere/journal\n"
+      "(~/.local/state/quillmere/journal) until it is saved. Opening the file again after a\n"
+      "crash or a close without saving offers the changes with a restore button beside the\n"
+      "log; quillmere-cli recover FILE restores them without the window."));
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The stage file to open."),

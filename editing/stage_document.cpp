@@ -83,6 +83,7 @@ std::optional<ChangeSummary> StageDocument::Load(Stage stage, std::optional<Mark
   }
   boxes_without_sprite_.reset();
   markers_.reset();
+  lint_.reset();
   if (markers && markers->MadeFrom(stage_)) markers_ = std::move(markers);
   summary.selection = !(selection_ == summary.selection_before);
   Notify(summary);
@@ -100,14 +101,15 @@ std::optional<ChangeSummary> StageDocument::Restore(Replaced replaced) {
   selection_ = std::move(replaced.selection);
   boxes_without_sprite_.reset();
   markers_.reset();
+  lint_.reset();
   summary.selection = !(selection_ == summary.selection_before);
   Notify(summary);
   return summary;
 }
 
-bool StageDocument::Fits(const StageChange& change) const {
+bool StageDocument::Fits(const StageChange& change, bool inserts_anywhere) const {
   return std::visit(
-      [this](const auto& c) {
+      [this, inserts_anywhere](const auto& c) {
         using C = std::decay_t<decltype(c)>;
         if constexpr (std::is_same_v<C, CellsChange>) {
           return true;  // checked word by word as it is written
@@ -116,8 +118,9 @@ bool StageDocument::Fits(const StageChange& change) const {
                  GetObject(stage_, ObjectKindOf(c.before), c.index) == c.before;
         } else if constexpr (std::is_same_v<C, ObjectAppended>) {
           const ObjectTab kind = ObjectKindOf(c.record);
+          const std::size_t count = CountOf(stage_, kind);
           return ArrayPresent(stage_, kind) != c.array_was_absent &&
-                 CountOf(stage_, kind) == c.index;
+                 (inserts_anywhere ? c.index <= count : c.index == count);
         } else if constexpr (std::is_same_v<C, ObjectRemoved>) {
           return GetObject(stage_, ObjectKindOf(c.record), c.index) == c.record;
         } else if constexpr (std::is_same_v<C, ObjectsSwapped>) {
@@ -203,6 +206,14 @@ void StageDocument::KeepMarkers(Update&& update) {
 }
 
 void StageDocument::Follow(const StageChange& change, bool undone) {
+  if (lint_) {
+    try {
+      lint_->Follow(stage_, change, undone);
+    } catch (const std::bad_alloc&) {
+      // Linted again when next asked for, as the markers' index is made again.
+      lint_.reset();
+    }
+  }
   std::visit(
       [&](const auto& c) {
         using C = std::decay_t<decltype(c)>;
@@ -290,6 +301,64 @@ std::optional<ChangeSummary> StageDocument::Apply(StageChange change) {
   Follow(made, false);
   summary.selection = !(selection_ == summary.selection_before);
   summary.changes = std::span<const StageChange>(&made, 1);
+  // Outside a gesture the change is a step of its own; a gesture's is told when it closes.
+  if (!history_.in_gesture()) Record(summary.changes, StepEvent::kMade);
+  Notify(summary);
+  summary.changes = {};
+  return summary;
+}
+
+bool StageDocument::EndGesture() {
+  if (!history_.EndGesture()) return false;
+  Record(history_.NextUndo()->changes, StepEvent::kMade);
+  return true;
+}
+
+std::optional<ChangeSummary> StageDocument::ApplyAll(std::span<const StageChange> changes) {
+  if (notifying_) return std::nullopt;
+  EndGesture();
+  ChangeSummary summary;
+  summary.cause = ChangeCause::kApplied;
+  summary.selection_before = selection_;
+  // The changes gather into one gesture; one that does not fit takes back those made before it
+  // (from this list, not the gesture's, whose changes may have joined) and drops the gesture.
+  history_.BeginGesture();
+  std::size_t made = 0;
+  bool fits = true;
+  for (; made < changes.size(); ++made) {
+    const StageChange& change = changes[made];
+    if (!ChangesAnything(change)) continue;
+    const auto* cells = std::get_if<CellsChange>(&change);
+    if (cells == nullptr && !Fits(change, true)) {
+      fits = false;
+      break;
+    }
+    Describe(change, false, summary);
+    StageChange held = change;
+    history_.Prepare(held);
+    if (cells != nullptr) {
+      if (!WriteCells(*cells)) {
+        fits = false;
+        break;
+      }
+    } else {
+      quillmere::Redo(stage_, change);
+    }
+    history_.Record(held);
+    Follow(change, false);
+  }
+  if (!fits) {
+    for (std::size_t i = made; i-- > 0;) {
+      if (!ChangesAnything(changes[i])) continue;
+      quillmere::Undo(stage_, changes[i]);
+      Follow(changes[i], true);
+    }
+    history_.AbandonGesture();
+    return std::nullopt;
+  }
+  if (!EndGesture()) return ChangeSummary{};
+  summary.selection = !(selection_ == summary.selection_before);
+  summary.changes = history_.NextUndo()->changes;
   Notify(summary);
   summary.changes = {};
   return summary;
@@ -297,7 +366,7 @@ std::optional<ChangeSummary> StageDocument::Apply(StageChange change) {
 
 std::optional<ChangeSummary> StageDocument::Undo() {
   if (notifying_) return std::nullopt;
-  history_.EndGesture();
+  EndGesture();
   if (!history_.can_undo()) return std::nullopt;
   history_.PrepareMove();
   const HistoryStep* step = history_.NextUndo();
@@ -317,6 +386,7 @@ std::optional<ChangeSummary> StageDocument::Undo() {
   if (after) selection_ = std::move(*after);
   summary.selection = !(selection_ == summary.selection_before);
   summary.changes = moved.changes;
+  Record(moved.changes, StepEvent::kUndone);
   Notify(summary);
   summary.changes = {};
   return summary;
@@ -324,7 +394,7 @@ std::optional<ChangeSummary> StageDocument::Undo() {
 
 std::optional<ChangeSummary> StageDocument::Redo() {
   if (notifying_) return std::nullopt;
-  history_.EndGesture();
+  EndGesture();
   if (!history_.can_redo()) return std::nullopt;
   history_.PrepareMove();
   const HistoryStep* step = history_.NextRedo();
@@ -341,6 +411,7 @@ std::optional<ChangeSummary> StageDocument::Redo() {
   if (after) selection_ = std::move(*after);
   summary.selection = !(selection_ == summary.selection_before);
   summary.changes = moved.changes;
+  Record(moved.changes, StepEvent::kRedone);
   Notify(summary);
   summary.changes = {};
   return summary;
@@ -361,6 +432,12 @@ std::optional<ChangeSummary> StageDocument::Select(StageSelection selection) {
 std::size_t StageDocument::boxes_without_sprite() const {
   if (!boxes_without_sprite_) boxes_without_sprite_ = CountBoxesWithoutSprite(stage_);
   return *boxes_without_sprite_;
+}
+
+const LintState& StageDocument::findings() const {
+  if (!lint_) lint_.emplace(stage_);
+  lint_->Settle(stage_);
+  return *lint_;
 }
 
 const MarkerIndex& StageDocument::markers(int64_t picture_width, int64_t picture_height) const {
@@ -394,6 +471,10 @@ void StageDocument::RemoveObserver(StageObserver* observer) {
   } else {
     observers_.erase(it);
   }
+}
+
+void StageDocument::Record(std::span<const StageChange> changes, StepEvent event) {
+  if (recorder_ != nullptr && !changes.empty()) recorder_->OnStep(changes, event);
 }
 
 void StageDocument::Notify(const ChangeSummary& summary) {
