@@ -71,9 +71,9 @@ void BM_DumpBuild(benchmark::State& state) {
     const LoadResult loaded = ReadStage(MustRead(in));
     const auto dump = [&](FileSink& sink) { return WriteStageJson(*loaded.stage, sink); };
     if (!SaveFileStreamed(json, dump)) state.SkipWithError("dump");
-    std::vector<uint8_t> text = MustRead(json);
-    const StageFromJson read =
-        ReadStageJsonInPlace(std::span(reinterpret_cast<char*>(text.data()), text.size()));
+    auto source = OpenFileSource(json);
+    if (!source) std::abort();
+    const StageFromJson read = ReadStageJson(**source);
     if (!read.stage || !SaveFileSafely(out, WriteStage(*read.stage))) state.SkipWithError("build");
   }
   state.counters["json_bytes"] = static_cast<double>(std::filesystem::file_size(json));

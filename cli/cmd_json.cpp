@@ -2,11 +2,10 @@
 #include "cli/commands.h"
 #include "cli/stage_input.h"
 #include "document/file_io.h"
-#include "document/stage_layout.h"
-#include "document/text_format.h"
+#include "document/stage_reader.h"
 #include "exchange/stage_json.h"
 
-#include <filesystem>
+#include <memory>
 #include <string>
 
 namespace quillmere::cli {
@@ -32,21 +31,24 @@ int RunDump(const DumpCommand& command) {
 int RunBuild(const BuildCommand& command) {
   return RunBatch({command.json}, 1, [&](const std::string& file) {
     FileReport report;
-    // A document is read as every file is, up to the length of the longest stage file; said in
-    // the document's terms rather than as a stage file's refusal.
-    std::error_code error;
-    const bool regular = file != kStdinArgument && std::filesystem::is_regular_file(file, error);
-    const std::uintmax_t length = regular ? std::filesystem::file_size(file, error) : 0;
-    if (regular && !error && length > kMaxStageBytes) {
-      report.Fail(file, Format("Cannot read %s: the document has %ju bytes, more than the %s build "
-                               "reads",
-                               file.c_str(), length, kMaxStageBytesText));
-      return report;
+    // The document is read as it streams past, so it may be of any length: only the stage it
+    // describes is held.
+    std::unique_ptr<FileSource> source;
+    if (file == kStdinArgument) {
+      source = DescriptorSource(0, "the standard input");
+    } else {
+      auto opened = OpenFileSource(file);
+      if (!opened) {
+        if (opened.error().failure == ReadFailure::kCannotOpen) {
+          report.Fail(file, kOpenFailedMessage);
+        }
+        report.Fail(file, opened.message());
+        return report;
+      }
+      source = std::move(*opened);
     }
-    auto bytes = ReadInput(file, report);
-    if (!bytes) return report;
-    const StageFromJson read =
-        ReadStageJsonInPlace(std::span(reinterpret_cast<char*>(bytes->data()), bytes->size()));
+    const StageFromJson read = ReadStageJson(*source);
+    source.reset();
     if (!read.stage) {
       report.Fail(InputName(file), read.error);
       return report;

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quillmere {
 
@@ -46,6 +47,8 @@ class Descriptor {
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
   }
+  // Gives up the descriptor without closing it.
+  int Release() { return std::exchange(fd_, -1); }
   // Closes now and reports the result (a failing close can mean lost data).
   bool Close() {
     const int fd = fd_;
@@ -382,22 +385,97 @@ bool IsTemporaryFileOf(std::string_view name, std::string_view target_name) {
   return true;
 }
 
-Result<std::vector<uint8_t>, ReadError> ReadWholeFile(const std::string& path) {
-  const std::string prefix = "Cannot read " + path + ": ";
+namespace {
+
+// Opens the regular file at path for reading into file and its status into info; the error's
+// message starts with prefix.
+std::optional<ReadError> OpenRegularFile(const std::string& path, const std::string& prefix,
+                                         Descriptor& file, struct stat& info) {
   auto fail = [&](ReadFailure kind, const std::string& cause) {
     return ReadError{prefix + cause, kind};
   };
   // What the path is, before it is opened: opening a FIFO waits for a writer, and opening a
   // device can do anything.
-  struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return fail(ReadFailure::kCannotOpen, Cause(errno));
   if (!S_ISREG(info.st_mode)) return fail(ReadFailure::kRefused, NotRegular(info.st_mode));
   // O_NONBLOCK: should the path have become a FIFO since, the open still returns at once.
   const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return fail(ReadFailure::kCannotOpen, Cause(errno));
-  Descriptor file(fd);
+  file.Reset(fd);
   if (::fstat(fd, &info) != 0) return fail(ReadFailure::kRefused, Cause(errno));
   if (!S_ISREG(info.st_mode)) return fail(ReadFailure::kRefused, NotRegular(info.st_mode));
+  return std::nullopt;
+}
+
+// Reads a descriptor piece by piece.
+class DescriptorFileSource : public FileSource {
+ public:
+  DescriptorFileSource(int fd, bool owned, std::string name,
+                       std::optional<uint64_t> length = std::nullopt)
+      : fd_(fd), owned_(owned), name_(std::move(name)), length_(length) {}
+  ~DescriptorFileSource() override {
+    if (owned_) ::close(fd_);
+  }
+  DescriptorFileSource(const DescriptorFileSource&) = delete;
+  DescriptorFileSource& operator=(const DescriptorFileSource&) = delete;
+
+  std::optional<std::size_t> Read(std::span<char> buffer) override {
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno == EINTR) continue;
+      error_ = "Cannot read " + name_ + ": " + Cause(errno);
+      return std::nullopt;
+    }
+  }
+  std::string error() const override { return error_; }
+  std::optional<uint64_t> Length() const override { return length_; }
+
+ private:
+  int fd_;
+  bool owned_;
+  std::string name_;
+  std::optional<uint64_t> length_;
+  std::string error_;
+};
+
+}  // namespace
+
+std::optional<std::size_t> MemorySource::Read(std::span<char> buffer) {
+  std::size_t n = std::min(buffer.size(), bytes_.size());
+  if (piece_ > 0) n = std::min(n, piece_);
+  std::memcpy(buffer.data(), bytes_.data(), n);
+  bytes_.remove_prefix(n);
+  return n;
+}
+
+Result<std::unique_ptr<FileSource>, ReadError> OpenFileSource(const std::string& path) {
+  Descriptor file;
+  struct stat info {};
+  if (auto refused = OpenRegularFile(path, "Cannot read " + path + ": ", file, info)) {
+    return std::move(*refused);
+  }
+  ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+  ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  const int fd = file.get();
+  file.Release();
+  return std::unique_ptr<FileSource>(
+      std::make_unique<DescriptorFileSource>(fd, true, path, static_cast<uint64_t>(info.st_size)));
+}
+
+std::unique_ptr<FileSource> DescriptorSource(int fd, std::string name) {
+  return std::make_unique<DescriptorFileSource>(fd, false, std::move(name));
+}
+
+Result<std::vector<uint8_t>, ReadError> ReadWholeFile(const std::string& path) {
+  const std::string prefix = "Cannot read " + path + ": ";
+  auto fail = [&](ReadFailure kind, const std::string& cause) {
+    return ReadError{prefix + cause, kind};
+  };
+  Descriptor file;
+  struct stat info {};
+  if (auto refused = OpenRegularFile(path, prefix, file, info)) return std::move(*refused);
+  const int fd = file.get();
   if (static_cast<uint64_t>(info.st_size) > kMaxStageBytes)
     return fail(ReadFailure::kRefused, Format("the file has %llu bytes, more than the ",
                                               static_cast<unsigned long long>(info.st_size)) +

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,6 +30,43 @@ struct ReadError {
 // a directory) is refused without being opened, so nothing can block; so is a file longer than
 // kMaxStageBytes (stage_layout.h).
 Result<std::vector<uint8_t>, ReadError> ReadWholeFile(const std::string& path);
+
+// Where a file read piece by piece comes from: each Read gives the next bytes.
+class FileSource {
+ public:
+  virtual ~FileSource() = default;
+  // Reads the next bytes into buffer (at most its size) and returns how many: 0 at the end, nothing
+  // when the read failed (error() then names the file and the cause: "Cannot read NAME: ...").
+  [[nodiscard]] virtual std::optional<std::size_t> Read(std::span<char> buffer) = 0;
+  virtual std::string error() const = 0;
+  // How many bytes the whole file has, when that is known before it is read (a regular file's
+  // length when it was opened).
+  virtual std::optional<uint64_t> Length() const { return std::nullopt; }
+};
+
+// A file opened to be read piece by piece: refused as ReadWholeFile refuses a path, but for its
+// length, which has no limit here.
+Result<std::unique_ptr<FileSource>, ReadError> OpenFileSource(const std::string& path);
+
+// A descriptor that is already open (standard input), read piece by piece and left open; name is
+// what its messages call it ("the standard input").
+std::unique_ptr<FileSource> DescriptorSource(int fd, std::string name);
+
+// Bytes in memory, handed out at most piece bytes at a time (0: as many as are asked for), as a
+// pipe may hand them out.
+class MemorySource : public FileSource {
+ public:
+  explicit MemorySource(std::string_view bytes, std::size_t piece = 0)
+      : bytes_(bytes), piece_(piece) {}
+  std::optional<std::size_t> Read(std::span<char> buffer) override;
+  std::string error() const override { return {}; }
+  std::optional<uint64_t> Length() const override { return length_; }
+
+ private:
+  std::string_view bytes_;
+  std::size_t piece_;
+  uint64_t length_ = bytes_.size();
+};
 
 // Saves bytes as the file at path; on failure the error names the file and the cause ("Cannot save
 // PATH: ..."), and the file at path is as it was.

@@ -26,6 +26,12 @@ using fixture::AbsentMark;
 using fixture::PartKind;
 using fixture::StageLayout;
 
+// Reads a document as build reads a pipe: a few bytes at a time, through a buffer of 16 bytes.
+StageFromJson ReadInPieces(std::string_view text) {
+  MemorySource source(text, 7);
+  return ReadStageJson(source, 16);
+}
+
 // Reads a file's stage, takes it through its JSON form and back, and checks that nothing changed:
 // the same Stage, and the same bytes written.
 void ExpectLossless(const std::vector<uint8_t>& file) {
@@ -572,18 +578,17 @@ TEST(StageJson, AByteOrderMarkAtTheStartIsAccepted) {
       {"\n" + mark + json, "not a JSON document: Invalid value. (at byte 1)"},
   };
   for (const Case& c : cases) {
-    std::string text = c.text;
-    const StageFromJson in_place = ReadStageJsonInPlace(std::span(text.data(), text.size()));
+    const StageFromJson in_pieces = ReadInPieces(c.text);
     const StageFromJson copied = ReadStageJson(c.text);
-    EXPECT_EQ(in_place.error, copied.error);
+    EXPECT_EQ(in_pieces.error, copied.error);
     if (c.error) {
       EXPECT_FALSE(copied.stage);
       EXPECT_EQ(copied.error, c.error);
     } else {
       ASSERT_TRUE(copied.stage) << copied.error;
-      ASSERT_TRUE(in_place.stage) << in_place.error;
+      ASSERT_TRUE(in_pieces.stage) << in_pieces.error;
       EXPECT_EQ(fixture::FirstDifference(*copied.stage, rich), "");
-      EXPECT_EQ(fixture::FirstDifference(*in_place.stage, rich), "");
+      EXPECT_EQ(fixture::FirstDifference(*in_pieces.stage, rich), "");
     }
   }
 }
@@ -626,7 +631,7 @@ TEST(StageJson, StreamedDocumentIsTheSameTextInChunks) {
   EXPECT_TRUE(StageToJson(large).starts_with(failing.text));
 }
 
-TEST(StageJson, ReadingInPlaceGivesWhatReadingACopyGives) {
+TEST(StageJson, ReadingInPiecesGivesWhatReadingTheWholeTextGives) {
   const Stage rich = fixture::MakeRichStage();
   const std::string json = StageToJson(rich);
   ASSERT_TRUE(json.ends_with("}\n"));
@@ -651,16 +656,15 @@ TEST(StageJson, ReadingInPlaceGivesWhatReadingACopyGives) {
        "not a JSON document: Missing a closing quotation mark in string. (at byte 18)"},
   };
   for (const Case& c : cases) {
-    std::string text = c.text;
-    const StageFromJson in_place = ReadStageJsonInPlace(std::span(text.data(), text.size()));
+    const StageFromJson in_pieces = ReadInPieces(c.text);
     const StageFromJson copied = ReadStageJson(c.text);
-    EXPECT_EQ(in_place.error, copied.error);
+    EXPECT_EQ(in_pieces.error, copied.error);
     if (c.error) {
-      EXPECT_FALSE(in_place.stage);
-      EXPECT_TRUE(in_place.error.starts_with(c.error)) << in_place.error;
+      EXPECT_FALSE(in_pieces.stage);
+      EXPECT_TRUE(in_pieces.error.starts_with(c.error)) << in_pieces.error;
     } else {
-      ASSERT_TRUE(in_place.stage) << in_place.error;
-      EXPECT_EQ(fixture::FirstDifference(*in_place.stage, rich), "");
+      ASSERT_TRUE(in_pieces.stage) << in_pieces.error;
+      EXPECT_EQ(fixture::FirstDifference(*in_pieces.stage, rich), "");
     }
   }
 }
