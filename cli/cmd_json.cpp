@@ -15,10 +15,11 @@ int RunDump(const DumpCommand& command) {
     FileReport report;
     const auto stage = LoadStageInput(file, report);
     if (!stage) return report;
-    // Into a file the document is written as it is made, never held whole.
+    // The document is written as it is made, never held whole.
     const std::string out = command.out.empty() ? "-" : command.out;
     if (out == "-") {
-      report.out = StageToJson(*stage);
+      StdoutSink sink;
+      (void)WriteStageJson(*stage, sink);  // a failing standard output is reported as such
     } else if (const Status saved = SaveFileStreamed(
                    out, [&](FileSink& sink) { return WriteStageJson(*stage, sink); });
                !saved) {

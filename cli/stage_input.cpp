@@ -72,7 +72,8 @@ std::optional<Stage> LoadStageInput(const std::string& argument, FileReport& rep
 void WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes,
                      const std::string& name, FileReport& report) {
   if (path == "-") {
-    report.out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    StdoutSink sink;
+    (void)sink.Write(bytes);
     return;
   }
   if (const Status saved = SaveFileSafely(path, bytes); !saved) report.Fail(name, saved.message());

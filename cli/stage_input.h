@@ -30,8 +30,9 @@ std::optional<std::vector<uint8_t>> ReadInput(const std::string& argument, FileR
 std::optional<Stage> LoadStageInput(const std::string& argument, FileReport& report,
                                     std::vector<std::string>* shown_log = nullptr);
 
-// Writes the output file of one input: "-" adds the bytes to the report's standard output, any
-// other path is saved with SaveFileSafely. A failure is reported as "NAME: <cause>", exit code 1.
+// Writes the output file of one input: "-" writes the bytes to standard output (commands of one
+// input only), any other path is saved with SaveFileSafely. A failure is reported as
+// "NAME: <cause>", exit code 1 (a failing standard output as such, once).
 void WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes,
                      const std::string& name, FileReport& report);
 

@@ -8,6 +8,7 @@
 #include "view/back_buffer.h"
 #include "view/map_renderer.h"
 #include "view/surface.h"
+#include "view/thread_budget.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,13 +20,15 @@
 namespace quillmere {
 
 // What a whole picture is drawn from: the stage, the display options and the selection, at the
-// picture's size (BackBufferSize), over kBackBufferGround.
+// picture's size (BackBufferSize), over kBackBufferGround. threads: the budget its band drawers
+// take their threads from (nullptr: as many as the processor has cores to spare, up to three).
 struct PictureSource {
   const Stage& stage;
   DisplayOptions options;
   Selection selection;
   const MapAtlases& atlases;
   BufferSize size;
+  ThreadBudget* threads = nullptr;
 };
 
 // The number of pixel rows of each band: as many as keep a band within 2 MiB (at least one), a
@@ -49,10 +52,11 @@ enum class BandEncoding { kOneAtATime, kSideBySide };
 
 // DrawPictureBands with each band also encoded before it is taken. Bands are drawn, and encoded,
 // on up to three threads side by side while the caller takes the band before, so the caller's take
-// (writing the bytes) overlaps the drawing; take runs only on the calling thread and in the bands'
-// order, encode as encoding says (kOneAtATime: never at the same time as itself, in the bands'
-// order). At most four bands are held at once. An exception of encode or of the drawing comes out
-// of this call.
+// (writing the bytes) overlaps the drawing; the calling thread draws a band itself when no drawer
+// has begun it. With a thread budget the drawers are those it has free, at the start and as
+// threads are given back. take runs only on the calling thread and in the bands' order, encode as
+// encoding says (kOneAtATime: never at the same time as itself, in the bands' order). At most four
+// bands are held at once. An exception of encode or of the drawing comes out of this call.
 bool EncodePictureBands(const PictureSource& source, bool bottom_up, const BandEncoder& encode,
                         const BandTaker& take, BandEncoding encoding = BandEncoding::kOneAtATime);
 

@@ -59,6 +59,7 @@ TEST(CliDocument, AStagePastTheMemoryBudgetIsRefusedWithinLittleMemory) {
   fixture::TempDir dir;
   const std::vector<uint8_t> bytes = fixture::BanksSharingOneRun((1u << 22) + 1);
   const std::string hostile = dir.Write("hostile.dat", bytes);
+  long peak_kib = 0;
   for (const char* command : {"log", "info", "roundtrip"}) {
     std::vector<std::string> args = {command, hostile};
     if (std::string(command) == "roundtrip") args.push_back(dir.File("out.dat"));
@@ -66,13 +67,13 @@ TEST(CliDocument, AStagePastTheMemoryBudgetIsRefusedWithinLittleMemory) {
     EXPECT_EQ(run.exit_code, 1) << command;
     EXPECT_EQ(run.err, hostile + ": " + ReadStage(bytes).error() + "\n") << command;
     EXPECT_TRUE(run.err.find("more than the 256 MiB a stage file may have") != std::string::npos);
+    peak_kib = std::max(peak_kib, run.peak_kib);
   }
   EXPECT_FALSE(std::filesystem::exists(dir.File("out.dat")));
-  // The largest of the tool's runs: its 16 MiB of file and the program itself, not the 256 MiB
-  // the stage would take.
-  struct rusage children {};
-  ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &children), 0);
-  EXPECT_LT(children.ru_maxrss, 160 * 1024) << "KiB";
+  // The largest of the tool's runs (of this test's own, whatever ran before it in this process):
+  // its 16 MiB of file and the program itself, not the 256 MiB the stage would take.
+  EXPECT_GT(peak_kib, 0);
+  EXPECT_LT(peak_kib, 160 * 1024) << "KiB";
 }
 
 TEST(CliDocument, UnreadablePathsAreRefusedWithTheirCause) {
