@@ -47,6 +47,39 @@ std::optional<std::size_t> FirstControlByte(const char* bytes, std::size_t count
   return std::nullopt;
 }
 
+// The first byte from p on that is no blank (the zero byte after the buffer's bytes ends every
+// run).
+const char* SkipBlankRun(const char* p) {
+  while (IsBlank(*p)) ++p;
+  return p;
+}
+
+// The digits at text (up to eight; text has eight bytes to read, the first a digit) as a number
+// into value; returns how many.
+std::size_t LeadingDigits(const char* text, uint64_t& value) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight characters at once, the first in the lowest byte: a byte is a digit when its value
+    // less '0' is below 10 (once one is none, what the carries do to those after it is no matter).
+    uint64_t word;
+    std::memcpy(&word, text, sizeof word);
+    const uint64_t offsets = word ^ 0x3030303030303030u;
+    const uint64_t none = ((offsets + 0x7676767676767676u) | offsets) & 0x8080808080808080u;
+    const std::size_t count = none == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(none)) / 8;
+    // The digits moved to the top, zero digits before them; then pairs, fours and eights of
+    // digits joined.
+    uint64_t v = (offsets << (8 * (8 - count))) & 0x0F0F0F0F0F0F0F0Fu;
+    v = (v * 2561) >> 8 & 0x00FF00FF00FF00FFu;
+    v = (v * 6553601) >> 16 & 0x0000FFFF0000FFFFu;
+    value = (v * 42949672960001u) >> 32;
+    return count;
+  } else {
+    std::size_t count = 0;
+    value = 0;
+    while (count < 8 && IsDigit(text[count])) value = value * 10 + (text[count++] - '0');
+    return count;
+  }
+}
+
 // A run of a string's text up to its next quote, backslash or byte below 0x20 (the zero byte
 // after the buffer's bytes among them).
 const char* PlainRunEnd(const char* p) {
@@ -58,7 +91,8 @@ const char* PlainRunEnd(const char* p) {
 
 JsonStreamReader::JsonStreamReader(FileSource& source, std::size_t buffer_bytes)
     : source_(source), capacity_(std::max<std::size_t>(buffer_bytes, 16)) {
-  buffer_.assign(capacity_ + 1, '\0');
+  // Room for a zero byte after the bytes read, and for reading eight bytes from any of them.
+  buffer_.assign(capacity_ + 16, '\0');
   open_.reserve(kMaxJsonDepth);
 }
 
@@ -123,8 +157,7 @@ char JsonStreamReader::PeekSlow() {
 
 void JsonStreamReader::SkipBlanks() {
   for (;;) {
-    const char* p = buffer_.data() + at_;
-    while (IsBlank(*p)) ++p;
+    const char* p = SkipBlankRun(buffer_.data() + at_);
     at_ = static_cast<std::size_t>(p - buffer_.data());
     if (*p != '\0' || !Load()) return;
   }
@@ -171,12 +204,45 @@ JsonStreamReader::Token JsonStreamReader::Next() {
       if (!Consume(':')) Stop(Fault::kMissColon, Tell());
       SkipBlanks();
       return Value();
+    case State::kValue:
+      return Value();
     case State::kAfterValue:
       return AfterValue();
     case State::kDone:
       break;
   }
   return Token::kEnd;
+}
+
+bool JsonStreamReader::TryKey(std::string_view expected) {
+  if (in_string_ || open_.empty() || !open_.back()) return false;
+  if (state_ != State::kAfterValue && state_ != State::kObjectFirst) return false;
+  // Each step stops at the zero byte after the buffer's bytes, which none of them takes.
+  const char* const start = buffer_.data();
+  const char* p = start + at_;
+  auto blanks = [&] { p = SkipBlankRun(p); };
+  blanks();
+  if (state_ == State::kAfterValue) {
+    if (*p != ',') return false;
+    ++p;
+    blanks();
+  }
+  if (*p != '"') return false;
+  ++p;
+  if (filled_ - static_cast<std::size_t>(p - start) <= expected.size() ||
+      std::memcmp(p, expected.data(), expected.size()) != 0 || p[expected.size()] != '"') {
+    return false;
+  }
+  p += expected.size() + 1;
+  blanks();
+  if (*p != ':') return false;
+  ++p;
+  blanks();
+  if (*p == '\0') return false;
+  at_ = static_cast<std::size_t>(p - start);
+  key_ = expected;
+  state_ = State::kValue;
+  return true;
 }
 
 JsonStreamReader::Token JsonStreamReader::AfterValue() {
@@ -415,6 +481,36 @@ std::size_t JsonStreamReader::Escape(char* out) {
 // The grammar of a number and the points where it is refused are RapidJSON's; the value is kept
 // only for whole numbers that fit 32 bits.
 void JsonStreamReader::ParseNumber() {
+  // The usual number, taken at once: a whole number of 32 bits with maybe a minus (up to ten
+  // digits, neither fraction nor exponent) whose end lies in the buffer (what follows is no digit,
+  // point, 'e', nor the zero byte after the buffer's bytes). "0" is alone: a digit after it is no
+  // part of it.
+  {
+    const char* p = buffer_.data() + at_;
+    const bool minus = *p == '-';
+    const char* digits = p + minus;
+    const char* end = digits;
+    uint64_t value = 0;
+    if (*end == '0') {
+      ++end;
+    } else if (IsDigit(*end)) {
+      const std::size_t leading = LeadingDigits(end, value);
+      end += leading;
+      while (end - digits < 10 && IsDigit(*end)) {
+        value = value * 10 + static_cast<uint64_t>(*end++ - '0');
+      }
+    }
+    const char next = *end;
+    const bool whole = *digits == '0' || !IsDigit(next);  // else more than ten digits
+    const uint64_t largest = minus ? uint64_t{1} << 31 : 0xFFFFFFFFu;
+    if (end != digits && whole && value <= largest && next != '.' && next != 'e' && next != 'E' &&
+        next != '\0') {
+      number_ = Number{minus ? Number::Kind::kNegative : Number::Kind::kUnsigned,
+                       static_cast<uint32_t>(value)};
+      at_ = static_cast<std::size_t>(end - buffer_.data());
+      return;
+    }
+  }
   const uint64_t start = Tell();
   const bool minus = Consume('-');
   unsigned i = 0;

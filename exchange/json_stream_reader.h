@@ -77,6 +77,12 @@ class JsonStreamReader {
   // when the text can be read no further.
   Token Next();
 
+  // In an object, where its next key may stand: when that is expected, written as it stands,
+  // takes it with its colon and returns true (key() is expected; the next token is its value);
+  // else takes nothing and returns false (Next reads what stands there, whatever it is). The
+  // usual case of a form whose fields come in their order, without the tokens' round trips.
+  bool TryKey(std::string_view expected);
+
   // After kKey, the key (escapes decoded), valid until the next call.
   std::string_view key() const { return key_; }
   // After kNumber.
@@ -108,6 +114,7 @@ class JsonStreamReader {
  private:
   enum class State {
     kStart,
+    kValue,  // after a key and its colon, taken by TryKey
     kObjectFirst,
     kArrayFirst,
     kColon,

@@ -237,16 +237,23 @@ class FormReader {
     };
     uint64_t seen = 0;
     std::size_t next = 0;  // fields usually come in the order of the names
-    for (Token t = in_.Next(); t != Token::kObjectEnd; t = in_.Next()) {
-      const std::string_view name = in_.key();
+    for (;;) {
       std::size_t k = known;
-      for (std::size_t tried = 0; tried < known; ++tried) {
-        const std::size_t at = (next + tried) % known;
-        if (name == name_of(at)) {
-          k = at;
-          break;
+      if (next < known && in_.TryKey(name_of(next))) {
+        k = next;
+      } else if (in_.Next() == Token::kObjectEnd) {
+        break;
+      } else {
+        const std::string_view name = in_.key();
+        for (std::size_t tried = 0; tried < known; ++tried) {
+          const std::size_t at = (next + tried) % known;
+          if (name == name_of(at)) {
+            k = at;
+            break;
+          }
         }
       }
+      const std::string_view name = in_.key();
       if (k == known) Refuse(path.Key(name), "not a field of this form");
       if (seen >> k & 1) Refuse(path.Key(name), "given more than once");
       seen |= uint64_t{1} << k;

@@ -7,7 +7,9 @@
 #include "fields/record_fields.h"
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <rapidjson/internal/itoa.h>
 #include <string>
 #include <vector>
 
@@ -19,35 +21,126 @@ using Writer = JsonPrettyWriter;
 
 void String(Writer& w, std::string_view text) { JsonString(w, text); }
 
+// Puts characters into the output, as the writer would put them.
+class Put {
+ public:
+  explicit Put(JsonOutput& out) : out_(out) {}
+
+  void Text(std::string_view text) {
+    std::memcpy(out_.Push(text.size()), text.data(), text.size());
+  }
+  void Char(char c) { out_.Put(c); }
+  // A line break and the indent of depth values.
+  void Indent(int depth) {
+    char* at = out_.Push(1 + 2 * static_cast<std::size_t>(depth));
+    *at = '\n';
+    std::memset(at + 1, ' ', 2 * static_cast<std::size_t>(depth));
+  }
+  void Key(std::string_view name) {
+    char* at = out_.Push(name.size() + 4);
+    *at++ = '"';
+    std::memcpy(at, name.data(), name.size());
+    std::memcpy(at + name.size(), "\": ", 3);
+  }
+  void Unsigned(uint32_t value) {
+    char digits[10];
+    Text({digits, static_cast<std::size_t>(rapidjson::internal::u32toa(value, digits) - digits)});
+  }
+  void Signed(int32_t value) {
+    char digits[11];
+    Text({digits, static_cast<std::size_t>(rapidjson::internal::i32toa(value, digits) - digits)});
+  }
+  // A text in quotes, escaped as the writer escapes it: quote, backslash and every byte below 0x20.
+  void Quoted(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    Char('"');
+    for (const char c : text) {
+      const auto byte = static_cast<uint8_t>(c);
+      if (byte >= 0x20 && c != '"' && c != '\\') {
+        Char(c);
+        continue;
+      }
+      Char('\\');
+      switch (c) {
+        case '"':
+        case '\\':
+          Char(c);
+          break;
+        case '\b':
+          Char('b');
+          break;
+        case '\t':
+          Char('t');
+          break;
+        case '\n':
+          Char('n');
+          break;
+        case '\f':
+          Char('f');
+          break;
+        case '\r':
+          Char('r');
+          break;
+        default:
+          Text("u00");
+          Char(kHex[byte >> 4]);
+          Char(kHex[byte & 0xF]);
+      }
+    }
+    Char('"');
+  }
+
+ private:
+  JsonOutput& out_;
+};
+
+// A record as the indenting writer writes it as a value depth values deep, formatted straight into
+// its output (records are most of a document but for the grids, and the writer puts each
+// character through a check of its own): each field on a line of its own, a coded field as
+// {"code": N, "name": "..."} over four lines.
 template <typename Record>
-void WriteRecord(Writer& w, const Record& record) {
-  w.StartObject();
+void WriteRecord(Writer& w, JsonOutput& buffer, int depth, const Record& record) {
+  // The writer places the value (the separator and the indent before it) for an empty raw value.
+  w.RawValue("", 0, rapidjson::kObjectType);
+  Put put(buffer);
+  put.Char('{');
+  bool first = true;
   for (const RecordField<Record>& field : FieldsOf<Record>()) {
-    w.Key(field.name);
+    if (!first) put.Char(',');
+    first = false;
+    put.Indent(depth + 1);
+    put.Key(field.name);
     if (field.signed_word) {
-      w.Int(record.*field.signed_word);
+      put.Signed(record.*field.signed_word);
     } else if (field.catalogue_name) {
-      w.StartObject();
-      w.Key("code");
-      w.Uint(record.*field.unsigned_word);
-      w.Key("name");
-      String(w, field.catalogue_name(record));
-      w.EndObject();
+      put.Char('{');
+      put.Indent(depth + 2);
+      put.Key("code");
+      put.Unsigned(record.*field.unsigned_word);
+      put.Char(',');
+      put.Indent(depth + 2);
+      put.Key("name");
+      put.Quoted(field.catalogue_name(record));
+      put.Indent(depth + 1);
+      put.Char('}');
     } else {
-      w.Uint(record.*field.unsigned_word);
+      put.Unsigned(record.*field.unsigned_word);
     }
   }
-  w.EndObject();
+  put.Indent(depth);
+  put.Char('}');
 }
 
+// An array of records depth values deep (each record one deeper), or null.
 template <typename Record>
-void WriteRecords(Writer& w, const std::optional<std::vector<Record>>& records) {
+void WriteRecords(Writer& w, JsonOutput& buffer, int depth,
+                  const std::optional<std::vector<Record>>& records) {
   if (!records) {
     w.Null();
     return;
   }
   w.StartArray();
-  for (const Record& record : *records) WriteRecord(w, record);
+  for (const Record& record : *records) WriteRecord(w, buffer, depth + 1, record);
   w.EndArray();
 }
 
@@ -139,7 +232,7 @@ void WriteBank(Writer& w, const Stage& s, int i) {
   w.EndObject();
 }
 
-void WriteObj2Group(Writer& w, const Stage& s, int i) {
+void WriteObj2Group(Writer& w, JsonOutput& buffer, const Stage& s, int i) {
   const Obj2Group& group = s.obj2_groups[i];
   w.StartObject();
   w.Key("offset");
@@ -153,7 +246,7 @@ void WriteObj2Group(Writer& w, const Stage& s, int i) {
   w.Key("item_offset");
   w.Uint(group.item_offset);
   w.Key("items");
-  WriteRecords(w, s.obj2_items[i]);
+  WriteRecords(w, buffer, 4, s.obj2_items[i]);
   w.EndObject();
 }
 
@@ -195,12 +288,13 @@ void WriteDocument(const Stage& s, JsonOutput& buffer) {
   w.String(kStageJsonFormat);
   w.Key("version");
   w.Uint(kStageJsonVersion);
+  // Records directly in the document are one value deep, those of its arrays two.
   w.Key("header");
-  WriteRecord(w, s.header);
+  WriteRecord(w, buffer, 1, s.header);
   w.Key("bosses");
-  WriteRecords(w, s.bosses);
+  WriteRecords(w, buffer, 1, s.bosses);
   w.Key("spcobjs");
-  WriteRecords(w, s.spcobjs);
+  WriteRecords(w, buffer, 1, s.spcobjs);
   w.Key("map");
   WriteGrid(w, buffer, "x0", s.map_x0, "x4", s.map_x4, s.map_width, s.map_height, s.map_cells);
 
@@ -236,11 +330,11 @@ void WriteDocument(const Stage& s, JsonOutput& buffer) {
   w.EndArray();
 
   w.Key("subsection3");
-  WriteRecords(w, s.subsection3);
+  WriteRecords(w, buffer, 1, s.subsection3);
   w.Key("foes");
-  WriteRecords(w, s.foes);
+  WriteRecords(w, buffer, 1, s.foes);
   w.Key("bgm_block");
-  WriteRecord(w, s.bgm_block);
+  WriteRecord(w, buffer, 1, s.bgm_block);
   w.Key("bgm_name");
   if (!s.bgm_name) {
     w.Null();
@@ -266,7 +360,7 @@ void WriteDocument(const Stage& s, JsonOutput& buffer) {
   w.Key("epmap");
   WriteGrid(w, buffer, nullptr, 0, nullptr, 0, s.epmap_width, s.epmap_height, s.epmap_cells);
   w.Key("eps");
-  WriteRecords(w, s.eps);
+  WriteRecords(w, buffer, 1, s.eps);
 
   w.Key("obj2");
   w.StartObject();
@@ -274,12 +368,12 @@ void WriteDocument(const Stage& s, JsonOutput& buffer) {
   w.Uint(s.obj2_x0);
   w.Key("groups");
   w.StartArray();
-  for (int i = 0; i < 16; ++i) WriteObj2Group(w, s, i);
+  for (int i = 0; i < 16; ++i) WriteObj2Group(w, buffer, s, i);
   w.EndArray();
   w.EndObject();
 
   w.Key("supplies");
-  WriteRecords(w, s.supplies);
+  WriteRecords(w, buffer, 1, s.supplies);
   w.EndObject();
   buffer.Put('\n');
 }

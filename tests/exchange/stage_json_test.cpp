@@ -5,6 +5,7 @@
 #include "document/stage_reader.h"
 #include "document/stage_writer.h"
 #include "document/text_format.h"
+#include "exchange/json_writer.h"
 #include "support/stage_builder.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,34 @@ TEST(StageJson, EveryTruncationIsEitherRefusedByTheReaderOrLossless) {
   for (std::size_t length = bytes.size() - 8; length <= bytes.size(); ++length) {
     const std::vector<uint8_t> cut = fixture::Truncated(bytes, length);
     if (ReadStage(cut).status() == LoadStatus::kLoaded) ExpectLossless(cut);
+  }
+}
+
+// The document is exactly what RapidJSON's indenting writer writes for its values (two blanks an
+// indent, each value on a line of its own), though records and grid rows are formatted straight
+// into the output: read into RapidJSON's document and written again by that writer, it is the same
+// text, for stages with every kind of value, names with bytes to escape among them.
+TEST(StageJson, TheDocumentIsWhatTheIndentingWriterWrites) {
+  Stage escapes = fixture::MakeRichStage();
+  std::string name;
+  for (int b = 0; b < 256; ++b) name.push_back(static_cast<char>(b));
+  escapes.bgm_name = name;
+  (*escapes.foes)[0].kind = 0xFFFFFFFF;  // a code without a catalogue name
+  (*escapes.foes)[1].behaviour_set = INT32_MIN;
+  for (const Stage& stage : {fixture::MakeRichStage(), escapes, fixture::MakeBlankStage(0, 0)}) {
+    const std::string json = StageToJson(stage);
+    rapidjson::Document doc;
+    doc.Parse(json.data(), json.size());
+    ASSERT_FALSE(doc.HasParseError());
+    // Through the program's own output, whose writer escapes every byte below 0x20.
+    std::string text;
+    JsonOutput out(text);
+    JsonPrettyWriter writer(out);
+    writer.SetIndent(' ', 2);
+    doc.Accept(writer);
+    out.Put('\n');
+    ASSERT_TRUE(out.Finish());
+    EXPECT_EQ(text, json);
   }
 }
 
