@@ -159,7 +159,6 @@ class JsonStreamReader {
   uint64_t Tell() const { return base_ + at_; }
   void SkipBlanks();
   [[noreturn]] void Stop(Fault fault, uint64_t offset);
-  [[noreturn]] void StopReading();
 
   // Reads more of the source into the buffer after what it holds; false at the end.
   bool Load();
@@ -189,7 +188,6 @@ class JsonStreamReader {
 
   State state_ = State::kStart;
   bool in_string_ = false;
-  bool string_is_key_ = false;
   std::vector<bool> open_;  // the open values, true for an object
   std::string_view key_;
   std::string key_text_;

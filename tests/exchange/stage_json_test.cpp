@@ -197,6 +197,78 @@ TEST(StageJson, FieldsAreNamedAndCodesCarryTheirCatalogueName) {
   EXPECT_TRUE(back.stage->spcobjs);
 }
 
+// Writes value with the fields of every object in the reverse order.
+void WriteReversed(const rapidjson::Value& value, rapidjson::Writer<rapidjson::StringBuffer>& w) {
+  if (value.IsObject()) {
+    w.StartObject();
+    for (auto member = value.MemberEnd(); member != value.MemberBegin();) {
+      --member;
+      w.Key(member->name.GetString(), member->name.GetStringLength());
+      WriteReversed(member->value, w);
+    }
+    w.EndObject();
+  } else if (value.IsArray()) {
+    w.StartArray();
+    for (const rapidjson::Value& element : value.GetArray()) WriteReversed(element, w);
+    w.EndArray();
+  } else {
+    value.Accept(w);
+  }
+}
+
+// The fields of an object may come in any order: a document whose every object lists its fields
+// the other way round (a grid's cells before its width and height, a name's bytes before its text,
+// a bank's entries before their count, a code's name before the code) reads as the same stage, and
+// the faults found once the size is known are named as in the usual order.
+TEST(StageJson, FieldsInAnyOrderReadAlike) {
+  Stage rich = fixture::MakeRichStage();
+  rich.bgm_name = "name\xE9";
+  const std::string json = StageToJson(rich);
+  rapidjson::Document doc;
+  doc.Parse(json.data(), json.size());
+  ASSERT_FALSE(doc.HasParseError());
+  rapidjson::StringBuffer text;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+  WriteReversed(doc, writer);
+  const std::string reversed(text.GetString(), text.GetSize());
+  ASSERT_EQ(reversed.find("{\"supplies\""), 0u) << reversed.substr(0, 40);
+  const StageFromJson read = ReadStageJson(reversed);
+  ASSERT_TRUE(read.stage) << read.error;
+  EXPECT_EQ(fixture::FirstDifference(*read.stage, rich), "");
+  // Read through a small buffer, with the grid's rows held until its size is read.
+  MemorySource source(reversed, 5);
+  const StageFromJson pieces = ReadStageJson(source, 32);
+  ASSERT_TRUE(pieces.stage) << pieces.error;
+  EXPECT_TRUE(*pieces.stage == *read.stage);
+
+  // The map's rows checked once its width and height are read: the same refusals.
+  struct Case {
+    std::string from;      // the text found after the map's start
+    std::size_t replaced;  // the bytes from there replaced by to
+    std::string to;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"\"height\":3", 10, "\"height\":4", "map.cells: expected 4 rows (the height), found 3"},
+      {"\"width\":5", 9, "\"width\":6",
+       "map.cells[0]: expected a text of 6 cells of 8 hexadecimal"},
+      // The first digit of the first row.
+      {"\"cells\":[\"", 11, "\"cells\":[\"x", "map.cells[0]: cell 0 is not 8 hexadecimal digits"},
+      {"\"cells\":", 8, "\"x\":1,\"cells\":", "map.x: not a field of this form"},
+  };
+  const std::size_t map_at = reversed.find("\"map\":{\"cells\"");
+  ASSERT_NE(map_at, std::string::npos);
+  for (const Case& c : cases) {
+    std::string changed = reversed;
+    const std::size_t at = changed.find(c.from, map_at);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    changed.replace(at, c.replaced, c.to);
+    const StageFromJson refused = ReadStageJson(changed);
+    EXPECT_FALSE(refused.stage);
+    EXPECT_TRUE(refused.error.starts_with(c.error)) << refused.error;
+  }
+}
+
 // Where a JSON text holds a raw byte below 0x20 other than the line breaks between its lines;
 // std::string::npos when nowhere. A reader accepts no such byte.
 std::size_t RawControlByte(std::string_view json) {
