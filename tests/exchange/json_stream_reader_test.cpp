@@ -130,7 +130,8 @@ TEST(JsonStreamReader, NamesTheFaultsOfEveryMutationAsTheReference) {
   const std::string base =
       "{\"a\": [1, -2.5e3, 0, \"x\\u00e9\\\"\\/\", true, false, null, {\"b\": {}}, []],\n"
       " \"c\": \"\\ud83d\\ude00 \\t\", \"d\": -0.0E+1}\n";
-  const std::string bytes = std::string("\"\\{}[],:0-.eE+ \nuntfx\t", 24) + "\xEF\x80";
+  // Each of these, a zero byte (the literal's end) among them.
+  const std::string bytes = std::string("\"\\{}[],:0-.eE+ \nuntfx\t", 23) + "\xEF\x80";
   for (std::size_t at = 0; at <= base.size(); ++at) {
     ExpectFaultsAsTheReference(base.substr(0, at));
     if (at == base.size()) break;
