@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <new>
 #include <random>
 #include <set>
@@ -169,6 +171,66 @@ TEST(PictureExport, BandsAreEncodedAndTakenInTurnAndAFailureComesOut) {
                                   }),
                std::bad_alloc);
   EXPECT_EQ(takes, 1);
+}
+
+// With a thread budget the band drawers are the threads it has free: with none every band is drawn
+// on the calling thread, threads given back during the export are taken for the bands left, and
+// every thread is given back at the end; the picture's bytes are those of the picture drawn whole.
+TEST(PictureExport, BandDrawersTakeTheirThreadsFromTheBudget) {
+  const Resources resources;
+  std::mt19937 random(11);
+  const Stage stage = RandomStage(random, 300, 200);  // 34 bands
+  ThreadBudget budget(0);
+  PictureSource source{stage, {}, {}, resources, BackBufferSize(stage, 466, 240)};
+  source.threads = &budget;
+  const std::thread::id caller = std::this_thread::get_id();
+  std::mutex mutex;
+  std::condition_variable encoded;
+  std::set<std::thread::id> encoders;
+  const BandEncoder encode = [&](const Surface&, std::vector<uint8_t>& bytes) {
+    {
+      const std::lock_guard lock(mutex);
+      encoders.insert(std::this_thread::get_id());
+    }
+    encoded.notify_all();
+    bytes.assign(1, 0);
+  };
+  int taken = 0;
+  ASSERT_TRUE(EncodePictureBands(
+      source, true, encode, [&](const Surface&, std::span<const uint8_t>) { return ++taken > 0; },
+      BandEncoding::kSideBySide));
+  EXPECT_EQ(taken, 34);
+  EXPECT_EQ(encoders, std::set<std::thread::id>{caller});
+
+  // Two threads given back after the fourth band: a drawer takes the bands after it (the take of
+  // the fifth waits for one to be encoded on another thread).
+  encoders.clear();
+  taken = 0;
+  ASSERT_TRUE(EncodePictureBands(
+      source, true, encode,
+      [&](const Surface&, std::span<const uint8_t>) {
+        ++taken;
+        if (taken == 4) budget.Give(2);
+        if (taken == 5) {
+          std::unique_lock lock(mutex);
+          encoded.wait(lock, [&] { return encoders.size() > 1; });
+        }
+        return true;
+      },
+      BandEncoding::kSideBySide));
+  EXPECT_EQ(taken, 34);
+  EXPECT_GE(encoders.size(), 2u);
+  EXPECT_LE(encoders.size(), 3u);
+  EXPECT_EQ(budget.Take(10), 2u) << "every thread given back";
+
+  // The bytes, with one drawer and with none.
+  for (const unsigned threads : {1u, 0u}) {
+    budget.Give(threads);
+    VectorSink sink;
+    ASSERT_TRUE(WriteBitmapPicture(source, 24, sink));
+    EXPECT_TRUE(sink.bytes_ == DrawnWhole(source, 24)) << threads;
+    EXPECT_EQ(budget.Take(10), threads);
+  }
 }
 
 std::set<std::string> Entries(const std::string& folder) {
