@@ -84,14 +84,23 @@ SampledRun RunCountingThreads(const std::vector<std::string>& args) {
 
 // More pictures than cores, each of several bands, drawn with --jobs far beyond the cores: the
 // files at work and their band drawers share the cores (before, every file's worker started up to
-// three drawers of its own: 4 threads a file). The pictures are those drawn one at a time.
-TEST(CliShares, ABatchOfPicturesRunsOnNoMoreThreadsThanCores) {
+// three drawers of its own: 4 threads a file; and a PNG picture's encoder one drawer a core less
+// one, whatever the batch had at work). The pictures are those drawn one at a time.
+class CliSharesPictures : public testing::TestWithParam<std::string> {};
+
+TEST_P(CliSharesPictures, ABatchOfPicturesRunsOnNoMoreThreadsThanCores) {
+  const std::string extension = GetParam();
+#ifndef QUILLMERE_TEST_PNG
+  if (extension == ".png") GTEST_SKIP() << "no PNG pictures in this build";
+#endif
   fixture::TempDir dir;
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   // 160 x 120 cells: 2560 x 1920 pixels, bands of 192 rows.
   Stage large = fixture::MakeBlankStage(160, 120);
   const std::vector<uint8_t> bytes = fixture::BuildStageFile(large);
-  std::vector<std::string> args = {"render", "-o", dir.File("out"), "--jobs", "4096"};
+  std::vector<std::string> args = {
+      "render", "-o", dir.File("out"), "--format", extension.substr(1), "--jobs", "4096"};
+  const std::size_t first = args.size();
   for (unsigned i = 0; i < cores + 4; ++i) {
     args.push_back(dir.Write("s" + std::to_string(i) + ".dat", bytes));
   }
@@ -99,13 +108,23 @@ TEST(CliShares, ABatchOfPicturesRunsOnNoMoreThreadsThanCores) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_GT(run.most_threads, 1);
   EXPECT_LE(run.most_threads, static_cast<int>(cores) + 1);
-  ASSERT_EQ(RunCli(dir, {"render", args[5], dir.File("one.bmp")}).exit_code, 0);
+  // One file alone: its worker and the band drawers on the cores, and the thread that prints.
+  const SampledRun alone =
+      RunCountingThreads({"render", args[first], dir.File("alone" + extension)});
+  EXPECT_EQ(alone.exit_code, 0);
+  EXPECT_LE(alone.most_threads, static_cast<int>(cores) + 1);
+  ASSERT_EQ(RunCli(dir, {"render", args[first], dir.File("one" + extension)}).exit_code, 0);
   for (unsigned i = 0; i < cores + 4; ++i) {
-    EXPECT_TRUE(fixture::SlurpFile(dir.File("out/s" + std::to_string(i) + ".bmp")) ==
-                fixture::SlurpFile(dir.File("one.bmp")))
+    EXPECT_TRUE(fixture::SlurpFile(dir.File("out/s" + std::to_string(i) + extension)) ==
+                fixture::SlurpFile(dir.File("one" + extension)))
         << i;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, CliSharesPictures, testing::Values(".bmp", ".png"),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           return info.param.substr(1);
+                         });
 
 // Eight files of 40 MiB handled eight at a time in an address space that holds three of them at
 // work, not eight: the files wait for room and every one is read (before, the files at work took

@@ -239,6 +239,42 @@ std::set<std::string> Entries(const std::string& folder) {
   return names;
 }
 
+// A picture that asks for many drawers (as the PNG encoder asks for a core less one) gets no more
+// than the budget has free: with a budget of n, at most n drawers and the calling thread encode at
+// once, whatever the processor's cores.
+TEST(PictureExport, ManyDrawersAskedForAreNoMoreThanTheBudgetHas) {
+  const Resources resources;
+  std::mt19937 random(12);
+  const Stage stage = RandomStage(random, 300, 200);  // 34 bands
+  PictureSource source{stage, {}, {}, resources, BackBufferSize(stage, 466, 240)};
+  for (const unsigned free : {0u, 1u, 2u}) {
+    ThreadBudget budget(free);
+    source.threads = &budget;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int at_work = 0;
+    int most = 0;
+    const BandEncoder encode = [&](const Surface&, std::vector<uint8_t>& bytes) {
+      std::unique_lock lock(mutex);
+      most = std::max(most, ++at_work);
+      changed.notify_all();
+      // Each encoder stays a moment, so the drawers there are meet here (the bound is checked
+      // whatever the moment's length).
+      changed.wait_for(lock, std::chrono::milliseconds(2));
+      --at_work;
+      bytes.assign(1, 0);
+    };
+    int taken = 0;
+    ASSERT_TRUE(EncodePictureBands(
+        source, false, encode,
+        [&](const Surface&, std::span<const uint8_t>) { return ++taken > 0; },
+        BandEncoding::kSideBySide, 64));
+    EXPECT_EQ(taken, 34);
+    EXPECT_LE(most, static_cast<int>(free) + 1) << free;
+    EXPECT_EQ(budget.Take(100), free) << "every thread given back";
+  }
+}
+
 TEST(PictureExport, ACancelLeavesTheOldFileAndNoPartialOne) {
   const Resources resources;
   std::mt19937 random(8);
