@@ -1,22 +1,7 @@
-// Freeing a stage and the one checked way into its grids.
+// The one checked way into a stage's grids.
 #include "document/stage.h"
 
 namespace quillmere {
-
-void FreeStage(Stage& stage) {
-  stage.bosses.reset();
-  stage.spcobjs.reset();
-  stage.map_cells.reset();
-  for (auto& data : stage.bank_data) data.reset();
-  for (auto& submap : stage.submaps) submap.cells.reset();
-  stage.subsection3.reset();
-  stage.foes.reset();
-  stage.bgm_name.reset();
-  stage.epmap_cells.reset();
-  stage.eps.reset();
-  for (auto& items : stage.obj2_items) items.reset();
-  stage.supplies.reset();
-}
 
 namespace {
 

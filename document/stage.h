@@ -234,10 +234,6 @@ struct Stage {
   }
 };
 
-// Releases every array of the stage and makes it absent. Counts follow (they are the arrays'
-// lengths); sizes, offsets and fixed blocks stay as they are.
-void FreeStage(Stage& stage);
-
 // The grids of a stage. Every cell access of the program goes through ReadCell and WriteCell.
 enum class Grid { kMap, kSubMap0, kSubMap1, kSubMap2, kEpMap };
 

@@ -1,12 +1,13 @@
 #include "fields/field_texts.h"
 
 #include "catalogue/number_text.h"
+#include "document/coordinates.h"
 
 namespace quillmere {
 
 std::string PositionLabel(uint32_t x, uint32_t y) {
-  return Format("(%" PRIu32 "+%" PRIX32 ",%" PRIu32 "+%" PRIX32 ")", x >> 4, x & 0xFu, y >> 4,
-                y & 0xFu);
+  return Format("(%" PRIu32 "+%" PRIX32 ",%" PRIu32 "+%" PRIX32 ")", CellOfPosition(x),
+                PixelInCell(x), CellOfPosition(y), PixelInCell(y));
 }
 
 std::string SupplyVariantLabel(uint32_t kind, uint32_t variant) {

@@ -1,5 +1,7 @@
 #include "objects/map_gestures.h"
 
+#include "document/coordinates.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -35,14 +37,14 @@ std::vector<CellAt> CellsOnLine(CellAt from, CellAt to) {
 
 uint32_t MoveByCells(uint32_t coordinate, int64_t cells, uint32_t map_cells) {
   const int64_t start = coordinate;
-  const int64_t offset = start & 0xF;
-  const int64_t map_end = int64_t{16} * map_cells;  // the first pixel beyond the map
+  const int64_t offset = PixelInCell(coordinate);
+  const int64_t map_end = int64_t{kCellPixels} * map_cells;  // the first pixel beyond the map
   // The lowest and highest coordinates with the same pixel within the cell.
   const int64_t lowest = offset;
-  int64_t highest = start < map_end ? map_end - 16 + offset : start;
-  highest = std::min<int64_t>(highest, int64_t{UINT32_MAX} - (0xF - offset));
+  int64_t highest = start < map_end ? map_end - kCellPixels + offset : start;
+  highest = std::min<int64_t>(highest, int64_t{UINT32_MAX} - (kCellPixels - 1 - offset));
   const int64_t limit = int64_t{1} << 33;  // more cells than any coordinate has
-  const int64_t moved = start + 16 * std::clamp<int64_t>(cells, -limit, limit);
+  const int64_t moved = start + kCellPixels * std::clamp<int64_t>(cells, -limit, limit);
   return static_cast<uint32_t>(std::clamp(moved, lowest, highest));
 }
 

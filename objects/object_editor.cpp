@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogues.h"
 #include "catalogue/number_text.h"
+#include "document/coordinates.h"
 #include "document/object_kinds.h"
 #include "document/text_format.h"
 #include "fields/record_fields.h"
@@ -146,10 +147,10 @@ ObjectEditorState MakeObjectEditorState(bool is_new, int index, const ObjectReco
 
   const CommonFields fields = CommonFieldsOf(record);
   state.texts[kEditorKindList] = KindLabel(state.kind, fields.kind);
-  state.texts[kEditorXCell] = Unsigned(fields.x >> 4);
-  state.texts[kEditorYCell] = Unsigned(fields.y >> 4);
-  state.texts[kEditorXPixel] = Unsigned(fields.x & 0xFu);
-  state.texts[kEditorYPixel] = Unsigned(fields.y & 0xFu);
+  state.texts[kEditorXCell] = Unsigned(CellOfPosition(fields.x));
+  state.texts[kEditorYCell] = Unsigned(CellOfPosition(fields.y));
+  state.texts[kEditorXPixel] = Unsigned(PixelInCell(fields.x));
+  state.texts[kEditorYPixel] = Unsigned(PixelInCell(fields.y));
   state.texts[kEditorGroupList] = GroupText(fields.group);
 
   FillPanel(state, record);
@@ -200,8 +201,8 @@ bool ApplyObjectEditorState(const ObjectEditorState& state, ObjectRecord& record
   const uint32_t x_pixel = ReadDecimal(TextOf(state, kEditorXPixel));
   const uint32_t y_cell = ReadDecimal(TextOf(state, kEditorYCell));
   const uint32_t y_pixel = ReadDecimal(TextOf(state, kEditorYPixel));
-  const uint32_t x = x_pixel | (x_cell << 4);
-  const uint32_t y = y_pixel | (y_cell << 4);
+  const uint32_t x = PositionOfCell(x_cell, x_pixel);
+  const uint32_t y = PositionOfCell(y_cell, y_pixel);
   const std::string group_text = TextOf(state, kEditorGroupList);
   const int32_t group = group_text == kNoGroup ? -1 : static_cast<int32_t>(ReadDecimal(group_text));
 

@@ -1,6 +1,6 @@
 #include "objects/object_edits.h"
 
-#include "document/map_cell.h"
+#include "document/coordinates.h"
 #include "document/text_format.h"
 
 #include <type_traits>
@@ -83,13 +83,12 @@ std::optional<ObjectRecord> PresetObject(ObjectTab tab, uint32_t x, uint32_t y) 
 
 DefaultPosition DefaultAddPosition(uint32_t map_height, int hpos, int vpos, int view_width,
                                    int view_height) {
-  // Every term is taken modulo 2^32 (unsigned arithmetic), so a huge map height wraps instead of
-  // overflowing.
-  constexpr auto kCell = static_cast<uint32_t>(kCellPixels);
+  // Both are taken modulo 2^32, as unsigned arithmetic gives them, so a huge map height wraps
+  // instead of overflowing. y is one cell below the view's middle line.
   DefaultPosition position;
   position.x = static_cast<uint32_t>(hpos) + static_cast<uint32_t>(view_width / 2);
-  position.y = map_height * kCell - static_cast<uint32_t>(view_height / 2) -
-               static_cast<uint32_t>(vpos) - kCell;
+  position.y = static_cast<uint32_t>(FlipPixelLine(map_height, int64_t{vpos} + view_height / 2) -
+                                     kCellPixels);
   return position;
 }
 

@@ -35,7 +35,6 @@ class ScrollBar : public QScrollBar {
   // The position, brought into [minimum, limit].
   void SetPosition(int64_t position);
 
-  int Minimum() const { return state_.minimum; }
   int Maximum() const { return state_.maximum; }
   int PageSize() const { return state_.page; }
   int Position() const { return state_.position; }

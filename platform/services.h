@@ -1,6 +1,6 @@
 // What the windows ask of the desktop: file dialogs, message boxes, running a dialog modally and
 // the display's colour depth. The windows reach these only through Services, so tests replace them
-// with a script (scripted_services.h) and the program uses QtServices.
+// with a script (tests/support/qt/scripted_services.h) and the program uses QtServices.
 #pragma once
 
 #include <QString>

@@ -36,11 +36,6 @@ constexpr std::array<int8_t, 256> kRowOfTerrain = [] {
 
 }  // namespace
 
-std::optional<int> ShapeAtlasRow(uint32_t terrain) {
-  if (terrain > 0xFFu || kRowOfTerrain[terrain] < 0) return std::nullopt;
-  return kRowOfTerrain[terrain];
-}
-
 AtlasTile ShapeAtlasTile(MapCell cell) {
   const int row = kRowOfTerrain[cell.terrain()];
   if (row < 0 || cell.shape() >= kShapeAtlasColumns) return kUnknownShapeTile;

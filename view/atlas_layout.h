@@ -28,9 +28,6 @@ inline constexpr int kShapeAtlasRows = static_cast<int>(kShapeAtlasRowTerrain.si
 // The "?" tile, drawn for an unknown terrain kind or shape and on every tile without art.
 inline constexpr AtlasTile kUnknownShapeTile{0, 9};
 
-// The row of a terrain kind, or std::nullopt for a kind without one.
-std::optional<int> ShapeAtlasRow(uint32_t terrain);
-
 // The shape atlas tile for a MapCell word; kUnknownShapeTile for an unknown terrain or shape >= 52.
 AtlasTile ShapeAtlasTile(MapCell cell);
 

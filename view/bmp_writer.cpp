@@ -1,9 +1,6 @@
 // The screenshot file: headers, colour table and bottom-up padded rows.
 #include "view/bmp_writer.h"
 
-#include "document/file_io.h"
-#include "document/text_format.h"
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -208,32 +205,6 @@ void BitmapRowEncoder::EncodeBottomUp(const Surface& rows, uint8_t* dest) {
     Encode(std::span<const Rgb>(rows.pixels()).subspan(static_cast<std::size_t>(y) * w, w), dest);
     dest += layout_.row_size;
   }
-}
-
-void BitmapRowEncoder::AppendBottomUp(const Surface& rows, std::vector<uint8_t>& out) {
-  const std::size_t at = out.size();
-  // resize_and_overwrite is not in C++20; the bytes are written at once below.
-  out.resize(at +
-             static_cast<std::size_t>(layout_.row_size) * static_cast<std::size_t>(rows.height()));
-  EncodeBottomUp(rows, out.data() + at);
-}
-
-Result<std::vector<uint8_t>> EncodeBitmap(const Surface& surface, int bits_per_pixel) {
-  const std::optional<BitmapLayout> layout =
-      LayoutBitmap(surface.width(), surface.height(), bits_per_pixel);
-  if (!layout) return BitmapRefusal(surface.width(), surface.height(), bits_per_pixel);
-  std::vector<uint8_t> out = BitmapHeader(*layout);
-  out.reserve(static_cast<std::size_t>(layout->file_size));
-  BitmapRowEncoder encoder(*layout);
-  encoder.AppendBottomUp(surface, out);
-  return out;
-}
-
-Status SaveBitmapFile(const Surface& surface, const std::string& path, int display_depth) {
-  const Result<std::vector<uint8_t>> bytes =
-      EncodeBitmap(surface, BitmapBitsForDepth(display_depth));
-  if (!bytes) return OnFile(bytes.error(), FileAction::kSave, path);
-  return SaveFileSafely(path, *bytes);
 }
 
 }  // namespace quillmere

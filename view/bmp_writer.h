@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <string>
 #include <vector>
 
 namespace quillmere {
@@ -49,8 +48,6 @@ class BitmapRowEncoder {
   // Writes the surface's rows to dest as the file holds them, its bottom row first: row_size
   // bytes for each row of the surface.
   void EncodeBottomUp(const Surface& rows, uint8_t* dest);
-  // The same rows appended to out.
-  void AppendBottomUp(const Surface& rows, std::vector<uint8_t>& out);
   // Whether several threads may encode with it at once: at 24 bits it keeps nothing between rows;
   // at fewer bits it keeps the colours it has matched to the palette.
   bool Shareable() const { return layout_.bits == 24; }
@@ -60,15 +57,5 @@ class BitmapRowEncoder {
   BitmapLayout layout_;
   std::unique_ptr<Nearest> nearest_;
 };
-
-// The whole file: bottom-up rows padded to 4 bytes, with a colour table of 2^bits entries for 8
-// bits and fewer (each pixel mapped to its nearest entry of a standard palette). An error for bits
-// other than 1, 4, 8 and 24, and for a picture whose file would not fit the header's 32-bit size.
-Result<std::vector<uint8_t>> EncodeBitmap(const Surface& surface, int bits_per_pixel);
-
-// Writes the surface as a bitmap at path, at the bits that display_depth gives, with
-// SaveFileSafely. The error names the file and the cause when the picture is too large for a
-// bitmap, the file cannot be written or the target is refused; then the old file is untouched.
-Status SaveBitmapFile(const Surface& surface, const std::string& path, int display_depth);
 
 }  // namespace quillmere

@@ -1,5 +1,6 @@
 #include "view/map_passes.h"
 
+#include "document/coordinates.h"
 #include "document/object_kinds.h"
 #include "view/appearance_colour.h"
 #include "view/atlas_layout.h"
@@ -81,7 +82,7 @@ void DrawCollisionCells(const Stage& stage, const Surface& atlas, MapPainter& pa
   // which is drawn after it; going row by row, and within a row from the left, gives the pixels of
   // the column-by-column order, and keeps the writes close together in memory.
   for (int64_t y = cells.first_row; y < cells.end_row; ++y) {
-    const uint32_t r = static_cast<uint32_t>(h - 1 - y);
+    const uint32_t r = static_cast<uint32_t>(FlipRow(h, y));
     const int64_t py = y * kCell;
     const auto one_by_one = [&](int64_t from, int64_t to) {
       for (int64_t c = from; c < to; ++c) {
@@ -168,7 +169,7 @@ void DrawAppearanceCells(const Stage& stage, MapPainter& painter) {
   };
   std::vector<Rgb> backgrounds(static_cast<std::size_t>(cells.end_column - cells.first_column));
   for (int64_t y = cells.first_row; y < cells.end_row; ++y) {
-    const uint32_t r = static_cast<uint32_t>(h - 1 - y);
+    const uint32_t r = static_cast<uint32_t>(FlipRow(h, y));
     const int64_t py = y * kCell;
     const CellBand band = BandOf(painter, cells, py);
     if (!band.empty()) {
@@ -223,15 +224,15 @@ void DrawMovingCells(const Stage& stage, const Surface& shape_atlas, MapPainter&
     if (!data || stage.banks[b].count == 0) continue;
     const int64_t bank_x = stage.banks[b].x;
     const int64_t bank_y = stage.banks[b].y;
-    if (misses(bank_x * kCell, (h - 1 - (bank_y + kEntrySpan)) * kCell,
-               (bank_x + kEntrySpan) * kCell, (h - 1 - bank_y) * kCell)) {
+    if (misses(bank_x * kCell, FlipRow(h, bank_y + kEntrySpan) * kCell,
+               (bank_x + kEntrySpan) * kCell, FlipRow(h, bank_y) * kCell)) {
       continue;
     }
     for (const BankEntry& entry : *data) {
       const int64_t c = bank_x + entry[0];
       const int64_t r = bank_y + entry[1];
       const int64_t px = c * kCell;
-      const int64_t py = (h - 1 - r) * kCell;
+      const int64_t py = FlipRow(h, r) * kCell;
       if (misses(px, py, px, py)) continue;
       painter.Tile(shape_atlas, ShapeAtlasTile(MapCell::Of(entry[2], 0, 0, 0)), px, py);
       painter.FlagDots(entry[3], px, py + 2);
@@ -247,9 +248,9 @@ void DrawMovingBlocks(const Stage& stage, MapPainter& painter) {
     if (!stage.bank_data[b]) continue;
     const BankHeader& bank = stage.banks[b];
     const int64_t left = int64_t{bank.x} * kCell;
-    const int64_t top = (h - bank.y - bank.height) * kCell;
+    const int64_t top = FlipRowLine(h, int64_t{bank.y} + bank.height) * kCell;
     const int64_t right = (int64_t{bank.x} + bank.width) * kCell;
-    const int64_t bottom = (h - bank.y) * kCell;
+    const int64_t bottom = FlipRowLine(h, bank.y) * kCell;
     painter.target().OutlineRect2(left, top, right, bottom, kMovingBlockPen);
     painter.Regrid(left, top, right, top + 2);
     painter.Regrid(left, bottom - 2, right, bottom);
@@ -279,7 +280,7 @@ bool DrawBoxes(const Stage& stage, const Surface& box_atlas, MapPainter& painter
   std::vector<std::size_t> per_column(
       static_cast<std::size_t>(cells.end_column - cells.first_column) + 1, 0);
   for (int64_t y = cells.first_row; y < cells.end_row; ++y) {
-    const uint32_t r = static_cast<uint32_t>(h - 1 - y);
+    const uint32_t r = static_cast<uint32_t>(FlipRow(h, y));
     for (int64_t c = cells.first_column; c < cells.end_column; ++c) {
       const std::optional<uint32_t> k = ReadCell(stage, Grid::kEpMap, static_cast<uint32_t>(c), r);
       if (!k || *k == kNoBox) continue;
@@ -324,8 +325,8 @@ bool DrawBoxes(const Stage& stage, const Surface& box_atlas, MapPainter& painter
 std::optional<PictureRect> SelectedCellOutline(const Stage& stage, const Selection& selection) {
   if (selection.selection_mode != kCellSelected) return std::nullopt;
   const int64_t left = int64_t{selection.selected_cell_x} * kCell;
-  const int64_t bottom = (int64_t{stage.map_height} - int64_t{selection.selected_cell_y}) * kCell;
-  return PictureRect{left, bottom - kCell, left + kCell, bottom};
+  const int64_t top = FlipRow(stage.map_height, selection.selected_cell_y) * kCell;
+  return PictureRect{left, top, left + kCell, top + kCell};
 }
 
 void DrawSelectedCell(const Stage& stage, const Selection& selection, Surface& target) {
@@ -335,12 +336,11 @@ void DrawSelectedCell(const Stage& stage, const Selection& selection, Surface& t
 }
 
 void DrawMarkers(const Stage& stage, const MarkerIndex* index, Surface& target) {
-  const int64_t map_bottom = int64_t{stage.map_height} * kCell;
   const int64_t left = target.origin_x(), top = target.origin_y();
   const int64_t right = left + target.width(), bottom = top + target.height();
   auto draw = [&](ObjectTab tab, uint32_t px, uint32_t py) {
     const int64_t x = px;
-    const int64_t y = map_bottom - int64_t{py};
+    const int64_t y = FlipPixelLine(stage.map_height, py);
     if (x + 4 <= left || x - 4 >= right || y + 4 <= top || y - 4 >= bottom) return;
     StampMarker(target, x, y, FactsOf(tab).marker_colour);
   };
@@ -396,7 +396,7 @@ std::optional<PictureRect> SelectedObjectOutline(const Stage& stage, const Selec
                        static_cast<std::size_t>(selection.selected_object_index));
   if (!p) return std::nullopt;
   const int64_t x = p->x;
-  const int64_t y = int64_t{stage.map_height} * kCell - int64_t{p->y};
+  const int64_t y = FlipPixelLine(stage.map_height, p->y);
   return PictureRect{x - 7, y - 7, x + 7, y + 7};
 }
 

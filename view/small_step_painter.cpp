@@ -1,4 +1,5 @@
 // The map below 16 pixels a cell: each cell in one colour, the markers as dots.
+#include "document/coordinates.h"
 #include "document/object_kinds.h"
 #include "view/atlas_layout.h"
 #include "view/marker_index.h"
@@ -167,8 +168,8 @@ class SmallPainter {
     const int64_t right = std::min(part_.right, c1 * z_);
     const auto width = static_cast<std::size_t>(right - left);
     for (int64_t y = y0; y < y1; ++y) {
-      PrefetchRow(int64_t{stage_.map_height} - 2 - y, c0, c1 - c0);
-      RowColours(int64_t{stage_.map_height} - 1 - y, c0, colours);
+      PrefetchRow(FlipRow(stage_.map_height, y + 1), c0, c1 - c0);
+      RowColours(FlipRow(stage_.map_height, y), c0, colours);
       const int64_t top = std::max(part_.top, y * z_);
       const int64_t bottom = std::min(part_.bottom, (y + 1) * z_);
       Rgb* first = RowAt(target_, top) + (left - target_.origin_x());
@@ -223,9 +224,12 @@ class SmallPainter {
       if (!data || stage_.banks[b].count == 0) continue;
       const int64_t bank_x = stage_.banks[b].x;
       const int64_t bank_y = stage_.banks[b].y;
-      if (Misses(bank_x, h - bank_y - kEntrySpan, bank_x + kEntrySpan, h - bank_y)) continue;
+      if (Misses(bank_x, FlipRowLine(h, bank_y + kEntrySpan), bank_x + kEntrySpan,
+                 FlipRowLine(h, bank_y))) {
+        continue;
+      }
       for (const BankEntry& entry : *data) {
-        FillCell(bank_x + entry[0], h - 1 - (bank_y + entry[1]),
+        FillCell(bank_x + entry[0], FlipRow(h, bank_y + entry[1]),
                  source_.means.MovingCell(entry[2]));
       }
     }
@@ -237,9 +241,9 @@ class SmallPainter {
       if (!stage_.bank_data[b]) continue;
       const BankHeader& bank = stage_.banks[b];
       const int64_t left = int64_t{bank.x} * z_;
-      const int64_t top = (h - bank.y - bank.height) * z_;
+      const int64_t top = FlipRowLine(h, int64_t{bank.y} + bank.height) * z_;
       const int64_t right = (int64_t{bank.x} + bank.width) * z_;
-      const int64_t bottom = (h - bank.y) * z_;
+      const int64_t bottom = FlipRowLine(h, bank.y) * z_;
       if (left >= right || top >= bottom) continue;
       // A 1-pixel line inside the rectangle.
       Fill(left, top, right, top + 1, kMovingBlockPen);
@@ -299,8 +303,9 @@ class SmallPainter {
       }
       for (std::size_t j = 0; j < rows.size(); ++j) {
         const int64_t y = y0 + static_cast<int64_t>(j);
-        const std::optional<uint32_t> kind = ReadCell(
-            stage_, Grid::kEpMap, static_cast<uint32_t>(c0 + i), static_cast<uint32_t>(h - 1 - y));
+        const std::optional<uint32_t> kind =
+            ReadCell(stage_, Grid::kEpMap, static_cast<uint32_t>(c0 + i),
+                     static_cast<uint32_t>(FlipRow(h, y)));
         if (kind && *kind != kNoBox) draw(c0 + i, y, *kind);
       }
     }
@@ -381,7 +386,7 @@ class SmallPainter {
 
 PictureRect SmallCellOutline(const Stage& stage, const Selection& selection, int64_t z) {
   const int64_t left = int64_t{selection.selected_cell_x} * z;
-  const int64_t top = (int64_t{stage.map_height} - 1 - int64_t{selection.selected_cell_y}) * z;
+  const int64_t top = FlipRow(stage.map_height, selection.selected_cell_y) * z;
   if (z >= kSmallCellOutline) return PictureRect{left, top, left + z, top + z};
   const int64_t grow = (kSmallCellOutline - z) / 2;
   return PictureRect{left - grow, top - grow, left - grow + kSmallCellOutline,

@@ -1,5 +1,6 @@
 #include "view/viewport.h"
 
+#include "document/coordinates.h"
 #include "document/map_cell.h"
 #include "view/marker_index.h"
 
@@ -98,7 +99,7 @@ MapPoint ClickToMapPoint(const ViewRect& view, int px, int py, int hpos, int vpo
                          uint32_t map_height) {
   MapPoint point;
   point.x = int64_t{px} - view.left + hpos;
-  point.y = int64_t{map_height} * kCellPixels - 1 - (int64_t{py} - view.top + vpos);
+  point.y = FlipPixelRow(map_height, int64_t{py} - view.top + vpos);
   return point;
 }
 
@@ -115,7 +116,7 @@ Selection PickAtMapPoint(const Stage& stage, int64_t x, int64_t y, const MarkerI
   // square of 11 pixels around it, which holds every point within 5 pixels.
   std::vector<MarkerKey> near;
   if (markers != nullptr) {
-    const int64_t picture_y = int64_t{stage.map_height} * kCellPixels - py;
+    const int64_t picture_y = FlipPixelLine(stage.map_height, py);
     markers->Find(px - 5, picture_y - 5, px + 6, picture_y + 6, near);
   }
   for (const ObjectTab kind : kPickOrder) {
@@ -144,8 +145,8 @@ Selection PickAtMapPoint(const Stage& stage, int64_t x, int64_t y, const MarkerI
   // A map smaller than the view leaves points in the view that lie beyond the map's cells; the
   // selection must never name a cell outside the map.
   if (x < 0 || y < 0) return selection;
-  const int64_t column = x / kCellPixels;
-  const int64_t row = y / kCellPixels;
+  const int64_t column = CellOfPoint(x);
+  const int64_t row = CellOfPoint(y);
   if (column >= int64_t{stage.map_width} || row >= int64_t{stage.map_height}) return selection;
   selection.selection_mode = kCellSelected;
   selection.selected_cell_x = static_cast<uint32_t>(column);
@@ -166,7 +167,7 @@ ScrollTarget CentreOnPoint(uint32_t x, uint32_t y, uint32_t map_height, int view
                            int view_height) {
   ScrollTarget target;
   target.horizontal = int64_t{x} - view_width / 2;
-  target.vertical = int64_t{map_height} * kCellPixels - int64_t{y} - view_height / 2;
+  target.vertical = FlipPixelLine(map_height, y) - view_height / 2;
   return target;
 }
 

@@ -1,5 +1,7 @@
 #include "view/zoom_step.h"
 
+#include "document/coordinates.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -53,8 +55,7 @@ int64_t ZoomedPixelOf(int64_t sixteen, ZoomStep zoom) {
 }
 
 MapPoint ZoomedPictureToMapPoint(int64_t px, int64_t py, uint32_t map_height, ZoomStep zoom) {
-  return MapPoint{SixteenPixelOf(px, zoom),
-                  int64_t{map_height} * kCell - 1 - SixteenPixelOf(py, zoom)};
+  return MapPoint{SixteenPixelOf(px, zoom), FlipPixelRow(map_height, SixteenPixelOf(py, zoom))};
 }
 
 MapPoint ZoomedClickToMapPoint(const ViewRect& view, int px, int py, int hpos, int vpos,
@@ -71,12 +72,12 @@ std::optional<CellPosition> ZoomedCellAt(int64_t px, int64_t py, uint32_t map_wi
   const int64_t screen_row = py / z;
   if (column >= int64_t{map_width} || screen_row >= int64_t{map_height}) return std::nullopt;
   return CellPosition{static_cast<uint32_t>(column),
-                      static_cast<uint32_t>(int64_t{map_height} - 1 - screen_row)};
+                      static_cast<uint32_t>(FlipRow(map_height, screen_row))};
 }
 
 PicturePoint ZoomedObjectPoint(uint32_t x, uint32_t y, uint32_t map_height, ZoomStep zoom) {
   return PicturePoint{ZoomedPixelOf(int64_t{x}, zoom),
-                      ZoomedPixelOf(int64_t{map_height} * kCell - int64_t{y}, zoom)};
+                      ZoomedPixelOf(FlipPixelLine(map_height, y), zoom)};
 }
 
 PictureRect ZoomedReach(const PictureRect& sixteen, ZoomStep zoom) {
@@ -107,15 +108,15 @@ PictureRect CellsReach(uint32_t left, uint32_t bottom, uint32_t right, uint32_t 
   // The largest sprite is 4 cells a side, drawn from its bottom-left cell (up to 3 cells to the
   // right and above it) or, dropped, reaching 1 cell below; a number's text is less than 2 cells
   // wide, and a flag dot spills 1 pixel to the right.
-  const int64_t h = map_height;
-  return PictureRect{int64_t{left} * kCell, (h - int64_t{top} - 3) * kCell,
-                     (int64_t{right} + 3) * kCell, (h - int64_t{bottom} + 1) * kCell};
+  return PictureRect{int64_t{left} * kCell, FlipRowLine(map_height, int64_t{top} + 3) * kCell,
+                     (int64_t{right} + 3) * kCell,
+                     FlipRowLine(map_height, int64_t{bottom} - 1) * kCell};
 }
 
 PictureRect MarkerReach(uint32_t x, uint32_t y, uint32_t map_height) {
   // The selected object's outline, 7 pixels either way, holds the marker's 4.
   const int64_t px = x;
-  const int64_t py = int64_t{map_height} * kCell - int64_t{y};
+  const int64_t py = FlipPixelLine(map_height, y);
   return PictureRect{px - 7, py - 7, px + 7, py + 7};
 }
 

@@ -1,5 +1,6 @@
 #include "view/zoomed_renderer.h"
 
+#include "document/coordinates.h"
 #include "document/map_cell.h"
 #include "document/object_kinds.h"
 #include "view/map_painter.h"
@@ -28,7 +29,7 @@ void DrawOverlayCells(const Stage& stage, Overlay overlay, MapPainter& painter) 
   std::vector<Rgb> colours(static_cast<std::size_t>(cells.end_column - cells.first_column));
   for (int64_t y = cells.first_row; y < cells.end_row; ++y) {
     const int64_t py = y * kCell;
-    OverlayRow(stage, overlay, int64_t{stage.map_height} - 1 - y, cells.first_column, colours);
+    OverlayRow(stage, overlay, FlipRow(stage.map_height, y), cells.first_column, colours);
     const CellBand band = BandOf(painter, cells, py);
     for (int64_t c = cells.first_column; c < cells.end_column; ++c) {
       if (c < band.first || c >= band.end) {

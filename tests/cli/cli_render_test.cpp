@@ -3,8 +3,8 @@
 #include "cli_run.h"
 #include "document/stage_reader.h"
 #include "resources/resources.h"
+#include "support/bmp_decoder.h"
 #include "support/stage_builder.h"
-#include "view/bmp_writer.h"
 #include "view/map_renderer.h"
 
 #include <gtest/gtest.h>
@@ -21,16 +21,16 @@ namespace {
 using fixture::CliRun;
 using fixture::RunCli;
 
-// What the window would hold for the stage in its back buffer, as a bitmap file.
-std::vector<uint8_t> ExpectedBitmap(const std::vector<uint8_t>& file, const DisplayOptions& options,
-                                    const Selection& selection, int view_w, int view_h, int bits) {
+// What the window would hold for the stage in its back buffer.
+Surface ExpectedPicture(const std::vector<uint8_t>& file, const DisplayOptions& options,
+                        const Selection& selection, int view_w, int view_h) {
   const LoadResult loaded = ReadStage(file);
   EXPECT_EQ(loaded.status(), LoadStatus::kLoaded);
   const BufferSize size = BackBufferSize(*loaded.stage, view_w, view_h);
   Surface buffer(static_cast<int>(size.width), static_cast<int>(size.height),
                  MakeRgb(0xF0, 0xF0, 0xF0));
   RenderMap(*loaded.stage, options, selection, Resources(), buffer);
-  return *EncodeBitmap(buffer, bits);
+  return buffer;
 }
 
 std::vector<uint8_t> StageWithBoxesAndBanks() {
@@ -46,7 +46,9 @@ TEST(CliRender, WritesTheBackBufferAsABitmap) {
   const std::string in = dir.Write("rich.dat", file);
   const CliRun run = RunCli(dir, {"render", in, dir.File("out.bmp")});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(fixture::SlurpFile(dir.File("out.bmp")), ExpectedBitmap(file, {}, {}, 466, 240, 24));
+  EXPECT_EQ(fixture::BitmapMismatch(fixture::SlurpFile(dir.File("out.bmp")),
+                                    ExpectedPicture(file, {}, {}, 466, 240), 24),
+            "");
 }
 
 TEST(CliRender, OptionsSelectionViewAndDepthAreThoseOfTheWindow) {
@@ -63,8 +65,9 @@ TEST(CliRender, OptionsSelectionViewAndDepthAreThoseOfTheWindow) {
   CliRun run = RunCli(dir, {"render", in, dir.File("a.bmp"), "--appearance", "--no-boxes",
                             "--select-cell", "4,0", "--view", "100x50", "--bpp", "8"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(fixture::SlurpFile(dir.File("a.bmp")),
-            ExpectedBitmap(file, appearance, cell, 100, 50, 8));
+  EXPECT_EQ(fixture::BitmapMismatch(fixture::SlurpFile(dir.File("a.bmp")),
+                                    ExpectedPicture(file, appearance, cell, 100, 50), 8),
+            "");
 
   DisplayOptions plain;
   plain.markers = false;
@@ -76,8 +79,9 @@ TEST(CliRender, OptionsSelectionViewAndDepthAreThoseOfTheWindow) {
   run = RunCli(dir, {"render", in, dir.File("b.bmp"), "--no-sprites", "--no-moving-terrain",
                      "--select-object", "3,1", "--bpp", "1"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(fixture::SlurpFile(dir.File("b.bmp")),
-            ExpectedBitmap(file, plain, object, 466, 240, 1));
+  EXPECT_EQ(fixture::BitmapMismatch(fixture::SlurpFile(dir.File("b.bmp")),
+                                    ExpectedPicture(file, plain, object, 466, 240), 1),
+            "");
 }
 
 TEST(CliRender, PngForAnOutputEndingInPng) {

@@ -3,6 +3,7 @@
 #include "cli_run.h"
 #include "document/stage_reader.h"
 #include "resources/resources.h"
+#include "support/bmp_decoder.h"
 #include "support/stage_builder.h"
 #include "view/bmp_writer.h"
 #include "view/overlay.h"
@@ -26,10 +27,9 @@ const Resources& SharedResources() {
   return resources;
 }
 
-// The picture the window shows at a step (and with an overlay), whole, as a 24-bit BMP file.
-std::vector<uint8_t> ExpectedBitmap(const std::vector<uint8_t>& file, ZoomStep zoom,
-                                    Overlay overlay, DisplayOptions options = {}, int view_w = 466,
-                                    int view_h = 240) {
+// The picture the window shows at a step (and with an overlay), whole.
+Surface ExpectedPicture(const std::vector<uint8_t>& file, ZoomStep zoom, Overlay overlay,
+                        DisplayOptions options = {}, int view_w = 466, int view_h = 240) {
   const LoadResult loaded = ReadStage(file);
   EXPECT_EQ(loaded.status(), LoadStatus::kLoaded);
   const BufferSize size = ZoomedPictureSize(*loaded.stage, view_w, view_h, zoom);
@@ -37,7 +37,7 @@ std::vector<uint8_t> ExpectedBitmap(const std::vector<uint8_t>& file, ZoomStep z
   DrawZoomedPart({*loaded.stage, options, Selection{}, SharedResources(),
                   SharedResources().tile_means, nullptr, zoom, overlay},
                  picture);
-  return *EncodeBitmap(picture, 24);
+  return picture;
 }
 
 std::vector<uint8_t> RichStage() {
@@ -74,7 +74,9 @@ TEST(CliRenderZoom, DrawsTheCoresPictureAtEachStep) {
       const std::string out = dir.File("out.bmp");
       const CliRun run = RunCli(dir, {"render", in, out, "--zoom", zoom.ScaleText()});
       ASSERT_EQ(run.exit_code, 0) << run.err;
-      EXPECT_EQ(fixture::SlurpFile(out), ExpectedBitmap(file, zoom, Overlay::kNone))
+      EXPECT_EQ(fixture::BitmapMismatch(fixture::SlurpFile(out),
+                                        ExpectedPicture(file, zoom, Overlay::kNone), 24),
+                "")
           << name << " at --zoom " << zoom.ScaleText();
     }
   }
@@ -99,14 +101,18 @@ TEST(CliRenderZoom, DrawsEachOverlayWithTheOtherOptions) {
           RunCli(dir, {"render", in, out, "--overlay", std::string(OverlayName(overlay)), "--zoom",
                        scale, "--no-sprites", "--view", "100x60"});
       ASSERT_EQ(run.exit_code, 0) << run.err;
-      EXPECT_EQ(fixture::SlurpFile(out),
-                ExpectedBitmap(file, *ZoomStep::FromScale(scale), overlay, no_sprites, 100, 60))
+      EXPECT_EQ(
+          fixture::BitmapMismatch(
+              fixture::SlurpFile(out),
+              ExpectedPicture(file, *ZoomStep::FromScale(scale), overlay, no_sprites, 100, 60), 24),
+          "")
           << OverlayName(overlay) << " at " << scale;
     }
   }
   ASSERT_EQ(RunCli(dir, {"render", in, dir.File("none.bmp"), "--overlay", "none"}).exit_code, 0);
-  EXPECT_EQ(fixture::SlurpFile(dir.File("none.bmp")),
-            ExpectedBitmap(file, ZoomStep(), Overlay::kNone));
+  EXPECT_EQ(fixture::BitmapMismatch(fixture::SlurpFile(dir.File("none.bmp")),
+                                    ExpectedPicture(file, ZoomStep(), Overlay::kNone), 24),
+            "");
 }
 
 TEST(CliRenderZoom, WritesPngAndFoldersOfPictures) {
@@ -118,10 +124,14 @@ TEST(CliRenderZoom, WritesPngAndFoldersOfPictures) {
   CliRun run = RunCli(
       dir, {"render", "-o", dir.File("maps"), "--zoom", "1/4", "--overlay", "terrain", a, b});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(fixture::SlurpFile(dir.File("maps/a.bmp")),
-            ExpectedBitmap(file, *ZoomStep::FromScale("1/4"), Overlay::kTerrain));
-  EXPECT_EQ(fixture::SlurpFile(dir.File("maps/b.bmp")),
-            ExpectedBitmap(RichStage(), *ZoomStep::FromScale("1/4"), Overlay::kTerrain));
+  EXPECT_EQ(fixture::BitmapMismatch(
+                fixture::SlurpFile(dir.File("maps/a.bmp")),
+                ExpectedPicture(file, *ZoomStep::FromScale("1/4"), Overlay::kTerrain), 24),
+            "");
+  EXPECT_EQ(fixture::BitmapMismatch(
+                fixture::SlurpFile(dir.File("maps/b.bmp")),
+                ExpectedPicture(RichStage(), *ZoomStep::FromScale("1/4"), Overlay::kTerrain), 24),
+            "");
   run = RunCli(dir, {"render", a, dir.File("a.png"), "--zoom", "4", "--view", "30x20"});
   if (run.err.find("not available in this build") != std::string::npos) {
     GTEST_SKIP() << "built without libpng";

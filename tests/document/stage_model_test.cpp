@@ -1,4 +1,4 @@
-// The stage model: empty state, FreeStage, and checked grid access.
+// The stage model: empty state and checked grid access.
 #include "document/stage.h"
 #include "support/stage_builder.h"
 
@@ -15,25 +15,6 @@ TEST(StageModel, EmptyStageHasEveryArrayAbsent) {
   EXPECT_EQ(stage.boss_count(), 0u);
   EXPECT_EQ(fixture::BgmNameLength(stage), 0u);
   EXPECT_EQ(stage.map_width, 0u);
-}
-
-TEST(StageModel, FreeStageMakesArraysAbsentButKeepsSizes) {
-  Stage stage;
-  stage.map_width = 2;
-  stage.map_height = 1;
-  stage.map_cells = std::vector<uint32_t>{1, 2};
-  stage.foes = std::vector<FoeRecord>(3);
-  stage.bgm_name = "BGM";
-  stage.bank_data[4] = std::vector<BankEntry>(1);
-  stage.obj2_items[15] = std::vector<Obj2Item>(2);
-  FreeStage(stage);
-  EXPECT_FALSE(stage.map_cells);
-  EXPECT_FALSE(stage.foes);
-  EXPECT_FALSE(stage.bank_data[4]);
-  EXPECT_FALSE(stage.obj2_items[15]);
-  EXPECT_EQ(stage.foe_count(), 0u);
-  EXPECT_EQ(fixture::BgmNameLength(stage), 0u);
-  EXPECT_EQ(stage.map_width, 2u);
 }
 
 TEST(StageModel, PresentEmptyArrayDiffersFromAbsent) {

@@ -1,6 +1,6 @@
 // Scrolling the map view: the bars' requests, the wheel, and the picture they leave on screen.
 #include "map_window.h"
-#include "view/bmp_writer.h"
+#include "support/bmp_decoder.h"
 
 #include <QPaintEvent>
 #include <QTabWidget>
@@ -226,11 +226,10 @@ TEST(MapScrolling, ScreenAndScreenshotStayThoseOfAFullRedraw) {
 
   map.services.save_answers.push_back(map.Path("shot.bmp"));
   map.Click(kIdScreenshot);
-  ASSERT_TRUE(
-      SaveBitmapFile(map.FullRedraw(), map.dir.File("fresh.bmp"), map.services.display_depth));
-  const std::optional<std::vector<uint8_t>> shot = fixture::SlurpFile(map.dir.File("shot.bmp"));
-  ASSERT_TRUE(shot.has_value());
-  EXPECT_TRUE(*shot == fixture::SlurpFile(map.dir.File("fresh.bmp")));
+  // The display's 32 bits give a 24-bit file.
+  EXPECT_EQ(
+      fixture::BitmapMismatch(fixture::SlurpFile(map.dir.File("shot.bmp")), map.FullRedraw(), 24),
+      "");
 }
 
 TEST(MapScrolling, AfterMovingAnObjectAScrollShowsTheRecordNowAtTheSelectedIndex) {

@@ -4,9 +4,9 @@
 #include "document/stage_reader.h"
 #include "real_input.h"
 #include "resources/resources.h"
+#include "support/bmp_decoder.h"
 #include "support/error_of.h"
 #include "support/test_locale.h"
-#include "view/bmp_writer.h"
 #include "view/map_renderer.h"
 #include "window_harness.h"
 
@@ -538,7 +538,7 @@ TEST(MainWindow, TheFileErrorBoxSaysTheSameInEveryLocale) {
 }
 
 TEST(MainWindow, ScreenshotWritesTheBackBufferAtTheDisplayDepth) {
-  for (int depth : {32, 8}) {
+  for (const auto& [depth, bits] : {std::pair{32, 24}, std::pair{8, 8}}) {
     WindowHarness harness;
     harness.services.display_depth = depth;
     harness.Click(kIdScreenshot);  // nothing loaded: no dialog
@@ -550,11 +550,10 @@ TEST(MainWindow, ScreenshotWritesTheBackBufferAtTheDisplayDepth) {
     EXPECT_EQ(harness.services.save_requests[0].filter,
               QStringLiteral("Bitmap File(*.bmp)|*.bmp||"));
     EXPECT_EQ(harness.services.save_requests[0].default_extension, QStringLiteral("bmp"));
-    ASSERT_TRUE(
-        SaveBitmapFile(WholePicture(*harness.window), harness.dir.File("expected.bmp"), depth));
-    const auto written = fixture::SlurpFile(harness.dir.File("shot.bmp"));
-    ASSERT_TRUE(written.has_value()) << depth;
-    EXPECT_EQ(written, fixture::SlurpFile(harness.dir.File("expected.bmp"))) << depth;
+    EXPECT_EQ(fixture::BitmapMismatch(fixture::SlurpFile(harness.dir.File("shot.bmp")),
+                                      WholePicture(*harness.window), bits),
+              "")
+        << depth;
     EXPECT_TRUE(harness.services.messages.empty());
   }
 }

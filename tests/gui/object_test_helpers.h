@@ -3,7 +3,7 @@
 #pragma once
 
 #include "objects/qt/dlg_oo.h"
-#include "platform/scripted_services.h"
+#include "support/qt/scripted_services.h"
 #include "window_harness.h"
 
 #include <QApplication>

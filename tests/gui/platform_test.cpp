@@ -2,9 +2,9 @@
 #include "app/dialog_templates.h"
 #include "platform/dialog_builder.h"
 #include "platform/dialog_units.h"
-#include "platform/scripted_services.h"
 #include "platform/scroll_bar.h"
 #include "platform/services.h"
+#include "support/qt/scripted_services.h"
 #include "support/stage_builder.h"
 
 #include <QCheckBox>

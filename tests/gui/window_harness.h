@@ -4,9 +4,9 @@
 
 #include "app/control_ids.h"
 #include "app/main_dlg.h"
-#include "platform/scripted_services.h"
 #include "real_input.h"
 #include "resources/resources.h"
+#include "support/qt/scripted_services.h"
 #include "support/stage_builder.h"
 #include "view/map_renderer.h"
 

@@ -103,6 +103,11 @@ outside="$(grep -v -e '^/usr$' -e '^/usr/' -e '^/$' -e '^$' "$tmp/contents")"
 dest="$tmp/root"
 dpkg-deb -x "$deb" "$dest" || { echo "FAILED: dpkg-deb -x"; exit 1; }
 
+# The tests' scripted dialogs and message boxes are no part of the installed editor.
+if grep -qaF ScriptedServices "$dest/usr/bin/quillmere"; then
+  fail "the installed editor holds the tests' ScriptedServices"
+fi
+
 for size in 16 24 32 48 64 128 256; do
   icon="$dest/usr/share/icons/hicolor/${size}x${size}/apps/quillmere.png"
   # A PNG's width and height are the big-endian words at bytes 16 and 20.

@@ -1,78 +1,35 @@
-// The bitmap file: header fields, row padding, and every depth read back by a decoder of its own.
+// The bitmap file: header fields, row padding, and every depth read back by the tests' own decoder.
 #include "view/bmp_writer.h"
+
+#include "support/bmp_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace quillmere {
 namespace {
 
-uint32_t U32(const std::vector<uint8_t>& b, std::size_t at) {
-  return uint32_t{b.at(at)} | uint32_t{b.at(at + 1)} << 8 | uint32_t{b.at(at + 2)} << 16 |
-         uint32_t{b.at(at + 3)} << 24;
-}
-uint32_t U16(const std::vector<uint8_t>& b, std::size_t at) {
-  return uint32_t{b.at(at)} | uint32_t{b.at(at + 1)} << 8;
-}
+using fixture::DecodeBitmap;
+using fixture::DecodedBitmap;
+using fixture::bmp_detail::Distance;
+using fixture::bmp_detail::U16;
+using fixture::bmp_detail::U32;
 
-// A reader of uncompressed bottom-up bitmaps written for these tests alone.
-struct Decoded {
-  int width = 0;
-  int height = 0;
-  int bits = 0;
-  std::vector<Rgb> palette;
-  std::vector<Rgb> pixels;  // top row first
-};
-
-std::optional<Decoded> Decode(const std::vector<uint8_t>& file) {
-  if (file.size() < 54 || file[0] != 'B' || file[1] != 'M') return std::nullopt;
-  if (U32(file, 2) != file.size() || U32(file, 14) != 40 || U16(file, 26) != 1 ||
-      U32(file, 30) != 0)
-    return std::nullopt;
-  Decoded d;
-  d.width = static_cast<int>(U32(file, 18));
-  d.height = static_cast<int>(U32(file, 22));
-  d.bits = static_cast<int>(U16(file, 28));
-  const std::size_t colours = d.bits <= 8 ? std::size_t{1} << d.bits : 0;
-  for (std::size_t i = 0; i < colours; ++i) {
-    const std::size_t at = 54 + 4 * i;
-    d.palette.push_back(MakeRgb(file.at(at + 2), file.at(at + 1), file.at(at)));
-  }
-  const std::size_t offset = U32(file, 10);
-  if (offset != 54 + 4 * colours) return std::nullopt;
-  const std::size_t row_bytes = (static_cast<std::size_t>(d.bits) * d.width + 31) / 32 * 4;
-  if (file.size() != offset + row_bytes * d.height) return std::nullopt;
-  d.pixels.resize(static_cast<std::size_t>(d.width) * d.height);
-  for (int row = 0; row < d.height; ++row) {
-    const uint8_t* line = file.data() + offset + row_bytes * (d.height - 1 - row);
-    for (int x = 0; x < d.width; ++x) {
-      Rgb colour;
-      if (d.bits == 24) {
-        colour = MakeRgb(line[3 * x + 2], line[3 * x + 1], line[3 * x]);
-      } else {
-        const int bit = x * d.bits;
-        const int index = (line[bit / 8] >> (8 - d.bits - bit % 8)) & ((1 << d.bits) - 1);
-        colour = d.palette.at(static_cast<std::size_t>(index));
-      }
-      d.pixels[static_cast<std::size_t>(row) * d.width + x] = colour;
-    }
-  }
-  return d;
-}
-
-int64_t Distance(Rgb a, Rgb b) {
-  const int64_t dr = int{RedOf(a)} - RedOf(b);
-  const int64_t dg = int{GreenOf(a)} - GreenOf(b);
-  const int64_t db = int{BlueOf(a)} - BlueOf(b);
-  return dr * dr + dg * dg + db * db;
+// The whole file as the picture export writes it: the headers, then the rows from the bottom up;
+// std::nullopt where LayoutBitmap refuses the picture.
+std::optional<std::vector<uint8_t>> Encode(const Surface& surface, int bits) {
+  const std::optional<BitmapLayout> layout = LayoutBitmap(surface.width(), surface.height(), bits);
+  if (!layout) return std::nullopt;
+  std::vector<uint8_t> file = BitmapHeader(*layout);
+  EXPECT_EQ(file.size(), layout->header_size);
+  file.resize(static_cast<std::size_t>(layout->file_size));
+  BitmapRowEncoder encoder(*layout);
+  encoder.EncodeBottomUp(surface, file.data() + layout->header_size);
+  return file;
 }
 
 // A picture with the standard colours, greys, an appearance-like spread and odd sizes.
@@ -99,9 +56,9 @@ TEST(BitmapBits, FollowTheDisplayDepth) {
   for (const auto& c : cases) EXPECT_EQ(BitmapBitsForDepth(c[0]), c[1]) << c[0];
 }
 
-TEST(EncodeBitmap, HeaderOfASixteenHundredPixelSquare) {
+TEST(BitmapFile, HeaderOfASixteenHundredPixelSquare) {
   const Surface s(1600, 1600);
-  const std::vector<uint8_t> file = *EncodeBitmap(s, 24);
+  const std::vector<uint8_t> file = *Encode(s, 24);
   ASSERT_EQ(file.size(), 7680054u);
   EXPECT_EQ(file[0], 'B');
   EXPECT_EQ(file[1], 'M');
@@ -119,10 +76,10 @@ TEST(EncodeBitmap, HeaderOfASixteenHundredPixelSquare) {
   EXPECT_EQ(file.size() - 54, 4800u * 1600u);
 }
 
-TEST(EncodeBitmap, RowsOfAViewWideBufferArePaddedWithZeros) {
+TEST(BitmapFile, RowsOfAViewWideBufferArePaddedWithZeros) {
   Surface s(466, 3, MakeRgb(1, 2, 3));
   s.SetPixel(465, 0, MakeRgb(200, 100, 50));  // top-right: last pixel of the last stored row
-  const std::vector<uint8_t> file = *EncodeBitmap(s, 24);
+  const std::vector<uint8_t> file = *Encode(s, 24);
   ASSERT_EQ(file.size(), 54u + 1400u * 3u);
   for (int row = 0; row < 3; ++row) {
     const std::size_t start = 54 + 1400 * static_cast<std::size_t>(row);
@@ -138,14 +95,14 @@ TEST(EncodeBitmap, RowsOfAViewWideBufferArePaddedWithZeros) {
   EXPECT_EQ(file[top_last + 2], 200);
 }
 
-class EncodeBitmapDepth : public ::testing::TestWithParam<int> {};
+class BitmapFileDepth : public ::testing::TestWithParam<int> {};
 
-TEST_P(EncodeBitmapDepth, ReadsBackAsTheNearestColours) {
+TEST_P(BitmapFileDepth, ReadsBackAsTheNearestColours) {
   const int bits = GetParam();
   for (const auto& [w, h] :
        {std::pair{13, 5}, std::pair{1, 1}, std::pair{32, 2}, std::pair{7, 9}, std::pair{6, 3}}) {
     const Surface picture = TestPicture(w, h);
-    const std::optional<Decoded> d = Decode(*EncodeBitmap(picture, bits));
+    const std::optional<DecodedBitmap> d = DecodeBitmap(*Encode(picture, bits));
     ASSERT_TRUE(d) << bits << " bits, " << w << " x " << h;
     ASSERT_EQ(d->width, w);
     ASSERT_EQ(d->height, h);
@@ -166,15 +123,15 @@ TEST_P(EncodeBitmapDepth, ReadsBackAsTheNearestColours) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllDepths, EncodeBitmapDepth, ::testing::Values(24, 8, 4, 1));
+INSTANTIATE_TEST_SUITE_P(AllDepths, BitmapFileDepth, ::testing::Values(24, 8, 4, 1));
 
-TEST(EncodeBitmap, PalettesHoldTheStandardColours) {
+TEST(BitmapFile, PalettesHoldTheStandardColours) {
   const Surface s(1, 1);
-  const std::optional<Decoded> mono = Decode(*EncodeBitmap(s, 1));
+  const std::optional<DecodedBitmap> mono = DecodeBitmap(*Encode(s, 1));
   ASSERT_TRUE(mono);
   EXPECT_EQ(mono->palette, (std::vector<Rgb>{MakeRgb(0, 0, 0), MakeRgb(255, 255, 255)}));
   for (int bits : {4, 8}) {
-    const std::optional<Decoded> d = Decode(*EncodeBitmap(s, bits));
+    const std::optional<DecodedBitmap> d = DecodeBitmap(*Encode(s, bits));
     ASSERT_TRUE(d);
     // The sixteen standard colours map to themselves, so the atlases survive unchanged.
     for (const Rgb c : {MakeRgb(128, 0, 0), MakeRgb(0, 128, 128), MakeRgb(192, 192, 192),
@@ -184,50 +141,12 @@ TEST(EncodeBitmap, PalettesHoldTheStandardColours) {
   }
 }
 
-TEST(EncodeBitmap, RefusesOtherDepthsAndKeepsEmptyPicturesValid) {
-  EXPECT_FALSE(EncodeBitmap(Surface(2, 2), 16));
-  EXPECT_FALSE(EncodeBitmap(Surface(2, 2), 32));
-  const std::vector<uint8_t> empty = *EncodeBitmap(Surface(), 24);
+TEST(BitmapFile, RefusesOtherDepthsAndKeepsEmptyPicturesValid) {
+  EXPECT_FALSE(Encode(Surface(2, 2), 16));
+  EXPECT_FALSE(Encode(Surface(2, 2), 32));
+  const std::vector<uint8_t> empty = *Encode(Surface(), 24);
   ASSERT_EQ(empty.size(), 54u);
   EXPECT_EQ(U32(empty, 18), 0u);
-}
-
-class SaveBitmapFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("quillmere_bmp_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  static std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  std::filesystem::path dir_;
-};
-
-TEST_F(SaveBitmapFileTest, WritesTheEncodingForTheDisplayDepthOverAnOldFile) {
-  const Surface picture = TestPicture(9, 4);
-  const std::filesystem::path path = dir_ / "shot.bmp";
-  std::ofstream(path) << "old content";
-  ASSERT_TRUE(SaveBitmapFile(picture, path.string(), 32));
-  EXPECT_EQ(ReadAll(path), *EncodeBitmap(picture, 24));
-  ASSERT_TRUE(SaveBitmapFile(picture, path.string(), 4));
-  EXPECT_EQ(ReadAll(path), *EncodeBitmap(picture, 4));
-  // Nothing but the picture is left in the folder.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
-}
-
-TEST_F(SaveBitmapFileTest, FailsWithoutLeavingAFileWhenTheFolderIsMissing) {
-  const std::filesystem::path path = dir_ / "missing" / "shot.bmp";
-  EXPECT_FALSE(SaveBitmapFile(TestPicture(3, 3), path.string(), 24));
-  EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-// The whole picture drawn band by band and written as it is made: the same bytes as the picture
-// drawn whole and encoded at once, a cancel that leaves nothing behind, and the format's limits.
+// The whole picture drawn band by band and written as it is made: a file that reads back as the
+// picture drawn whole, a cancel that leaves nothing behind, a save over an old file, and the
+// format's limits.
 #include "view/picture_export.h"
 
 #include "resources/resources.h"
+#include "support/bmp_decoder.h"
 #include "support/error_of.h"
 #include "support/stage_builder.h"
 #include "view/bmp_writer.h"
@@ -60,14 +62,14 @@ Stage RandomStage(std::mt19937& random, uint32_t width, uint32_t height) {
   return stage;
 }
 
-std::vector<uint8_t> DrawnWhole(const PictureSource& source, int bits) {
+Surface DrawnWhole(const PictureSource& source) {
   Surface whole(static_cast<int>(source.size.width), static_cast<int>(source.size.height),
                 kBackBufferGround);
   RenderMap(source.stage, source.options, source.selection, source.atlases, whole);
-  return *EncodeBitmap(whole, bits);
+  return whole;
 }
 
-TEST(PictureExport, BandsGiveTheBytesOfThePictureDrawnWhole) {
+TEST(PictureExport, BandsGiveThePictureDrawnWhole) {
   const Resources resources;
   std::mt19937 random(7);
   struct Case {
@@ -97,7 +99,8 @@ TEST(PictureExport, BandsGiveTheBytesOfThePictureDrawnWhole) {
       progress.push_back(done);
       return true;
     }));
-    EXPECT_TRUE(sink.bytes_ == DrawnWhole(source, c.bits)) << c.width << " x " << c.height;
+    EXPECT_EQ(fixture::BitmapMismatch(sink.bytes_, DrawnWhole(source), c.bits), "")
+        << c.width << " x " << c.height;
     ASSERT_FALSE(progress.empty());
     EXPECT_DOUBLE_EQ(progress.back(), 1.0);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
@@ -293,7 +296,33 @@ TEST(PictureExport, ACancelLeavesTheOldFileAndNoPartialOne) {
   EXPECT_EQ(Entries(dir.path()), before);
 
   ASSERT_EQ(fixture::ErrorOf(SaveBitmapPicture(source, 24, path)), std::nullopt);
-  EXPECT_TRUE(fixture::SlurpFile(path) == DrawnWhole(source, 24));
+  EXPECT_EQ(fixture::BitmapMismatch(fixture::SlurpFile(path), DrawnWhole(source), 24), "");
+}
+
+TEST(PictureExport, ASaveReplacesAnOldFileAndLeavesNothingElse) {
+  const Resources resources;
+  std::mt19937 random(10);
+  const Stage stage = RandomStage(random, 9, 4);
+  const PictureSource source{stage, {}, {}, resources, BackBufferSize(stage, 100, 50)};
+  fixture::TempDir dir;
+  const std::string path = dir.Write("shot.bmp", std::vector<uint8_t>{'o', 'l', 'd'});
+  for (int bits : {24, 4}) {
+    ASSERT_EQ(fixture::ErrorOf(SaveBitmapPicture(source, bits, path)), std::nullopt) << bits;
+    EXPECT_EQ(fixture::BitmapMismatch(fixture::SlurpFile(path), DrawnWhole(source), bits), "")
+        << bits;
+  }
+  EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{path}));
+}
+
+TEST(PictureExport, ASaveIntoAMissingFolderFailsAndMakesNothing) {
+  const Resources resources;
+  const Stage stage = fixture::MakeBlankStage(3, 3);
+  const PictureSource source{stage, {}, {}, resources, BackBufferSize(stage, 20, 20)};
+  fixture::TempDir dir;
+  const std::string path = dir.File("missing/shot.bmp");
+  EXPECT_NE(fixture::ErrorOf(SaveBitmapPicture(source, 24, path)), std::nullopt);
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_FALSE(fs::exists(dir.File("missing")));
 }
 
 TEST(PictureExport, OnlyTheFormatsOwnLimitsRefuseAPicture) {

@@ -1,4 +1,4 @@
-#include "platform/scripted_services.h"
+#include "support/qt/scripted_services.h"
 
 #include <QDialog>
 
