@@ -231,7 +231,7 @@ TEST(PictureExport, BandDrawersTakeTheirThreadsFromTheBudget) {
     budget.Give(threads);
     VectorSink sink;
     ASSERT_TRUE(WriteBitmapPicture(source, 24, sink));
-    EXPECT_TRUE(sink.bytes_ == DrawnWhole(source, 24)) << threads;
+    EXPECT_EQ(fixture::BitmapMismatch(sink.bytes_, DrawnWhole(source), 24), "") << threads;
     EXPECT_EQ(budget.Take(10), threads);
   }
 }
