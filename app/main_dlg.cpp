@@ -130,6 +130,9 @@ void CMainDlg::ConnectEvents() {
   connect(button(kIdTest), &QPushButton::clicked, this, Command([this] { OnTest(); }));
   ConnectMapEvents();
   ConnectObjectEvents();
+  ConnectSelectionEvents();
+  ConnectClipboardEvents();
+  ConnectKeyboardEvents();
   ConnectEditingEvents();
 }
 
@@ -303,12 +306,15 @@ void CMainDlg::paintEvent(QPaintEvent* event) {
   const QRect whole_view(view.left, view.top, view.width(), view.height());
   if (!event->region().intersects(whole_view)) return;
   QPainter painter(this);
+  PaintFocusFrame(painter);
   // The view's picture is drawn again only when it no longer shows the current state or place.
   if (ViewPictureIsCurrent()) {
     CopyViewTo(painter);
+    PaintSelectionOutlines(painter);
     return;
   }
   RunCommand([&] { RenderMap(&painter); });
+  PaintSelectionOutlines(painter);
   // The view's picture is drawn again whole; where this paint showed only a part of the view, the
   // rest of the screen would keep the picture before it.
   if (view_current_ && !event->region().contains(whole_view)) update(whole_view);
@@ -605,14 +611,23 @@ void CMainDlg::mousePressEvent(QMouseEvent* event) {
   // is still a click on that control, not on the window surface. Labels and the group box are
   // transparent to the mouse, so presses on them do count.
   // A release that never came (the pointer grabbed elsewhere) still ends the last gesture.
-  RunCommand([this] { FinishGesture(); });
+  RunCommand([this] {
+    FinishGesture();
+    EndMoveBurst();
+  });
   if (event->button() == Qt::LeftButton && childAt(point) == nullptr) {
+    // The map view takes the focus, and its keys (arrows, Delete, Enter) then work on it; a field
+    // of the cell inspector keeps it, so that typing there goes on while cells are picked.
+    if (PointInView(view_rect(), point.x(), point.y()) && !IsCellInspectorField(focusWidget())) {
+      setFocus(Qt::MouseFocusReason);
+    }
     // Shift with a cell selected paints; otherwise the press is the click it always was, and a
     // press that picked an object may go on to drag it.
     RunCommand([&] {
-      if (!BeginPaint(event->modifiers(), point)) {
+      if (!BeginPaint(event->modifiers(), point) && !ToggleObjectAt(event->modifiers(), point)) {
         OnMapClick(event->modifiers(), point);
         BeginObjectDrag(point);
+        BeginCellDrag(event->modifiers(), point);
       }
     });
   }
@@ -620,6 +635,10 @@ void CMainDlg::mousePressEvent(QMouseEvent* event) {
 }
 
 void CMainDlg::keyPressEvent(QKeyEvent* event) {
+  if (TakeMapKey(event)) {
+    event->accept();
+    return;
+  }
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (enter && (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier)) {
     // A focused push button takes Enter as a click. Enter in a field of the cell inspector stores
@@ -627,6 +646,8 @@ void CMainDlg::keyPressEvent(QKeyEvent* event) {
     // Enter would lose every unsaved edit at a key press meant to confirm a value.
     if (qobject_cast<QPushButton*>(focusWidget()) == nullptr) {
       if (IsCellInspectorField(focusWidget())) RunCommand([this] { ApplyCell(); });
+      // On the map, Enter edits the one object selected.
+      if (MapHasFocus()) EditTheOneObject();
       event->accept();
       return;
     }

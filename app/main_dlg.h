@@ -10,11 +10,14 @@
 //                         (ConnectEditingEvents)
 //   main_dlg_gestures.cpp painting cells and moving objects with the mouse on the map
 //   main_dlg_layout.cpp   the window at any size (MakeResizable)
+//   main_dlg_selection.cpp selections of many cells and objects, edits of the changed fields only
 #pragma once
 
 #include "document/selection.h"
 #include "document/stage.h"
+#include "editing/masked_cells.h"
 #include "editing/stage_document.h"
+#include "exchange/stage_fragment.h"
 #include "objects/map_gestures.h"
 #include "objects/stage_change.h"
 #include "platform/dialog_builder.h"
@@ -163,6 +166,11 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   // Enter stores the cell inspector's texts when the focus is in one of its fields, clicks a
   // focused push button, and does nothing elsewhere; Esc and the close box end the program.
   void keyPressEvent(QKeyEvent* event) override;
+  // Letting go of Ctrl or Alt ends a burst of moves; the map view's focus frame follows the focus
+  // (main_dlg_keyboard.cpp).
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   // A local file dragged over any part of the window is offered to it, and opened when dropped
   // (main_dlg_editing.cpp).
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -249,8 +257,8 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   // Scrolls the map so that a map point lies in the view, centring it when it did not.
   void BringIntoView(int64_t x, int64_t y);
   // Shift+press on the map with a cell selected: begins a painting stroke with the inspector's
-  // texts, after storing them into the selected cell (as every press on the surface does). False
-  // (nothing done) when the press is no painting (main_dlg_gestures.cpp).
+  // changed fields, after storing the texts into the selected cell (as every press on the surface
+  // does). False (nothing done) when the press is no painting (main_dlg_gestures.cpp).
   bool BeginPaint(Qt::KeyboardModifiers modifiers, QPoint point);
   // Ends a painting stroke or an object's move as the release of the button does: what it changed
   // becomes one undo step. Nothing when no gesture is going on.
@@ -290,7 +298,9 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   // A Shift+drag over the map: the values it stores, the cell selected at its start, the cell
   // pressed and the last cell passed. What it changed is the document's open gesture.
   struct PaintStroke {
-    CellValues values;
+    // The inspector's texts and the fields among them the user changed: only those are painted.
+    CellTexts texts;
+    CellFieldMask fields;
     CellAt anchor;
     CellAt pressed;
     CellAt last;
@@ -313,6 +323,75 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
     int64_t rows = 0;
   };
   std::optional<ObjectDrag> drag_;
+
+  // Selections of many cells and objects, and edits of the changed fields (main_dlg_selection.cpp).
+  void ConnectSelectionEvents();
+  // Ctrl+press on a marker: the object joins the selection or leaves it. False (nothing done) when
+  // the press is no such press.
+  bool ToggleObjectAt(Qt::KeyboardModifiers modifiers, QPoint point);
+  // After a plain press that selected a cell: a drag from point selects a rectangle of cells.
+  void BeginCellDrag(Qt::KeyboardModifiers modifiers, QPoint point);
+  // The pointer moved while a rectangle is being dragged; false when none is.
+  bool MoveCellDrag(QPoint point);
+  // The release: the rectangle takes in the objects whose markers lie in it.
+  void FinishCellDrag();
+  // Ctrl+click and Shift+click on a row of the object list; false for any other event. Before a
+  // plain click or a move in the list, the rows selected for many objects are unselected.
+  bool TakeListModifierClick(QObject* watched, QEvent* event);
+  void ForgetListRows();
+  // The list, the map and the inspector show the document's selection.
+  void ShowSelection();
+  // ShowCell for a rectangle of more than one cell: each field's common text; false otherwise.
+  bool ShowManyCells();
+  // StoreCellEdits for a rectangle of more than one cell: the changed fields into each cell.
+  bool StoreManyCellEdits();
+  // The fields whose text differs from what they showed when the selection was made.
+  CellFieldMask ChangedInspectorFields() const;
+  // After ShowCell: a new selection's texts become what the fields count as unchanged.
+  void FollowInspectorBaseline();
+  void UpdateFieldMarks();
+  // The marks beside the fields follow the fields' places.
+  void PlaceFieldMarks();
+  // The rectangle of cells and the objects besides the focus, outlined over the view.
+  void PaintSelectionOutlines(QPainter& painter) const;
+  // The clipboard's commands (main_dlg_clipboard.cpp).
+  void ConnectClipboardEvents();
+  void CopySelection(bool cut);
+  void PasteClipboard();
+  // Pastes with the fragment's lower left corner at a cell, as one undo step; the log says what
+  // was left out beyond the map.
+  void PasteFragment(const StageFragment& fragment, CellAt at);
+  void DuplicateSelection();
+  // Deletes the selected objects (not cells), as one undo step.
+  void DeleteSelection();
+  // Editing from the keyboard (main_dlg_keyboard.cpp).
+  void ConnectKeyboardEvents();
+  // Whether the map view (the window itself) has the keyboard focus.
+  bool MapHasFocus() const;
+  // An arrow with the map focused: moves or extends the cell selection, or moves the selected
+  // objects; false for any other key.
+  bool TakeMapKey(QKeyEvent* event);
+  // Ctrl+arrow or Alt+arrow: moves the selected objects; false for any other key.
+  bool TakeObjectMoveKey(QKeyEvent* event);
+  // Enter on the map: the object editor on the one selected object; false when there is not one.
+  bool EditTheOneObject();
+  // Moves the selected objects by cells or pixels, as part of the burst of moves going on.
+  void MoveSelectedObjects(int columns, int rows, bool by_pixel);
+  // The burst of moves, if any, becomes one undo step.
+  void EndMoveBurst();
+  QRect FocusFrameRect() const;
+  void PaintFocusFrame(QPainter& painter) const;
+  bool move_burst_ = false;
+  struct CellDrag {
+    CellAt pressed;
+    CellAt last;
+    QPoint pressed_at;
+    bool started = false;
+  };
+  std::optional<CellDrag> cell_drag_;
+  std::optional<CellTexts> inspector_baseline_;
+  StageSelection baseline_of_;
+  std::array<QLabel*, kCellFieldCount> field_marks_{};
 
   QIcon app_icon_;
   // The back buffer and the drawing resources (the two atlases).

@@ -190,12 +190,8 @@ void CMainDlg::ConnectEditingEvents() {
     }
   });
 
-  // Delete removes the selected object only while the list has the focus: elsewhere the key
-  // belongs to the field being typed in.
-  auto* delete_key = new QShortcut(QKeySequence(Qt::Key_Delete), object_list_);
-  delete_key->setContext(Qt::WidgetShortcut);
-  connect(delete_key, &QShortcut::activated, this, Command([this] { OnDeleteObject(); }));
-
+  // Delete deletes the objects the map shows selected (main_dlg_clipboard.cpp); a field being typed
+  // in takes the key itself.
   const auto name_key = [this](int id, const QKeySequence& key) {
     if (auto* button = control<QPushButton>(id)) {
       button->setToolTip(key.toString(QKeySequence::NativeText));
@@ -212,7 +208,7 @@ void CMainDlg::ConnectEditingEvents() {
 }
 
 bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (TakeFileDrag(event)) return true;
+  if (TakeFileDrag(event) || TakeListModifierClick(watched, event)) return true;
   // An edit field claims Ctrl+Z and Ctrl+Shift+Z for itself even with nothing of its own to undo;
   // the window's keys decide between the field's typing and the stage's history instead.
   if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&

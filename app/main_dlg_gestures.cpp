@@ -1,7 +1,8 @@
-// The main window's mouse gestures on the map: Shift+drag paints the inspector's texts into the
-// cells passed, Shift+click fills the rectangle from the selected cell, and dragging an object's
-// marker moves it by whole cells. A drag begins once the pointer has gone the platform's drag
-// distance from where it was pressed; a shorter movement is a click. Each gesture is one undo step.
+// The main window's mouse gestures on the map: Shift+drag paints the inspector's changed fields
+// into the cells passed, Shift+click fills the rectangle from the selected cell with them, and
+// dragging an object's marker moves it by whole cells. A drag begins once the pointer has gone the
+// platform's drag distance from where it was pressed; a shorter movement is a click. Each gesture
+// is one undo step.
 #include "app/main_dlg.h"
 #include "objects/object_edits.h"
 #include "objects/qt/object_list_model.h"
@@ -50,7 +51,8 @@ bool CMainDlg::BeginPaint(Qt::KeyboardModifiers modifiers, QPoint point) {
   if (!pressed) return false;
 
   PaintStroke stroke;
-  stroke.values = CellValuesOf(InspectorTexts());
+  stroke.texts = InspectorTexts();
+  stroke.fields = ChangedInspectorFields();
   stroke.anchor = CellAt{selection().selected_cell_x, selection().selected_cell_y};
   stroke.pressed = *pressed;
   stroke.last = *pressed;
@@ -92,17 +94,19 @@ void CMainDlg::mouseMoveEvent(QMouseEvent* event) {
       const CellAt from = paint_->dragged ? paint_->last : paint_->pressed;
       RunCommand([&] {
         for (const CellAt& passed : CellsOnLine(from, *cell)) {
-          CellsChange change = CellValuesChange(stage(), passed.column, passed.row, passed.column,
-                                                passed.row, paint_->values);
-          change.focus_column = paint_->anchor.column;
-          change.focus_row = paint_->anchor.row;
-          document_.Apply(std::move(change));
+          document_.Apply(MaskedCellsChange(stage(), CellRect::Cell(passed.column, passed.row),
+                                            paint_->texts, paint_->fields, paint_->anchor.column,
+                                            paint_->anchor.row));
         }
         paint_->dragged = true;
         paint_->last = *cell;
         RedrawMap();
       });
     }
+    event->accept();
+    return;
+  }
+  if ((event->buttons() & Qt::LeftButton) && MoveCellDrag(point)) {
     event->accept();
     return;
   }
@@ -150,13 +154,17 @@ void CMainDlg::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CMainDlg::FinishGesture() {
+  FinishCellDrag();
   if (paint_) {
     PaintStroke stroke = std::move(*paint_);
     paint_.reset();
     // A Shift+click without leaving the pressed cell fills the rectangle from the selected cell.
     if (!stroke.dragged) {
-      document_.Apply(CellValuesChange(stage(), stroke.anchor.column, stroke.anchor.row,
-                                       stroke.pressed.column, stroke.pressed.row, stroke.values));
+      document_.Apply(
+          MaskedCellsChange(stage(),
+                            CellRect::Between(stroke.anchor.column, stroke.anchor.row,
+                                              stroke.pressed.column, stroke.pressed.row),
+                            stroke.texts, stroke.fields, stroke.anchor.column, stroke.anchor.row));
     }
     document_.EndGesture();
     RedrawMap();

@@ -97,6 +97,7 @@ void CMainDlg::resizeEvent(QResizeEvent* event) {
   for (const ControlPlace& place : template_geometry_) {
     place.widget->setGeometry(Anchored(place.rect, AnchorOf(place.id), dx, dy));
   }
+  PlaceFieldMarks();
   const ViewRect after = view_rect();
   if (after.width() == before.width() && after.height() == before.height()) return;
   RunCommand([this] { FollowViewSize(); });

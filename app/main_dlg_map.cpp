@@ -2,6 +2,7 @@
 #include "app/control_ids.h"
 #include "app/main_dlg.h"
 #include "catalogue/cell_properties.h"
+#include "editing/selection_edits.h"
 #include "platform/number_field.h"
 
 #include <QComboBox>
@@ -118,6 +119,9 @@ void CMainDlg::ShowScrolledView() {
 void CMainDlg::OnMapClick(Qt::KeyboardModifiers /*modifiers*/, QPoint point) {
   // ApplyCell's own redraw and ShowCell would be undone at once by those below.
   const Selection before = selection();
+  // The outlines of a selection of many are drawn over the whole view, which is then drawn again.
+  const bool many_before = SelectsMany(document_.selection());
+  ForgetListRows();
   // A stored edit can change what neighbouring cells draw; then the view's picture no longer
   // shows the stage, and the view is drawn again whole.
   StoreCellEdits();
@@ -143,7 +147,7 @@ void CMainDlg::OnMapClick(Qt::KeyboardModifiers /*modifiers*/, QPoint point) {
   } else {
     Select(Selection{});
   }
-  if (!RedrawSelectionChange(before)) RedrawMap();
+  if (many_before || !RedrawSelectionChange(before)) RedrawMap();
   // Shows the picked cell, or empties the nine texts and disables 1032.
   ShowCell();
 }
@@ -177,6 +181,7 @@ std::array<QWidget*, 9> CMainDlg::InspectorFields() const {
 }
 
 void CMainDlg::ShowCell() {
+  if (ShowManyCells()) return;
   const std::array<QWidget*, 9> fields = InspectorFields();
   // What the fields show from here on is the stage's, not typing: Ctrl+Z in a field then takes
   // back the stage's last change rather than bringing back a text replaced here.
@@ -191,6 +196,7 @@ void CMainDlg::ShowCell() {
       platform::ForgetTyping(field);
     }
     apply_cell_->setEnabled(false);
+    FollowInspectorBaseline();
     return;
   }
   apply_cell_->setEnabled(true);
@@ -207,6 +213,7 @@ void CMainDlg::ShowCell() {
     }
     platform::SetFieldText(fields[i], Utf8(texts[i]));
   }
+  FollowInspectorBaseline();
 }
 
 void CMainDlg::ApplyCell() {
@@ -224,6 +231,7 @@ CellTexts CMainDlg::InspectorTexts() const {
 }
 
 bool CMainDlg::StoreCellEdits() {
+  if (StoreManyCellEdits()) return true;
   const Selection& selected = selection();
   if (selected.selection_mode != kCellSelected) return false;
   document_.Apply(CellTextsChange(stage(), selected.selected_cell_x, selected.selected_cell_y,

@@ -20,7 +20,16 @@ namespace {
 // addHelpOption declares --help-all beside --help.
 void DeclareOptions(QCommandLineParser& parser) {
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  parser.setApplicationDescription(QStringLiteral("Stage editor"));
+  parser.setApplicationDescription(QStringLiteral(
+      "Stage editor\n"
+      "\n"
+      "Keys of the window besides those of its buttons (man quillmere describes them all):\n"
+      "  Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+D  copy, cut, paste, duplicate the selection\n"
+      "  Delete                          delete the selected objects\n"
+      "  Arrows, Shift+arrows            move, extend the cell selection on the map\n"
+      "  Ctrl+arrows, Alt+arrows         move the selected objects by a cell, a pixel\n"
+      "  Enter                           on the map: edit the one selected object\n"
+      "  Ctrl+1 ... Ctrl+6               choose the object tab"));
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The stage file to open."),

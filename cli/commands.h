@@ -75,6 +75,23 @@ struct SetCommand {
   std::string out;  // empty: the stage file itself
 };
 
+struct CopyCommand {
+  std::string stage;  // "-" is standard input
+  uint32_t column = 0;
+  uint32_t row = 0;  // row 0 is the bottom row
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::string out;  // empty or "-": standard output
+};
+
+struct PasteCommand {
+  std::string stage;
+  std::string fragment;  // "-" is standard input
+  uint32_t column = 0;
+  uint32_t row = 0;
+  std::string out;  // empty: the stage file itself
+};
+
 // find's and lint's exit codes besides 0: none found, and an error (a file refused, usage, output).
 inline constexpr int kExitNoneFound = 1;
 inline constexpr int kExitSearchError = 2;
@@ -110,6 +127,10 @@ int RunDump(const DumpCommand& command);
 int RunBuild(const BuildCommand& command);
 int RunDiff(const DiffCommand& command);
 int RunSet(const SetCommand& command);
+// copy writes a fragment of a stage (docs/stage-json.md, "Fragments"); paste applies one as the
+// window's Ctrl+V does.
+int RunCopy(const CopyCommand& command);
+int RunPaste(const PasteCommand& command);
 int RunFind(const FindCommand& command);
 int RunReplace(const ReplaceCommand& command);
 int RunLint(const LintCommand& command);

@@ -5,6 +5,7 @@
 #include "cli/usage_hints.h"
 
 #include <CLI/CLI.hpp>
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <map>
@@ -35,6 +36,8 @@ const std::map<std::string, std::string>& UsageLines() {
       {"build", "build IN.json OUT.dat"},
       {"diff", "diff [--json] OLD NEW"},
       {"set", "set STAGE [--background N] [--graphic-set N] [--bgm NAME] [-o OUT]"},
+      {"copy", "copy STAGE --rect C,R,W,H [OUT.json]"},
+      {"paste", "paste STAGE FRAGMENT.json --at C,R [-o OUT]"},
       {"find", "find [--json] [--jobs N] QUERY FILE..."},
       {"replace", "replace QUERY --set FIELD=VALUE... [-o DIR] [--jobs N] FILE..."},
       {"lint", "lint [--json] [--fix [-o DIR]] [--jobs N] FILE..."},
@@ -289,6 +292,56 @@ int Main(int argc, char** argv) {
                    "instead of over STAGE")
       ->type_name("OUT");
 
+  CopyCommand copy;
+  CLI::App* copy_app = AddCommand(
+      app, "copy",
+      "write the cells and objects of a rectangle as a fragment, as the window's Ctrl+C copies it");
+  copy_app->add_option("STAGE", copy.stage, "the stage file; - reads standard input")->required();
+  copy_app
+      ->add_option_function<std::string>(
+          "--rect",
+          [&copy](const std::string& text) {
+            const std::string problem =
+                "--rect takes C,R,W,H (the lower left cell, row 0 the bottom row, and the size)";
+            std::array<uint32_t, 4> numbers{};
+            std::size_t from = 0;
+            for (std::size_t i = 0; i < numbers.size(); ++i) {
+              const std::size_t at = i + 1 < numbers.size() ? text.find(',', from) : text.size();
+              if (at == std::string::npos) throw CLI::ValidationError("--rect", problem);
+              numbers[i] = OptionNumber("--rect", text.substr(from, at - from));
+              from = at + 1;
+            }
+            copy.column = numbers[0];
+            copy.row = numbers[1];
+            copy.width = numbers[2];
+            copy.height = numbers[3];
+          },
+          "the rectangle: its lower left cell C,R and its size W,H in cells")
+      ->type_name("C,R,W,H")
+      ->required();
+  copy_app->add_option("OUT", copy.out, "the fragment's file; - or none is standard output");
+
+  PasteCommand paste;
+  CLI::App* paste_app = AddCommand(
+      app, "paste",
+      "apply a fragment with its lower left corner at a cell, as the window's Ctrl+V does, and "
+      "save the stage (in the canonical layout)");
+  paste_app->add_option("STAGE", paste.stage, "the stage file")->required();
+  paste_app->add_option("FRAGMENT", paste.fragment, "the fragment; - reads standard input")
+      ->required();
+  AddPairOption(paste_app, "--at", "C,R", ',',
+                "the cell the fragment's lower left corner goes to (row 0 is the bottom row)",
+                "--at takes C,R (column and row from the bottom)", [&](auto pair) {
+                  paste.column = pair.first;
+                  paste.row = pair.second;
+                  return true;
+                });
+  paste_app->get_option("--at")->required();
+  paste_app
+      ->add_option("-o,--output", paste.out,
+                   "write the stage here (- is standard output) instead of over STAGE")
+      ->type_name("OUT");
+
   FindCommand find;
   CLI::App* find_app =
       AddCommand(app, "find",
@@ -364,6 +417,8 @@ int Main(int argc, char** argv) {
   if (build_app->parsed()) return RunBuild(build);
   if (diff_app->parsed()) return RunDiff(diff);
   if (set_app->parsed()) return RunSet(set);
+  if (copy_app->parsed()) return RunCopy(copy);
+  if (paste_app->parsed()) return RunPaste(paste);
   if (find_app->parsed()) return RunFind(find);
   if (replace_app->parsed()) return RunReplace(replace);
   if (lint_app->parsed()) return RunLint(lint);

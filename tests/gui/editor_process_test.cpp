@@ -137,6 +137,8 @@ TEST_P(EditorWithoutDisplay, AnswersInEnglishAndExitsWithZero) {
 const std::vector<std::string> kHelp = {"Usage: ",
                                         " [options] [file]\n",
                                         "Stage editor\n",
+                                        "  Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+D  copy, cut, paste",
+                                        "  Ctrl+1 ... Ctrl+6 ",
                                         "Options:\n",
                                         "  -h, --help ",
                                         "  --help-all ",
