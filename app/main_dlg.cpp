@@ -4,6 +4,7 @@
 #include "app/dialog_templates.h"
 #include "app/dlg_about.h"
 #include "app/dlg_mappro.h"
+#include "app/find_window.h"
 #include "app/window_messages.h"
 #include "catalogue/catalogues.h"
 #include "document/file_io.h"
@@ -82,7 +83,10 @@ CMainDlg::CMainDlg(platform::Services& services, QWidget* parent)
   InitDialog();
 }
 
-CMainDlg::~CMainDlg() = default;
+CMainDlg::~CMainDlg() {
+  // The find window observes the document, which goes before the window's children do.
+  delete find_window_;
+}
 
 void CMainDlg::DoDataExchange() {
   load_log_ = control<QPlainTextEdit>(kIdLoadLog);
@@ -311,10 +315,12 @@ void CMainDlg::paintEvent(QPaintEvent* event) {
   if (ViewPictureIsCurrent()) {
     CopyViewTo(painter);
     PaintSelectionOutlines(painter);
+    PaintFindMarks(painter);
     return;
   }
   RunCommand([&] { RenderMap(&painter); });
   PaintSelectionOutlines(painter);
+  PaintFindMarks(painter);
   // The view's picture is drawn again whole; where this paint showed only a part of the view, the
   // rest of the screen would keep the picture before it.
   if (view_current_ && !event->region().contains(whole_view)) update(whole_view);

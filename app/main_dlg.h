@@ -11,6 +11,7 @@
 //   main_dlg_gestures.cpp painting cells and moving objects with the mouse on the map
 //   main_dlg_layout.cpp   the window at any size (MakeResizable)
 //   main_dlg_selection.cpp selections of many cells and objects, edits of the changed fields only
+//   main_dlg_find.cpp     the find and lint tool window's part of the window (Ctrl+F)
 #pragma once
 
 #include "document/selection.h"
@@ -57,6 +58,7 @@ class QWheelEvent;
 
 namespace quillmere {
 
+class FindWindow;
 class ObjectListModel;
 
 class CMainDlg : public platform::TemplateDialog, private StageObserver {
@@ -154,6 +156,10 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   void OnEditObject();                                         // 1052
   void OnAddObject();                                          // 1053
 
+  // The find and lint tool window (main_dlg_find.cpp): Ctrl+F opens it; nullptr until then.
+  void OpenFindWindow();
+  FindWindow* find_window() const { return find_window_; }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -181,6 +187,22 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
+  // The find window selects, shows and changes through these (main_dlg_find.cpp).
+  friend class FindWindow;
+  // Selects one object or one cell and shows it as a click on the map would: its row, the
+  // inspector, the map scrolled to it. Pending inspector edits are stored first.
+  void GoToObject(ObjectTab kind, std::size_t index);
+  void GoToCell(uint32_t column, uint32_t row);
+  // Makes selection the document's and shows its focus as GoToObject or GoToCell do.
+  void SelectAndShow(const StageSelection& selection);
+  // Applies the changes in order as one undo step and shows the stage; false, with nothing
+  // changed, when one does not fit the stage.
+  bool ApplyAsOneStep(const std::vector<StageChange>& changes);
+  // The find window's marks of its matches over the view, after the view's picture.
+  void PaintFindMarks(QPainter& painter) const;
+  // The view painted again for new marks.
+  void RepaintFindMarks() { RepaintView(); }
+
   void OnInitDialog() override;
   void DoDataExchange();
   void ConnectEvents();
@@ -391,7 +413,7 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   std::optional<CellDrag> cell_drag_;
   std::optional<CellTexts> inspector_baseline_;
   StageSelection baseline_of_;
-  std::array<QLabel*, kCellFieldCount> field_marks_{};
+  std::array<QLabel*, kInspectorFieldCount> field_marks_{};
 
   QIcon app_icon_;
   // The back buffer and the drawing resources (the two atlases).
@@ -431,6 +453,7 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   QComboBox* cell_box_ = nullptr;             // 1024
   QPushButton* apply_cell_ = nullptr;         // 1032 "変更を保存"
   QCheckBox* show_moving_terrain_ = nullptr;  // 1040 "動く地形を表示?"
+  FindWindow* find_window_ = nullptr;         // made by the first Ctrl+F
 };
 
 }  // namespace quillmere

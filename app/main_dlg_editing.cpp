@@ -169,6 +169,7 @@ void CMainDlg::ConnectEditingEvents() {
   add_key({QKeySequence(Qt::CTRL | Qt::Key_S)}, [this] { SaveToCurrentFile(); });
   add_key({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, [this] { SaveStage(); });
   add_key({QKeySequence(Qt::Key_F1)}, [this] { OnAbout(); });
+  add_key({QKeySequence(Qt::CTRL | Qt::Key_F)}, [this] { OpenFindWindow(); });
 
   // The document's history is as deep as memory allows; opening a stage empties it.
   // The focused field's own typing comes first; then the stage's history, but not while the mouse

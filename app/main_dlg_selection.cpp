@@ -52,7 +52,7 @@ void Outline2(QPainter& painter, const QRect& rect, const QColor& colour) {
 
 void CMainDlg::ConnectSelectionEvents() {
   const std::array<QWidget*, 9> fields = InspectorFields();
-  for (std::size_t f = 0; f < kCellFieldCount; ++f) {
+  for (std::size_t f = 0; f < kInspectorFieldCount; ++f) {
     auto* mark = new QLabel(kChangedMark, this);
     mark->setAttribute(Qt::WA_TransparentForMouseEvents);
     mark->setAlignment(Qt::AlignCenter);
@@ -73,7 +73,7 @@ void CMainDlg::ConnectSelectionEvents() {
 
 void CMainDlg::PlaceFieldMarks() {
   const std::array<QWidget*, 9> fields = InspectorFields();
-  for (std::size_t f = 0; f < kCellFieldCount; ++f) {
+  for (std::size_t f = 0; f < kInspectorFieldCount; ++f) {
     if (field_marks_[f] == nullptr) continue;
     // In the room between the field and the inspector's frame.
     const QRect field = fields[f + 1]->geometry();
@@ -88,7 +88,7 @@ CellFieldMask CMainDlg::ChangedInspectorFields() const {
 
 void CMainDlg::UpdateFieldMarks() {
   const CellFieldMask changed = ChangedInspectorFields();
-  for (std::size_t f = 0; f < kCellFieldCount; ++f) {
+  for (std::size_t f = 0; f < kInspectorFieldCount; ++f) {
     if (field_marks_[f] != nullptr && field_marks_[f]->isVisible() != changed[f]) {
       field_marks_[f]->setVisible(changed[f]);
     }

@@ -24,12 +24,16 @@ void DeclareOptions(QCommandLineParser& parser) {
       "Stage editor\n"
       "\n"
       "Keys of the window besides those of its buttons (man quillmere describes them all):\n"
+      "  Ctrl+O, Ctrl+S, Ctrl+Shift+S    open, save, save as\n"
+      "  Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y  undo, redo\n"
       "  Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+D  copy, cut, paste, duplicate the selection\n"
       "  Delete                          delete the selected objects\n"
       "  Arrows, Shift+arrows            move, extend the cell selection on the map\n"
       "  Ctrl+arrows, Alt+arrows         move the selected objects by a cell, a pixel\n"
       "  Enter                           on the map: edit the one selected object\n"
-      "  Ctrl+1 ... Ctrl+6               choose the object tab"));
+      "  Ctrl+1 ... Ctrl+6               choose the object tab\n"
+      "  Ctrl+F                          find and lint\n"
+      "  F1                              about"));
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The stage file to open."),

@@ -54,7 +54,7 @@ CellTexts CommonCellTexts(const Stage& stage, const CellRect& rect) {
       }
     }
   }
-  for (std::size_t field = 0; field < kCellFieldCount; ++field) {
+  for (std::size_t field = 0; field < kInspectorFieldCount; ++field) {
     const std::size_t g = GridOf(field);
     const uint32_t bits = g == 0 ? kMapFieldBits[field] : 0xFFFFFFFFu;
     if ((differing[g] & bits) != 0) texts[field + 1].clear();
@@ -64,7 +64,7 @@ CellTexts CommonCellTexts(const Stage& stage, const CellRect& rect) {
 
 CellFieldMask ChangedFields(const CellTexts& shown, const CellTexts& now) {
   CellFieldMask mask;
-  for (std::size_t field = 0; field < kCellFieldCount; ++field) {
+  for (std::size_t field = 0; field < kInspectorFieldCount; ++field) {
     mask[field] = shown[field + 1] != now[field + 1];
   }
   return mask;
@@ -81,7 +81,7 @@ CellsChange MaskedCellsChange(const Stage& stage, const CellRect& rect, const Ce
   // bits of its fields.
   const CellValues values = CellValuesOf(texts);
   std::array<uint32_t, 5> bits{};
-  for (std::size_t field = 0; field < kCellFieldCount; ++field) {
+  for (std::size_t field = 0; field < kInspectorFieldCount; ++field) {
     if (!mask[field]) continue;
     const std::size_t g = GridOf(field);
     if (g != 0 && !values[g]) continue;

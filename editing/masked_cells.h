@@ -16,7 +16,7 @@ namespace quillmere {
 
 // The eight fields the inspector edits, 1017 to 1024: the four parts of the map word, the three
 // SubMap words and the box. Field f is shown in CellTexts[f + 1].
-enum CellField : std::size_t {
+enum InspectorField : std::size_t {
   kFieldShape,
   kFieldTerrain,
   kFieldMaterial,
@@ -25,9 +25,9 @@ enum CellField : std::size_t {
   kFieldSubMap1,
   kFieldSubMap2,
   kFieldBox,
-  kCellFieldCount,
+  kInspectorFieldCount,
 };
-using CellFieldMask = std::bitset<kCellFieldCount>;
+using CellFieldMask = std::bitset<kInspectorFieldCount>;
 
 // The texts that show the cells of rect (clipped to the map): each field's text where every cell
 // holds the same value in it, an empty text where they differ or where a grid does not hold every

@@ -83,6 +83,7 @@ std::optional<ChangeSummary> StageDocument::Load(Stage stage, std::optional<Mark
   }
   boxes_without_sprite_.reset();
   markers_.reset();
+  lint_.reset();
   if (markers && markers->MadeFrom(stage_)) markers_ = std::move(markers);
   summary.selection = !(selection_ == summary.selection_before);
   Notify(summary);
@@ -100,6 +101,7 @@ std::optional<ChangeSummary> StageDocument::Restore(Replaced replaced) {
   selection_ = std::move(replaced.selection);
   boxes_without_sprite_.reset();
   markers_.reset();
+  lint_.reset();
   summary.selection = !(selection_ == summary.selection_before);
   Notify(summary);
   return summary;
@@ -203,6 +205,14 @@ void StageDocument::KeepMarkers(Update&& update) {
 }
 
 void StageDocument::Follow(const StageChange& change, bool undone) {
+  if (lint_) {
+    try {
+      lint_->Follow(stage_, change, undone);
+    } catch (const std::bad_alloc&) {
+      // Linted again when next asked for, as the markers' index is made again.
+      lint_.reset();
+    }
+  }
   std::visit(
       [&](const auto& c) {
         using C = std::decay_t<decltype(c)>;
@@ -361,6 +371,12 @@ std::optional<ChangeSummary> StageDocument::Select(StageSelection selection) {
 std::size_t StageDocument::boxes_without_sprite() const {
   if (!boxes_without_sprite_) boxes_without_sprite_ = CountBoxesWithoutSprite(stage_);
   return *boxes_without_sprite_;
+}
+
+const LintState& StageDocument::findings() const {
+  if (!lint_) lint_.emplace(stage_);
+  lint_->Settle(stage_);
+  return *lint_;
 }
 
 const MarkerIndex& StageDocument::markers(int64_t picture_width, int64_t picture_height) const {

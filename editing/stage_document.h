@@ -1,7 +1,7 @@
 // The one owner of a loaded stage: the Stage, the history of its changes, the selection, and what
-// is derived from the stage (the markers' index, the boxes without a sprite). Every change goes
-// through Apply, Undo or Redo, which keep the history and the derived facts in step and tell the
-// observers what changed; nothing else writes to the stage.
+// is derived from the stage (the markers' index, the boxes without a sprite, the lint's findings).
+// Every change goes through Apply, Undo or Redo, which keep the history and the derived facts in
+// step and tell the observers what changed; nothing else writes to the stage.
 #pragma once
 
 #include "document/stage.h"
@@ -9,6 +9,8 @@
 #include "editing/change_summary.h"
 #include "editing/stage_selection.h"
 #include "objects/stage_change.h"
+#include "query/lint.h"
+#include "query/lint_state.h"
 #include "view/marker_index.h"
 
 #include <cstddef>
@@ -102,6 +104,12 @@ class StageDocument {
   // larger picture), then kept in step with each change, so MadeFrom(stage()) holds.
   const MarkerIndex& markers(int64_t picture_width, int64_t picture_height) const;
 
+  // The lint's findings of the stage as it stands, in LintStage's order: the whole stage is linted
+  // when they are first asked for after a load, then only what each change can have altered (the
+  // rows of boxes and the map codes it rewrote, the kind of the records it changed, the settings).
+  // They are read by place (findings()[i], findings().size()) or copied out (All()).
+  const LintState& findings() const;
+
   // Observers are told in the order they were added; one added while observers are told is told
   // from the next change on, one removed then is not told again.
   void AddObserver(StageObserver* observer);
@@ -131,6 +139,7 @@ class StageDocument {
   // Derived from stage_, std::nullopt until asked for.
   mutable std::optional<std::size_t> boxes_without_sprite_;
   mutable std::optional<MarkerIndex> markers_;
+  mutable std::optional<LintState> lint_;
   std::vector<StageObserver*> observers_;
   bool notifying_ = false;
 };

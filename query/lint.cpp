@@ -5,6 +5,7 @@
 #include "document/text_format.h"
 #include "fields/record_fields.h"
 #include "objects/object_edits.h"
+#include "query/lint_parts.h"
 #include "query/query_fields.h"
 #include "view/atlas_layout.h"
 
@@ -148,56 +149,62 @@ struct LintedFields {
   }
 };
 
-template <typename Kind>
-void LintObjects(const Stage& stage, Kind, Findings& findings) {
-  using Record = typename Kind::Record;
-  const auto& records = Kind::ArrayOf(stage);
-  if (!records) return;
-  const ObjectTab tab = Kind::tab;
+// The findings of one record but a duplicate's, in the order of the rules.
+template <typename Record>
+void LintRecord(const Stage& stage, ObjectTab tab, std::size_t i, const Record& record,
+                Findings& findings) {
   static const LintedFields<Record> fields;
-  const std::size_t begin = findings.list.size();
   const uint64_t width = MapPixelsWide(stage);
   const uint64_t height = MapPixelsHigh(stage);
+  if (record.x >= width || record.y >= height) {
+    findings.Add(LintRuleId::kObjectOutsideMap, ObjectPlace{tab, i},
+                 {record.x, record.y, static_cast<int64_t>(width), static_cast<int64_t>(height)});
+  }
+  for (const RecordField<Record>* row : fields.coded) {
+    const std::string_view name = row->catalogue_name(record);
+    const uint32_t bits = WordOf(record, *row);
+    if (name == kUnnamed) {
+      findings.Add(LintRuleId::kObjectCodeUnnamed, ObjectPlace{tab, i, row->name}, {bits});
+    } else if (name.empty() && bits != 0) {
+      // Only a variant of an item kind without a list has the empty name.
+      findings.Add(LintRuleId::kVariantWithoutList, ObjectPlace{tab, i, row->name},
+                   {bits, record.kind});
+    }
+  }
+  for (const RecordField<Record>* row : fields.flags) {
+    const uint32_t bits = WordOf(record, *row);
+    if (bits > 1) findings.Add(LintRuleId::kFlagNotBoolean, ObjectPlace{tab, i, row->name}, {bits});
+  }
+  if (fields.group) {
+    const int64_t group = static_cast<int32_t>(WordOf(record, *fields.group));
+    if (group == kNoGroup) return;
+    const ObjectPlace place{tab, i, fields.group->name};
+    if (group < 0 || group >= kBanks) {
+      findings.Add(LintRuleId::kGroupOutOfRange, place, {group});
+    } else if (!BankPresent(stage, group)) {
+      findings.Add(LintRuleId::kGroupBankAbsent, place, {group});
+    }
+  }
+}
+
+// The order of an object's findings: by record, then by rule.
+std::pair<std::size_t, int> ObjectOrder(const Finding& f) {
+  return std::pair(std::get<ObjectPlace>(f.place).index, static_cast<int>(f.rule));
+}
+
+template <typename Kind>
+void LintObjects(const Stage& stage, Kind, Findings& findings) {
+  const auto& records = Kind::ArrayOf(stage);
+  if (!records) return;
+  const std::size_t begin = findings.list.size();
   for (std::size_t i = 0; i < records->size(); ++i) {
-    const Record& record = (*records)[i];
-    if (record.x >= width || record.y >= height) {
-      findings.Add(LintRuleId::kObjectOutsideMap, ObjectPlace{tab, i},
-                   {record.x, record.y, static_cast<int64_t>(width), static_cast<int64_t>(height)});
-    }
-    for (const RecordField<Record>* row : fields.coded) {
-      const std::string_view name = row->catalogue_name(record);
-      const uint32_t bits = WordOf(record, *row);
-      if (name == kUnnamed) {
-        findings.Add(LintRuleId::kObjectCodeUnnamed, ObjectPlace{tab, i, row->name}, {bits});
-      } else if (name.empty() && bits != 0) {
-        // Only a variant of an item kind without a list has the empty name.
-        findings.Add(LintRuleId::kVariantWithoutList, ObjectPlace{tab, i, row->name},
-                     {bits, record.kind});
-      }
-    }
-    for (const RecordField<Record>* row : fields.flags) {
-      const uint32_t bits = WordOf(record, *row);
-      if (bits > 1)
-        findings.Add(LintRuleId::kFlagNotBoolean, ObjectPlace{tab, i, row->name}, {bits});
-    }
-    if (fields.group) {
-      const int64_t group = static_cast<int32_t>(WordOf(record, *fields.group));
-      if (group == kNoGroup) continue;
-      const ObjectPlace place{tab, i, fields.group->name};
-      if (group < 0 || group >= kBanks) {
-        findings.Add(LintRuleId::kGroupOutOfRange, place, {group});
-      } else if (!BankPresent(stage, group)) {
-        findings.Add(LintRuleId::kGroupBankAbsent, place, {group});
-      }
-    }
+    LintRecord(stage, Kind::tab, i, (*records)[i], findings);
   }
   // The duplicates, found apart, go to their records' places; a record's own findings come in the
   // order of the rules, and a duplicate's rule follows only that of a position.
   const std::size_t mid = findings.list.size();
-  FindDuplicates(*records, tab, findings);
-  findings.MergeFrom(begin, mid, [](const Finding& f) {
-    return std::pair(std::get<ObjectPlace>(f.place).index, static_cast<int>(f.rule));
-  });
+  FindDuplicates(*records, Kind::tab, findings);
+  findings.MergeFrom(begin, mid, ObjectOrder);
 }
 
 // --- Cells ---------------------------------------------------------------------------------------
@@ -212,24 +219,13 @@ std::array<bool, 256> NamedCodes() {
 
 void LintMapCells(const Stage& stage, Findings& findings) {
   if (!stage.map_cells) return;
-  const std::size_t end =
-      std::min<std::size_t>(static_cast<std::size_t>(uint64_t{stage.map_width} * stage.map_height),
-                            stage.map_cells->size());
-  struct Layer {
-    const char* field;
-    int shift;
-    std::array<bool, 256> named;
-  };
-  const std::array<Layer, 3> layers = {{
-      {"shape", 24, NamedCodes<ShapeCatalogue>()},
-      {"terrain", 16, NamedCodes<TerrainCatalogue>()},
-      {"material", 8, NamedCodes<MaterialCatalogue>()},
-  }};
+  const std::size_t end = MapCellCount(stage);
+  const std::span<const CellCodeField> layers = CellCodeFields();
   struct Seen {
     std::size_t count = 0;
     std::size_t first = 0;
   };
-  std::array<std::array<Seen, 256>, 3> seen{};
+  std::array<std::array<Seen, 256>, kCellCodeFieldCount> seen{};
   // Whether a word is named in all three fields, for the word last seen: cells come in runs.
   const uint32_t* words = stage.map_cells->data();
   uint32_t last_word = 0;
@@ -248,28 +244,16 @@ void LintMapCells(const Stage& stage, Findings& findings) {
     last_word = word;
     last_named = named;
   }
-  std::vector<Finding> unnamed;
-  std::vector<std::size_t> firsts;
-  for (std::size_t l = 0; l < layers.size(); ++l) {
-    for (uint32_t code = 0; code < 256; ++code) {
-      const Seen& s = seen[l][code];
-      if (s.count == 0) continue;
-      const CellPosition cell = CellAt(stage, s.first);
-      unnamed.push_back({LintRuleId::kCellCodeUnnamed,
-                         CellPlace{cell.column, cell.row, layers[l].field},
-                         {code, static_cast<int64_t>(s.count)}});
-      firsts.push_back(s.first * layers.size() + l);
-    }
-  }
-  // In the stage's order: by the first cell, then by field.
-  std::vector<std::size_t> order(unnamed.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(),
-            [&](std::size_t a, std::size_t b) { return firsts[a] < firsts[b]; });
-  for (const std::size_t i : order) findings.list.push_back(unnamed[i]);
+  CellCodeFindings(
+      stage,
+      [&](std::size_t field, uint32_t code) {
+        const Seen& s = seen[field][code];
+        return std::pair(s.count, s.first);
+      },
+      findings.list);
 }
 
-void LintBoxes(const Stage& stage, Findings& findings) {
+void LintBoxes(const Stage& stage, uint32_t bottom, uint32_t top, Findings& findings) {
   if (!stage.epmap_cells) return;
   const std::vector<uint16_t>& boxes = *stage.epmap_cells;
   const uint32_t width = stage.map_width;
@@ -277,8 +261,9 @@ void LintBoxes(const Stage& stage, Findings& findings) {
   // The sprites of the kinds up to 255 looked up once; every kind with a sprite is below that.
   std::array<std::optional<BoxSprite>, 256> sprites;
   for (uint32_t kind = 0; kind < sprites.size(); ++kind) sprites[kind] = LookupBoxSprite(kind);
-  std::size_t index = 0;
-  for (uint32_t row = 0; row < height; ++row) {
+  top = std::min(top, height);
+  std::size_t index = static_cast<std::size_t>(uint64_t{bottom} * width);
+  for (uint32_t row = bottom; row < top; ++row) {
     if (index >= boxes.size()) break;
     for (uint32_t column = 0; column < width; ++column, ++index) {
       if (index >= boxes.size()) break;
@@ -398,7 +383,107 @@ std::optional<ObjectRecord> Clamped(const Stage& stage, ObjectRecord record) {
 
 bool MapHasCells(const Stage& stage) { return stage.map_width > 0 && stage.map_height > 0; }
 
+// The order of the cells' findings: row by row from the bottom, then by rule.
+std::tuple<uint32_t, uint32_t, int> CellOrder(const Finding& f) {
+  const auto& place = std::get<CellPlace>(f.place);
+  return std::tuple(place.row, place.column, static_cast<int>(f.rule));
+}
+
 }  // namespace
+
+std::span<const CellCodeField> CellCodeFields() {
+  static const std::array<CellCodeField, kCellCodeFieldCount> fields = {{
+      {"shape", 24, NamedCodes<ShapeCatalogue>()},
+      {"terrain", 16, NamedCodes<TerrainCatalogue>()},
+      {"material", 8, NamedCodes<MaterialCatalogue>()},
+  }};
+  return fields;
+}
+
+std::size_t MapCellCount(const Stage& stage) {
+  if (!stage.map_cells) return 0;
+  return static_cast<std::size_t>(
+      std::min<uint64_t>(uint64_t{stage.map_width} * stage.map_height, stage.map_cells->size()));
+}
+
+void CellCodeFindings(
+    const Stage& stage,
+    const std::function<std::pair<std::size_t, std::size_t>(std::size_t, uint32_t)>& seen,
+    std::vector<Finding>& findings) {
+  const std::span<const CellCodeField> fields = CellCodeFields();
+  std::vector<Finding> unnamed;
+  std::vector<std::size_t> firsts;
+  for (std::size_t l = 0; l < fields.size(); ++l) {
+    for (uint32_t code = 0; code < 256; ++code) {
+      const auto [count, first] = seen(l, code);
+      if (count == 0) continue;
+      const CellPosition cell = CellAt(stage, first);
+      unnamed.push_back({LintRuleId::kCellCodeUnnamed,
+                         CellPlace{cell.column, cell.row, fields[l].name},
+                         {code, static_cast<int64_t>(count)}});
+      firsts.push_back(first * fields.size() + l);
+    }
+  }
+  // In the stage's order: by the first cell, then by field.
+  std::vector<std::size_t> order(unnamed.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return firsts[a] < firsts[b]; });
+  for (const std::size_t i : order) findings.push_back(unnamed[i]);
+}
+
+std::vector<Finding> LintObjectKind(const Stage& stage, ObjectTab kind) {
+  Findings findings;
+  if (IsObjectKind(kind)) {
+    VisitObjectKind(kind, 0, [&](auto k) {
+      LintObjects(stage, k, findings);
+      return 0;
+    });
+  }
+  return std::move(findings.list);
+}
+
+std::vector<Finding> LintObjectRecord(const Stage& stage, ObjectTab kind, std::size_t index,
+                                      std::optional<std::size_t> first_equal) {
+  Findings findings;
+  VisitObjectKind(kind, 0, [&](auto k) {
+    const auto& records = k.ArrayOf(stage);
+    if (records && index < records->size()) {
+      LintRecord(stage, k.tab, index, (*records)[index], findings);
+    }
+    return 0;
+  });
+  if (first_equal && *first_equal < index) {
+    // After a position's finding, before the others, as LintObjects merges it.
+    Finding duplicate{LintRuleId::kDuplicateObject,
+                      ObjectPlace{kind, index},
+                      {static_cast<int64_t>(*first_equal)}};
+    const auto at = std::find_if(findings.list.begin(), findings.list.end(), [](const Finding& f) {
+      return f.rule != LintRuleId::kObjectOutsideMap;
+    });
+    findings.list.insert(at, std::move(duplicate));
+  }
+  return std::move(findings.list);
+}
+
+std::vector<Finding> LintBoxRows(const Stage& stage, uint32_t bottom, uint32_t top) {
+  Findings findings;
+  LintBoxes(stage, bottom, top, findings);
+  return std::move(findings.list);
+}
+
+std::vector<Finding> LintBanksAndLayers(const Stage& stage) {
+  Findings findings;
+  LintBanks(stage, findings);
+  LintLayers(stage, findings);
+  return std::move(findings.list);
+}
+
+std::vector<Finding> LintStageSettings(const Stage& stage) {
+  Findings findings;
+  LintSettings(stage, findings);
+  return std::move(findings.list);
+}
 
 std::vector<Finding> LintStage(const Stage& stage) {
   Findings findings;
@@ -406,11 +491,8 @@ std::vector<Finding> LintStage(const Stage& stage) {
   const std::size_t cells = findings.list.size();
   LintMapCells(stage, findings);
   const std::size_t boxes = findings.list.size();
-  LintBoxes(stage, findings);
-  findings.MergeFrom(cells, boxes, [](const Finding& f) {
-    const auto& place = std::get<CellPlace>(f.place);
-    return std::tuple(place.row, place.column, static_cast<int>(f.rule));
-  });
+  LintBoxes(stage, 0, stage.map_height, findings);
+  findings.MergeFrom(cells, boxes, CellOrder);
   LintBanks(stage, findings);
   LintLayers(stage, findings);
   LintSettings(stage, findings);

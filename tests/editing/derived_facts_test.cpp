@@ -1,9 +1,10 @@
 // What a stage document derives from its stage, kept in step through random sequences of changes,
-// undos, redos and gestures: after every step the markers' index and the count of boxes without a
-// sprite are what making them anew from the stage gives, and every undo gives back the stage as
-// it was before the step it takes back.
+// undos, redos and gestures: after every step the markers' index, the count of boxes without a
+// sprite and the lint's findings are what making them anew from the stage gives, and every undo
+// gives back the stage as it was before the step it takes back.
 #include "editing/stage_document.h"
 #include "objects/object_edits.h"
+#include "query/lint.h"
 #include "support/stage_builder.h"
 #include "view/map_passes.h"
 
@@ -57,6 +58,13 @@ class Sequence {
     }
   }
 
+  // A map word whose shape, terrain kind or material may have no name: a few codes, so that
+  // several cells share each.
+  uint32_t MapWord() {
+    const auto code = [&] { return Below(4) == 0 ? 250 + Below(6) : Below(3); };
+    return code() << 24 | code() << 16 | code() << 8 | Below(256);
+  }
+
   // Positions mostly on the map, some beyond its right edge and above it, some far away.
   uint32_t X() { return Below(10) == 0 ? 100000 + Below(9) : Below(kColumns * 16 + 260); }
   uint32_t Y() { return Below(10) == 0 ? 70000 : Below(kRows * 16 + 40); }
@@ -87,6 +95,8 @@ class Sequence {
   Stage MakeStage() {
     Stage stage = fixture::MakeBlankStage(kColumns, kRows);
     for (uint16_t& cell : *stage.epmap_cells) cell = Below(4) == 0 ? Box() : kNoBox;
+    // Some map words with codes that have no name, for the lint's counts of them.
+    for (uint32_t& cell : *stage.map_cells) cell = Below(8) == 0 ? MapWord() : 0;
     const auto fill = [&](auto& records, std::size_t count) {
       using Record = typename std::decay_t<decltype(records)>::value_type::value_type;
       records.emplace();
@@ -106,14 +116,16 @@ class Sequence {
     const std::size_t count = ObjectCountOf(stage, kind);
     switch (Below(6)) {
       case 0: {
-        // Cells of one grid in a small rectangle, the box grid most often.
-        const std::size_t g = Below(3) == 0 ? Below(5) : 4;
+        // Cells of one grid in a small rectangle, the box grid and the map most often.
+        const std::size_t g = Below(3) == 0 ? Below(5) : (Below(2) == 0 ? 0 : 4);
         const uint32_t left = Below(kColumns), bottom = Below(kRows);
         CellsChange change;
         for (uint32_t row = bottom; row < std::min(bottom + 1 + Below(3), kRows); ++row) {
           for (uint32_t column = left; column < std::min(left + 1 + Below(4), kColumns); ++column) {
             const uint32_t before = *ReadCell(stage, static_cast<Grid>(g), column, row);
-            const uint32_t after = g == 4 ? Box() : static_cast<uint32_t>(random_());
+            const uint32_t after = g == 4   ? Box()
+                                   : g == 0 ? MapWord()
+                                            : static_cast<uint32_t>(random_());
             if (after != before) change.words[g].push_back(CellWord{column, row, before, after});
           }
         }
@@ -124,6 +136,12 @@ class Sequence {
       case 1:
         if (count > 0) {
           const auto index = Below(static_cast<uint32_t>(count));
+          // Now and then written over with a copy of another record, or given back the fields
+          // of one it was a copy of: the lint's duplicates come and go.
+          if (Below(4) == 0) {
+            const auto other = Below(static_cast<uint32_t>(count));
+            return *ReplaceChange(stage, index, *GetObject(stage, kind, other));
+          }
           ObjectRecord moved = *GetObject(stage, kind, index);
           const ObjectRecord to = AnyRecord(kind);
           std::visit(
@@ -152,6 +170,10 @@ class Sequence {
       case 4:
         return SettingsChange(stage, DialogSettings(static_cast<int32_t>(Below(1000)), 1, u"X"));
       default:
+        // Now and then a copy of a record, which the lint finds as a duplicate.
+        if (count > 0 && Below(3) == 0) {
+          return AppendChange(stage, *GetObject(stage, kind, Below(static_cast<uint32_t>(count))));
+        }
         break;
     }
     return AppendChange(stage, AnyRecord(kind));
@@ -220,6 +242,8 @@ TEST_P(DerivedFacts, StayWhatTheStageGivesThroughEveryStep) {
   // Asked for first, so that from here on they are kept in step rather than made anew.
   document.markers(kPictureWidth, kPictureHeight);
   document.boxes_without_sprite();
+  document.findings();
+  std::size_t most_findings = 0;
   // The stage before each undo step, and after each step that can be made again.
   std::vector<Stage> before_undo;
   std::vector<Stage> after_redo;
@@ -277,7 +301,12 @@ TEST_P(DerivedFacts, StayWhatTheStageGivesThroughEveryStep) {
     ASSERT_TRUE(kept.MadeFrom(document.stage())) << where;
     ExpectSameMarkers(kept, MarkerIndex(document.stage(), kPictureWidth, kPictureHeight),
                       document.stage(), parts, where);
+    const std::vector<Finding> linted = LintStage(document.stage());
+    ASSERT_EQ(document.findings().All(), linted) << where;
+    ASSERT_EQ(document.findings().size(), linted.size()) << where;
+    most_findings = std::max(most_findings, linted.size());
   }
+  EXPECT_GT(most_findings, 20u);
   // The sequence did what it is for.
   EXPECT_GT(undos, 40);
   EXPECT_GT(removals, 20);

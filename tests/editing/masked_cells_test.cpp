@@ -95,7 +95,7 @@ TEST(ChangedFields, AreTheFieldsWhoseTextDiffersNotThePosition) {
 
 struct MaskCase {
   const char* name;
-  std::vector<CellField> fields;
+  std::vector<InspectorField> fields;
   CellTexts texts;
   // What each cell of the rectangle holds afterwards, as a function of what it held.
   uint32_t (*map)(uint32_t);
@@ -149,7 +149,7 @@ TEST_P(MaskedChange, WritesTheChosenFieldsIntoExactlyTheRectangle) {
   Stage stage = VariedStage();
   const Stage before = stage;
   CellFieldMask mask;
-  for (CellField field : c.fields) mask[field] = true;
+  for (InspectorField field : c.fields) mask[field] = true;
   const CellRect rect{1, 1, 4, 3};
   const CellsChange change = MaskedCellsChange(stage, rect, c.texts, mask, 1, 2);
   EXPECT_EQ(change.focus_column, 1u);
