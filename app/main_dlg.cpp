@@ -5,6 +5,7 @@
 #include "app/dlg_about.h"
 #include "app/dlg_mappro.h"
 #include "app/find_window.h"
+#include "app/window_journal.h"
 #include "app/window_messages.h"
 #include "catalogue/catalogues.h"
 #include "document/file_io.h"
@@ -84,6 +85,7 @@ CMainDlg::CMainDlg(platform::Services& services, QWidget* parent)
 }
 
 CMainDlg::~CMainDlg() {
+  StopJournal();
   // The find window observes the document, which goes before the window's children do.
   delete find_window_;
 }
@@ -199,6 +201,7 @@ void CMainDlg::OnInitDialog() {
   }
 
   apply_cell_->setEnabled(false);
+  StartJournal();
 }
 
 ViewRect CMainDlg::view_rect() const {
@@ -390,7 +393,8 @@ void CMainDlg::OpenStage() {
 
 void CMainDlg::OpenStageFile(const QString& path) {
   // Read piece by piece where the reader needs it, so the file is never held whole.
-  const Result<std::unique_ptr<StageBytes>> bytes = OpenStageBytes(platform::LocalPath(path));
+  Result<std::unique_ptr<StageBytes>> bytes = OpenStageBytes(platform::LocalPath(path));
+  if (bytes) FinishInterruptedSaveOf(path, bytes);
   if (!bytes) {
     // A file that opens but is no stage file (a device, a FIFO, a file past the size limit) is
     // not "in use by another program": the message gives the real cause.
@@ -451,6 +455,7 @@ void CMainDlg::OpenStageFile(const QString& path) {
   }
   previous = StageDocument::Replaced{};
   current_file_ = path;
+  KeepJournalFor(path, **bytes);
 }
 
 bool CMainDlg::MakeRoomFor(const Stage& stage, BufferSize picture,
@@ -516,12 +521,13 @@ void CMainDlg::SaveToCurrentFile() {
 
 bool CMainDlg::WriteStageTo(const QString& path) {
   const std::string local_path = platform::LocalPath(path);
-  if (const Status saved = SaveStageFile(local_path, stage()); !saved) {
+  if (const Status saved = SaveStageFile(local_path, stage(), SaveGuard()); !saved) {
     services_.ShowFileError(this, path, Utf8(ErrorTextJapanese(saved.error())));
     return false;
   }
   current_file_ = path;
   document_.MarkSaved();
+  JournalSaved(local_path);
   // Said at the end of the log, without taking the focus from where the user works.
   AppendLogQuietly(Utf8(kSavedLine) + QDir::toNativeSeparators(path) + QLatin1Char('\n'));
   return true;

@@ -12,8 +12,10 @@
 //   main_dlg_layout.cpp   the window at any size (MakeResizable)
 //   main_dlg_selection.cpp selections of many cells and objects, edits of the changed fields only
 //   main_dlg_find.cpp     the find and lint tool window's part of the window (Ctrl+F)
+//   main_dlg_journal.cpp  the recovery journal and its 復元 button
 #pragma once
 
+#include "document/result.h"
 #include "document/selection.h"
 #include "document/stage.h"
 #include "editing/masked_cells.h"
@@ -38,6 +40,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -59,7 +62,11 @@ class QWheelEvent;
 namespace quillmere {
 
 class FindWindow;
+class InPlaceWriteGuard;
 class ObjectListModel;
+class StageBytes;
+struct RecoveryLookup;
+struct WindowJournal;
 
 class CMainDlg : public platform::TemplateDialog, private StageObserver {
   Q_OBJECT
@@ -155,6 +162,10 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   void OnTest();                                               // 1055: does nothing
   void OnEditObject();                                         // 1052
   void OnAddObject();                                          // 1053
+  // The 復元 button beside the log: shown while a journal of the file opened offers its changes,
+  // which a click applies as one undo step (main_dlg_journal.cpp).
+  QPushButton* restore_button() const;
+  void OnRestore();
 
   // The find and lint tool window (main_dlg_find.cpp): Ctrl+F opens it; nullptr until then.
   void OpenFindWindow();
@@ -303,6 +314,23 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   // is moved and only the uncovered strips are drawn, while view_picture_ shows the current state;
   // otherwise the whole view is drawn.
   void ShowScrolledView();
+  // The recovery journal (main_dlg_journal.cpp): the folder opened and cleaned up at start; a
+  // journal kept for the stage just opened from path (bytes as read) and what a journal of the
+  // file offers; the guard a save is covered by; the journal marked clean by a save; errors of its
+  // writing shown in the log; the 復元 button and the log beside it.
+  void StartJournal();
+  void StopJournal();
+  void KeepJournalFor(const QString& path, StageBytes& bytes);
+  // Before the file at path is read: a save written in place over it that was interrupted (its
+  // bytes match neither the old nor the new content's hash) is finished from its copy, and bytes
+  // opened again; the log says so after the load log.
+  void FinishInterruptedSaveOf(const QString& path, Result<std::unique_ptr<StageBytes>>& bytes);
+  InPlaceWriteGuard* SaveGuard() const;
+  void JournalSaved(const std::string& local_path);
+  void ShowJournalErrors();
+  void ShowRestoreButton(bool shown);
+  void PlaceRestoreButton();
+  static std::optional<std::string> NotRestorableLine(const RecoveryLookup& lookup);
 
   platform::Services& services_;
   QString current_file_;  // opened from or last saved to
@@ -454,6 +482,7 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   QPushButton* apply_cell_ = nullptr;         // 1032 "変更を保存"
   QCheckBox* show_moving_terrain_ = nullptr;  // 1040 "動く地形を表示?"
   FindWindow* find_window_ = nullptr;         // made by the first Ctrl+F
+  std::unique_ptr<WindowJournal> journal_;
 };
 
 }  // namespace quillmere

@@ -98,6 +98,7 @@ void CMainDlg::resizeEvent(QResizeEvent* event) {
     place.widget->setGeometry(Anchored(place.rect, AnchorOf(place.id), dx, dy));
   }
   PlaceFieldMarks();
+  PlaceRestoreButton();
   const ViewRect after = view_rect();
   if (after.width() == before.width() && after.height() == before.height()) return;
   RunCommand([this] { FollowViewSize(); });

@@ -3,6 +3,8 @@
 // English messages for scripts.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,5 +26,23 @@ inline constexpr const char* kStageNeedsMoreMemory =
 
 // The line a successful save appends to the log, followed by the file's path.
 inline constexpr const char* kSavedLine = "保存しました: ";
+
+// The recovery journal's lines and its button: a journal of the file opened offers its unsaved
+// changes, made from one time to another; why one offers nothing; what 復元 did; the old and
+// orphaned journals removed at start.
+inline constexpr const char* kRestoreButtonText = "復元";
+std::string RestorableLine(uint64_t changes, const std::string& from, const std::string& to);
+std::string FileChangedLine(uint64_t changes, const std::string& last);
+inline constexpr const char* kJournalInUseLine =
+    "このファイルの保存していない変更は、別のウィンドウが記録中のため復元できません\n";
+std::string JournalUnusableLine(const std::string& problem);
+std::string RestoredLine(uint64_t changes);
+inline constexpr const char* kRestoreDoesNotFitLine =
+    "復元できませんでした: 読み込んだ後の変更と合いません\n";
+std::string JournalsRemovedLine(std::size_t journals);
+// A save written in place that was interrupted at the time given, finished when the file was
+// opened, or not finished for the reason given.
+std::string SaveFinishedLine(const std::string& when);
+std::string SaveNotFinishedLine(const std::string& when, const std::string& reason);
 
 }  // namespace quillmere

@@ -119,6 +119,12 @@ struct LintCommand {
   std::string out_dir;
 };
 
+struct RecoverCommand {
+  std::string stage;  // empty with list
+  std::string out;    // empty: over the stage file
+  bool list = false;
+};
+
 int RunLog(const LogCommand& command);
 int RunInfo(const InfoCommand& command);
 int RunRoundtrip(const RoundtripCommand& command);
@@ -134,6 +140,7 @@ int RunPaste(const PasteCommand& command);
 int RunFind(const FindCommand& command);
 int RunReplace(const ReplaceCommand& command);
 int RunLint(const LintCommand& command);
+int RunRecover(const RecoverCommand& command);
 
 // Where a batch command writes the output for input: dir/<input's name without its extension>
 // followed by extension, or dir/<input's name> when extension is empty.

@@ -19,6 +19,9 @@ namespace {
 
 constexpr const char* kFooter =
     "Every message starts with the name of the file it is about.\n"
+    "The editor keeps every unsaved change in a recovery journal in\n"
+    "$XDG_STATE_HOME/quillmere/journal (~/.local/state/quillmere/journal);\n"
+    "'quillmere-cli recover STAGE' restores it.\n"
     "Exit codes: 0 success, 1 a refused or unreadable file or a failed output, 2 wrong usage\n"
     "(diff: 0 equal, 1 different, 2 error; find: 0 matches, 1 none, 2 error;\n"
     "lint: 0 clean, 1 findings, 2 error).";
@@ -41,6 +44,7 @@ const std::map<std::string, std::string>& UsageLines() {
       {"find", "find [--json] [--jobs N] QUERY FILE..."},
       {"replace", "replace QUERY --set FIELD=VALUE... [-o DIR] [--jobs N] FILE..."},
       {"lint", "lint [--json] [--fix [-o DIR]] [--jobs N] FILE..."},
+      {"recover", "recover STAGE [-o OUT] | recover --list"},
   };
   return lines;
 }
@@ -385,6 +389,21 @@ int Main(int argc, char** argv) {
                    "with --fix, write every stage into this folder instead of over itself")
       ->type_name("DIR");
   AddJobs(lint_app, lint.jobs);
+  RecoverCommand recover;
+  CLI::App* recover_app = AddCommand(
+      app, "recover",
+      "restore the changes the editor kept in its recovery journal for a stage file and not saved "
+      "(after a crash, a kill or a closed window), or finish a save written in place that was "
+      "interrupted; the journal is in $XDG_STATE_HOME/quillmere/journal (by default "
+      "~/.local/state/quillmere/journal)");
+  recover_app->add_option("STAGE", recover.stage, "the stage file, as the editor opened it");
+  recover_app
+      ->add_option("-o,--output", recover.out,
+                   "write the restored stage here (- is standard output) instead of over STAGE, "
+                   "which then keeps its journal")
+      ->type_name("OUT");
+  recover_app->add_flag("--list", recover.list,
+                        "list the journals with their stage files, times and change counts");
 
   try {
     app.parse(argc, argv);
@@ -422,6 +441,7 @@ int Main(int argc, char** argv) {
   if (find_app->parsed()) return RunFind(find);
   if (replace_app->parsed()) return RunReplace(replace);
   if (lint_app->parsed()) return RunLint(lint);
+  if (recover_app->parsed()) return RunRecover(recover);
   return kExitUsage;
 }
 

@@ -4,6 +4,7 @@
 #include "document/stage_layout.h"
 #include "document/stage_reader.h"
 #include "document/stage_writer.h"
+#include "journal/in_place_save.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -128,8 +129,13 @@ void WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes,
 void WriteStageOutput(const std::string& path, const Stage& stage, const std::string& name,
                       FileReport& report) {
   if (path != "-") {
-    // Streamed into the file, never held whole.
-    if (const Status saved = SaveStageFile(path, stage); !saved) report.Fail(name, saved.message());
+    // Streamed into the file, never held whole. A stage file written in place (hard links, another
+    // owner) is covered by a copy in the journal folder until every byte is written.
+    InPlaceSaveGuard guard;
+    if (const Status saved = SaveStageFile(path, stage, &guard); !saved) {
+      report.Fail(name, saved.message());
+    }
+    if (guard.error()) report.err += name + ": warning: " + ErrorText(*guard.error()) + "\n";
     return;
   }
   // Standard output too is written as the stage is streamed, never held whole.

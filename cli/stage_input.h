@@ -47,8 +47,9 @@ bool LoadLogInput(const std::string& argument, FileReport& report,
 void WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes,
                      const std::string& name, FileReport& report);
 
-// Writes a stage as the output of one input, as WriteOutputFile writes its bytes; a stage the
-// writer refuses (past the size limit) is reported as "NAME: Cannot save OUT: <cause>" and
+// Writes a stage as the output of one input, as WriteOutputFile writes its bytes (a file written in
+// place covered by a copy in the journal folder, journal/in_place_save.h); a stage the writer
+// refuses (past the size limit) is reported as "NAME: Cannot save OUT: <cause>" and
 // nothing is written.
 void WriteStageOutput(const std::string& path, const Stage& stage, const std::string& name,
                       FileReport& report);

@@ -57,8 +57,11 @@ enum class ErrorKind : uint8_t {
   // A query or a setting (find, replace) was refused, or a setting could not be stored; detail
   // says why, naming the term, field or value ("unknown field \"foes.colour\"; ...").
   kQueryRefused,
+  // A recovery journal or a save's copy could not be read, replayed or removed; detail says why
+  // ("record 3 is damaged", "it was kept for other bytes"), naming the file where it is about one.
+  kJournalRefused,
 };
-inline constexpr int kErrorKinds = static_cast<int>(ErrorKind::kQueryRefused) + 1;
+inline constexpr int kErrorKinds = static_cast<int>(ErrorKind::kJournalRefused) + 1;
 
 // What a file is when it is not a regular file.
 enum class FileKind : uint8_t {

@@ -138,6 +138,7 @@ constexpr std::array<Entry, kErrorKinds> kEnglish = {{
      [](const Error& e) { return Format("Tab %d has no object %llu", e.tab, ull{e.index}); }},
     {ErrorKind::kDocumentRefused, [](const Error& e) { return e.detail; }},
     {ErrorKind::kQueryRefused, [](const Error& e) { return e.detail; }},
+    {ErrorKind::kJournalRefused, [](const Error& e) { return e.detail; }},
 }};
 static_assert(error_words::InKindOrder(kEnglish));
 

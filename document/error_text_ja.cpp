@@ -150,6 +150,9 @@ constexpr std::array<Entry, kErrorKinds> kJapanese = {{
     {ErrorKind::kDocumentRefused, [](const Error& e) { return e.detail; }},
     // Queries are read by the command-line tool alone so far, in English.
     {ErrorKind::kQueryRefused, [](const Error& e) { return e.detail; }},
+    // What is wrong inside a journal is told by the command-line tool, in English; the window
+    // says only whether something can be restored.
+    {ErrorKind::kJournalRefused, [](const Error& e) { return e.detail; }},
 }};
 static_assert(error_words::InKindOrder(kJapanese));
 

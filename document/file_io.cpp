@@ -25,10 +25,12 @@ namespace {
 using Producer = std::function<bool(FileSink&)>;
 
 // What a save writes: the producer, and the whole bytes when the caller has them (for a file
-// written in place; else they are collected from the producer for that case).
+// written in place; else they are collected from the producer for that case); the guard told of a
+// write in place over an existing file, or nullptr.
 struct Content {
   const Producer& produce;
   const std::span<const uint8_t>* whole;
+  InPlaceWriteGuard* guard = nullptr;
 };
 
 // The cause of a producer that did not write everything: its failed allocation, or giving up.
@@ -179,8 +181,9 @@ std::optional<Error> WriteInPlace(int fd, std::span<const uint8_t> bytes) {
 
 // The end of every save that writes the file itself: the complete content first, so a producer
 // that fails or gives up changes nothing, then the file written in place. file is the open
-// target, or not open for a new file, which is then created in create_in.
-std::optional<Error> SaveInPlace(const Content& content, Descriptor& file,
+// target, or not open for a new file, which is then created in create_in. The guard is told of
+// the write over an existing file (a new file has no old content a crash could mix in).
+std::optional<Error> SaveInPlace(const std::string& path, const Content& content, Descriptor& file,
                                  const Folder* create_in) {
   std::vector<uint8_t> collected;
   std::span<const uint8_t> bytes;
@@ -192,13 +195,17 @@ std::optional<Error> SaveInPlace(const Content& content, Descriptor& file,
     if (!Produce(content.produce, sink, error_number)) return ProducerError(error_number);
     bytes = collected;
   }
+  InPlaceWriteGuard* guard = file.get() >= 0 ? content.guard : nullptr;
   if (file.get() < 0) {
     const int fd = ::openat(create_in->fd.get(), create_in->name.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return SystemError();
     file.Reset(fd);
   }
-  if (auto failed = WriteInPlace(file.get(), bytes)) return failed;
+  if (guard) guard->BeforeInPlaceWrite(path, file.get(), bytes);
+  std::optional<Error> failed = WriteInPlace(file.get(), bytes);
+  if (guard) guard->AfterInPlaceWrite(!failed);
+  if (failed) return failed;
   if (!file.Close()) return SystemError();
   return std::nullopt;
 }
@@ -218,7 +225,7 @@ std::optional<Error> SaveNewFile(const std::string& path, const Content& content
   // No temporary file could be made: create the file itself, which gives the cause when that
   // fails too.
   Descriptor file;
-  return SaveInPlace(content, file, &folder);
+  return SaveInPlace(path, content, file, &folder);
 }
 
 // The save decision of SaveFileSafely and SaveFileStreamed.
@@ -279,7 +286,7 @@ std::optional<Error> SaveTo(const std::string& path, const Content& content) {
         break;
     }
   }
-  return SaveInPlace(content, file, nullptr);
+  return SaveInPlace(path, content, file, nullptr);
 }
 
 // A save's outcome from SaveTo's cause: the error names the file.
@@ -428,12 +435,22 @@ Result<std::unique_ptr<StageBytes>> OpenStageBytes(const std::string& path) {
 }
 
 Status SaveFileSafely(const std::string& path, std::span<const uint8_t> bytes) {
+  return SaveFileSafely(path, bytes, nullptr);
+}
+
+Status SaveFileSafely(const std::string& path, std::span<const uint8_t> bytes,
+                      InPlaceWriteGuard* guard) {
   const Producer produce = [bytes](FileSink& sink) { return sink.Write(bytes); };
-  return SaveStatus(path, SaveTo(path, Content{produce, &bytes}));
+  return SaveStatus(path, SaveTo(path, Content{produce, &bytes, guard}));
 }
 
 Status SaveFileStreamed(const std::string& path, const Producer& produce) {
-  return SaveStatus(path, SaveTo(path, Content{produce, nullptr}));
+  return SaveFileStreamed(path, produce, nullptr);
+}
+
+Status SaveFileStreamed(const std::string& path, const Producer& produce,
+                        InPlaceWriteGuard* guard) {
+  return SaveStatus(path, SaveTo(path, Content{produce, nullptr, guard}));
 }
 
 }  // namespace quillmere

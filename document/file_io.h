@@ -68,6 +68,18 @@ class MemorySource : public FileSource {
   uint64_t length_ = bytes_.size();
 };
 
+// Told of a save that overwrites the file itself instead of renaming a new file over it, which a
+// crash can leave half-written (journal/in_place_save.h keeps a copy of the new content meanwhile).
+class InPlaceWriteGuard {
+ public:
+  virtual ~InPlaceWriteGuard() = default;
+  // Before the first byte of the file at path (open for writing as fd) is overwritten with bytes.
+  virtual void BeforeInPlaceWrite(const std::string& path, int fd,
+                                  std::span<const uint8_t> bytes) = 0;
+  // After the write: written is true when the file holds the bytes and they were synced.
+  virtual void AfterInPlaceWrite(bool written) = 0;
+};
+
 // Saves bytes as the file at path; on failure the error is one of saving path (FileAction::kSave)
 // with its cause, and the file at path is as it was.
 //
@@ -88,6 +100,9 @@ class MemorySource : public FileSource {
 // interrupted save of the
 //   same target left behind are removed.
 Status SaveFileSafely(const std::string& path, std::span<const uint8_t> bytes);
+// The same, telling guard (when not nullptr) of a write in place over an existing file.
+Status SaveFileSafely(const std::string& path, std::span<const uint8_t> bytes,
+                      InPlaceWriteGuard* guard);
 
 // Where a file made piece by piece goes: each Write appends bytes.
 class FileSink {
@@ -106,5 +121,7 @@ class FileSink {
 // left; the result names the file and the cause (kCancelled when produce gave up without a
 // failed write).
 Status SaveFileStreamed(const std::string& path, const std::function<bool(FileSink&)>& produce);
+Status SaveFileStreamed(const std::string& path, const std::function<bool(FileSink&)>& produce,
+                        InPlaceWriteGuard* guard);
 
 }  // namespace quillmere

@@ -223,10 +223,11 @@ Result<std::vector<uint8_t>> WriteStage(const Stage& s) {
   return bytes;
 }
 
-Status SaveStageFile(const std::string& path, const Stage& stage) {
+Status SaveStageFile(const std::string& path, const Stage& stage, InPlaceWriteGuard* guard) {
   if (Status fits = CheckStageSize(ShapeOf(stage)); !fits)
     return OnFile(fits.error(), FileAction::kSave, path);
-  return SaveFileStreamed(path, [&stage](FileSink& sink) { return StreamStage(stage, sink); });
+  return SaveFileStreamed(
+      path, [&stage](FileSink& sink) { return StreamStage(stage, sink); }, guard);
 }
 
 }  // namespace quillmere

@@ -33,7 +33,9 @@ inline constexpr std::size_t kStageStreamBufferBytes = std::size_t{1} << 20;
 // the save renames a new file over the old one, the bytes are streamed into it; where the file is
 // written in place, they are first made whole. A stage past the size limit is refused before
 // anything is written, as a save of path (ErrorKind::kStageTooLarge); every other error names the
-// file and the cause, and leaves the old file as it was.
-[[nodiscard]] Status SaveStageFile(const std::string& path, const Stage& stage);
+// file and the cause, and leaves the old file as it was. guard, when given, is told of a write
+// in place over the file (InPlaceWriteGuard).
+[[nodiscard]] Status SaveStageFile(const std::string& path, const Stage& stage,
+                                   InPlaceWriteGuard* guard = nullptr);
 
 }  // namespace quillmere

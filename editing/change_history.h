@@ -38,6 +38,9 @@ class ChangeHistory {
   // gesture that changed nothing in the end makes no step and keeps them. False when it made no
   // step (or none was open).
   bool EndGesture();
+  // Drops the open gesture and what it recorded, making no step; the caller has put the stage
+  // back as it was before the gesture.
+  void AbandonGesture() { open_.reset(); }
   bool in_gesture() const { return open_.has_value(); }
   // Whether the open gesture has recorded a change.
   bool gesture_has_changes() const { return open_ && !open_->changes.empty(); }

@@ -107,9 +107,9 @@ std::optional<ChangeSummary> StageDocument::Restore(Replaced replaced) {
   return summary;
 }
 
-bool StageDocument::Fits(const StageChange& change) const {
+bool StageDocument::Fits(const StageChange& change, bool inserts_anywhere) const {
   return std::visit(
-      [this](const auto& c) {
+      [this, inserts_anywhere](const auto& c) {
         using C = std::decay_t<decltype(c)>;
         if constexpr (std::is_same_v<C, CellsChange>) {
           return true;  // checked word by word as it is written
@@ -118,8 +118,9 @@ bool StageDocument::Fits(const StageChange& change) const {
                  GetObject(stage_, ObjectKindOf(c.before), c.index) == c.before;
         } else if constexpr (std::is_same_v<C, ObjectAppended>) {
           const ObjectTab kind = ObjectKindOf(c.record);
+          const std::size_t count = CountOf(stage_, kind);
           return ArrayPresent(stage_, kind) != c.array_was_absent &&
-                 CountOf(stage_, kind) == c.index;
+                 (inserts_anywhere ? c.index <= count : c.index == count);
         } else if constexpr (std::is_same_v<C, ObjectRemoved>) {
           return GetObject(stage_, ObjectKindOf(c.record), c.index) == c.record;
         } else if constexpr (std::is_same_v<C, ObjectsSwapped>) {
@@ -300,6 +301,64 @@ std::optional<ChangeSummary> StageDocument::Apply(StageChange change) {
   Follow(made, false);
   summary.selection = !(selection_ == summary.selection_before);
   summary.changes = std::span<const StageChange>(&made, 1);
+  // Outside a gesture the change is a step of its own; a gesture's is told when it closes.
+  if (!history_.in_gesture()) Record(summary.changes, StepEvent::kMade);
+  Notify(summary);
+  summary.changes = {};
+  return summary;
+}
+
+bool StageDocument::EndGesture() {
+  if (!history_.EndGesture()) return false;
+  Record(history_.NextUndo()->changes, StepEvent::kMade);
+  return true;
+}
+
+std::optional<ChangeSummary> StageDocument::ApplyAll(std::span<const StageChange> changes) {
+  if (notifying_) return std::nullopt;
+  EndGesture();
+  ChangeSummary summary;
+  summary.cause = ChangeCause::kApplied;
+  summary.selection_before = selection_;
+  // The changes gather into one gesture; one that does not fit takes back those made before it
+  // (from this list, not the gesture's, whose changes may have joined) and drops the gesture.
+  history_.BeginGesture();
+  std::size_t made = 0;
+  bool fits = true;
+  for (; made < changes.size(); ++made) {
+    const StageChange& change = changes[made];
+    if (!ChangesAnything(change)) continue;
+    const auto* cells = std::get_if<CellsChange>(&change);
+    if (cells == nullptr && !Fits(change, true)) {
+      fits = false;
+      break;
+    }
+    Describe(change, false, summary);
+    StageChange held = change;
+    history_.Prepare(held);
+    if (cells != nullptr) {
+      if (!WriteCells(*cells)) {
+        fits = false;
+        break;
+      }
+    } else {
+      quillmere::Redo(stage_, change);
+    }
+    history_.Record(held);
+    Follow(change, false);
+  }
+  if (!fits) {
+    for (std::size_t i = made; i-- > 0;) {
+      if (!ChangesAnything(changes[i])) continue;
+      quillmere::Undo(stage_, changes[i]);
+      Follow(changes[i], true);
+    }
+    history_.AbandonGesture();
+    return std::nullopt;
+  }
+  if (!EndGesture()) return ChangeSummary{};
+  summary.selection = !(selection_ == summary.selection_before);
+  summary.changes = history_.NextUndo()->changes;
   Notify(summary);
   summary.changes = {};
   return summary;
@@ -307,7 +366,7 @@ std::optional<ChangeSummary> StageDocument::Apply(StageChange change) {
 
 std::optional<ChangeSummary> StageDocument::Undo() {
   if (notifying_) return std::nullopt;
-  history_.EndGesture();
+  EndGesture();
   if (!history_.can_undo()) return std::nullopt;
   history_.PrepareMove();
   const HistoryStep* step = history_.NextUndo();
@@ -327,6 +386,7 @@ std::optional<ChangeSummary> StageDocument::Undo() {
   if (after) selection_ = std::move(*after);
   summary.selection = !(selection_ == summary.selection_before);
   summary.changes = moved.changes;
+  Record(moved.changes, StepEvent::kUndone);
   Notify(summary);
   summary.changes = {};
   return summary;
@@ -334,7 +394,7 @@ std::optional<ChangeSummary> StageDocument::Undo() {
 
 std::optional<ChangeSummary> StageDocument::Redo() {
   if (notifying_) return std::nullopt;
-  history_.EndGesture();
+  EndGesture();
   if (!history_.can_redo()) return std::nullopt;
   history_.PrepareMove();
   const HistoryStep* step = history_.NextRedo();
@@ -351,6 +411,7 @@ std::optional<ChangeSummary> StageDocument::Redo() {
   if (after) selection_ = std::move(*after);
   summary.selection = !(selection_ == summary.selection_before);
   summary.changes = moved.changes;
+  Record(moved.changes, StepEvent::kRedone);
   Notify(summary);
   summary.changes = {};
   return summary;
@@ -410,6 +471,10 @@ void StageDocument::RemoveObserver(StageObserver* observer) {
   } else {
     observers_.erase(it);
   }
+}
+
+void StageDocument::Record(std::span<const StageChange> changes, StepEvent event) {
+  if (recorder_ != nullptr && !changes.empty()) recorder_->OnStep(changes, event);
 }
 
 void StageDocument::Notify(const ChangeSummary& summary) {

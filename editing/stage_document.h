@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace quillmere {
@@ -27,6 +28,25 @@ class StageObserver {
  public:
   virtual ~StageObserver() = default;
   virtual void OnStageChanged(const ChangeSummary& summary) = 0;
+};
+
+// What became of an undo step, as a StepRecorder is told.
+enum class StepEvent : uint8_t {
+  kMade,    // applied, or a gesture's step closed
+  kUndone,  // taken back
+  kRedone,  // made again
+};
+
+// Told of every undo step of a document as it is made, taken back or made again, before the
+// observers are told, so that what it keeps (a recovery journal) holds the step before the window
+// shows it as done. A change applied outside a gesture is a step of its own; a gesture's changes
+// are told once, when its step closes, as the history holds them. The recorder must not change
+// the document.
+class StepRecorder {
+ public:
+  virtual ~StepRecorder() = default;
+  // The step's changes in the order they were made (an undo took them back the last first).
+  virtual void OnStep(std::span<const StageChange> changes, StepEvent event) = 0;
 };
 
 class StageDocument {
@@ -64,6 +84,12 @@ class StageDocument {
   // at its array's end) or while observers are told. The selection stays, except that it follows
   // the records an insert or a removal moves (an exchange keeps the indexes it names).
   std::optional<ChangeSummary> Apply(StageChange change);
+  // Makes the changes in order as one undo step (ending an open gesture first), as restoring a
+  // journal does; the summary says what they changed together. An append may insert its record
+  // anywhere in its array (a journal's net change puts records back where they were), not only
+  // at its end. std::nullopt, with the stage as it was, when one of them does not fit the stage
+  // as the ones before it left it, or while observers are told.
+  std::optional<ChangeSummary> ApplyAll(std::span<const StageChange> changes);
 
   // Takes back the last step (ending an open gesture first), or makes the last step taken back
   // again; the selection then follows the change made last: the cell a cells change was made at,
@@ -76,8 +102,9 @@ class StageDocument {
   // The changes applied from now on until EndGesture are one undo step (see ChangeHistory). Each
   // is made, and told, as it is applied.
   void BeginGesture() { history_.BeginGesture(); }
-  // False when the gesture made no step (it changed nothing in the end, or none was open).
-  bool EndGesture() { return history_.EndGesture(); }
+  // False when the gesture made no step (it changed nothing in the end, or none was open). The
+  // step made is told to the recorder.
+  bool EndGesture();
   bool in_gesture() const { return history_.in_gesture(); }
 
   bool can_undo() const { return history_.can_undo() || history_.gesture_has_changes(); }
@@ -114,10 +141,14 @@ class StageDocument {
   // from the next change on, one removed then is not told again.
   void AddObserver(StageObserver* observer);
   void RemoveObserver(StageObserver* observer);
+  // The one recorder told of each step (nullptr for none); it must outlive the document or be
+  // taken away first.
+  void SetRecorder(StepRecorder* recorder) { recorder_ = recorder; }
 
  private:
-  // Whether a change that is not a cells change fits the stage as it stands.
-  bool Fits(const StageChange& change) const;
+  // Whether a change that is not a cells change fits the stage as it stands; with
+  // inserts_anywhere, an append may lie before its array's end.
+  bool Fits(const StageChange& change, bool inserts_anywhere = false) const;
   // Writes a cells change's new words, each over the old value it names; false (with every word
   // written put back) when one does not find its old value there.
   bool WriteCells(const CellsChange& change);
@@ -132,6 +163,7 @@ class StageDocument {
   // the selection stays as it is.
   std::optional<StageSelection> SelectionAfter(const StageChange& change, bool undone) const;
   void Notify(const ChangeSummary& summary);
+  void Record(std::span<const StageChange> changes, StepEvent event);
 
   Stage stage_;
   ChangeHistory history_;
@@ -141,6 +173,7 @@ class StageDocument {
   mutable std::optional<MarkerIndex> markers_;
   mutable std::optional<LintState> lint_;
   std::vector<StageObserver*> observers_;
+  StepRecorder* recorder_ = nullptr;
   bool notifying_ = false;
 };
 

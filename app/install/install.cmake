@@ -85,6 +85,7 @@ quillmere_gzip(${generated_dir}/changelog ${generated_dir}/changelog.gz)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${CMAKE_CURRENT_SOURCE_DIR}/docs/stage-json.md
               ${CMAKE_CURRENT_SOURCE_DIR}/docs/query.md
               ${CMAKE_CURRENT_SOURCE_DIR}/docs/zoom.md
+              ${CMAKE_CURRENT_SOURCE_DIR}/docs/journal.md
               ${generated_dir}/copyright ${generated_dir}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The demo stage, for trying the editor and quillmere-cli at once; examples live beside the

@@ -30,10 +30,12 @@ struct CliStreams {
 };
 
 // Runs quillmere-cli with the arguments (none may hold a single quote), its output and error
-// streams caught in files of dir.
+// streams caught in files of dir. Its state folder (the journal's) is dir/state unless the shell
+// commands set XDG_STATE_HOME, so no test touches the user's.
 inline CliRun RunCli(const TempDir& dir, const std::vector<std::string>& args,
                      const CliStreams& streams = {}) {
-  std::string command = streams.shell + "'" QUILLMERE_CLI_PATH "'";
+  std::string command = "export XDG_STATE_HOME='" + dir.File("state") + "'; " + streams.shell +
+                        "'" QUILLMERE_CLI_PATH "'";
   for (const std::string& arg : args) command += " '" + arg + "'";
   if (!streams.in.empty()) command += " <'" + streams.in + "'";
   const std::string out = streams.out.empty() ? dir.File("stdout") : streams.out;

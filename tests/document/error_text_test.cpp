@@ -231,6 +231,8 @@ const TextCase kCases[] = {
     {"QueryRefused",
      Error{.kind = ErrorKind::kQueryRefused, .detail = "unknown collection \"monsters\""},
      "unknown collection \"monsters\"", "unknown collection \"monsters\""},
+    {"JournalRefused", Error{.kind = ErrorKind::kJournalRefused, .detail = "record 3 is damaged"},
+     "record 3 is damaged", "record 3 is damaged"},
 };
 
 class ErrorWords : public ::testing::TestWithParam<TextCase> {};

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -397,6 +398,29 @@ TEST_P(RefusedChange, ChangesNothingAndTellsNoOne) {
   EXPECT_EQ(document.boxes_without_sprite(), boxes);
 }
 
+TEST_P(RefusedChange, AmongChangesAppliedAsOneStepTakesBackThoseBeforeIt) {
+  StageDocument document(MakeRichStage());
+  ASSERT_TRUE(document.Apply(SettingsChange(document.stage(), DialogSettings(5, 6, u"A"))));
+  ASSERT_TRUE(document.Undo());
+  Recorder recorder;
+  document.AddObserver(&recorder);
+  const Stage& s = document.stage();
+  // Changes that fit, made before the one that does not: every kind the list can hold. Among
+  // them an append may insert before its array's end; one past the end is still refused.
+  const StageChange refused = GetParam().name == "AnAppendNotAtTheEnd"
+                                  ? StageChange(ObjectAppended{s.foes->size() + 1, FoeRecord{}})
+                                  : GetParam().make(s);
+  const std::vector<StageChange> changes = {TwoWordsOn(s, Grid::kSubMap0),
+                                            *RemoveChange(s, kTabFoe, 1),
+                                            SettingsChange(s, DialogSettings(9, 8, u"B")), refused};
+  EXPECT_FALSE(document.ApplyAll(changes));
+  EXPECT_EQ(FirstDifference(document.stage(), MakeRichStage()), "");
+  EXPECT_TRUE(recorder.summaries.empty());
+  EXPECT_EQ(document.undo_count(), 0u);
+  EXPECT_EQ(document.redo_count(), 1u);
+  EXPECT_FALSE(document.in_gesture());
+}
+
 INSTANTIATE_TEST_SUITE_P(Changes, RefusedChange, testing::ValuesIn(Refusals()),
                          [](const testing::TestParamInfo<RefusalCase>& info) {
                            return info.param.name;
@@ -697,6 +721,100 @@ TEST(StageDocument, AnObserverCannotChangeTheDocumentWhileItIsTold) {
   ASSERT_TRUE(document.Undo());
   EXPECT_EQ(meddler.told, 1) << "removed while told, and not told again";
   EXPECT_EQ(recorder.summaries.size(), 2u);
+}
+
+}  // namespace
+}  // namespace quillmere
+
+namespace quillmere {
+namespace {
+
+// Every step a recorder is told, with its changes copied out.
+class StepLog : public StepRecorder {
+ public:
+  void OnStep(std::span<const StageChange> changes, StepEvent event) override {
+    steps.push_back({std::vector<StageChange>(changes.begin(), changes.end()), event});
+  }
+  struct Told {
+    std::vector<StageChange> changes;
+    StepEvent event;
+  };
+  std::vector<Told> steps;
+};
+
+TEST(StageDocument, ChangesAppliedAsOneStepAreTakenBackByOneUndo) {
+  StageDocument document(MakeRichStage());
+  StepLog log;
+  document.SetRecorder(&log);
+  const Stage& s = document.stage();
+  std::vector<StageChange> changes = {TwoWordsOn(s, Grid::kMap), *RemoveChange(s, kTabFoe, 0)};
+  Stage expected = MakeRichStage();
+  for (const StageChange& change : changes) Redo(expected, change);
+  // The second change fits the stage the first left; a third names a record the second moved,
+  // and a record is put back before the others, as a journal's net change puts one back.
+  changes.push_back(*RemoveChange(expected, kTabFoe, 0));
+  Redo(expected, changes.back());
+  changes.push_back(ObjectAppended{0, *GetObject(s, kTabFoe, 0), false});
+  Redo(expected, changes.back());
+  const std::optional<ChangeSummary> summary = document.ApplyAll(changes);
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(FirstDifference(document.stage(), expected), "");
+  EXPECT_EQ(document.undo_count(), 1u);
+  ASSERT_EQ(log.steps.size(), 1u);
+  EXPECT_EQ(log.steps[0].event, StepEvent::kMade);
+  EXPECT_EQ(log.steps[0].changes.size(), 4u);
+  ASSERT_TRUE(document.Undo());
+  EXPECT_EQ(FirstDifference(document.stage(), MakeRichStage()), "");
+  EXPECT_FALSE(document.can_undo());
+}
+
+TEST(StageDocument, TellsItsRecorderOfEachStepBeforeItsObservers) {
+  StageDocument document(fixture::MakeBlankStage(12, 6));
+  StepLog log;
+  document.SetRecorder(&log);
+  // What the recorder had been told when each observer was.
+  struct Order : StageObserver {
+    explicit Order(const StepLog& log) : log(log) {}
+    void OnStageChanged(const ChangeSummary&) override { told.push_back(log.steps.size()); }
+    const StepLog& log;
+    std::vector<std::size_t> told;
+  } order(log);
+  document.AddObserver(&order);
+  CellTexts texts = ShowCellTexts(document.stage(), 0, 0);
+  texts[1] = "7";
+  const CellValues values = CellValuesOf(texts);
+  ASSERT_TRUE(document.Apply(CellValuesChange(document.stage(), 0, 0, 0, 0, values)));
+  // A gesture's pieces are told to the observers as they are made, to the recorder once it ends.
+  document.BeginGesture();
+  ASSERT_TRUE(document.Apply(CellValuesChange(document.stage(), 1, 0, 1, 0, values)));
+  ASSERT_TRUE(document.Apply(CellValuesChange(document.stage(), 2, 0, 2, 0, values)));
+  EXPECT_EQ(log.steps.size(), 1u);
+  EXPECT_TRUE(document.EndGesture());
+  ASSERT_TRUE(document.Undo());
+  ASSERT_TRUE(document.Redo());
+  ASSERT_EQ(log.steps.size(), 4u);
+  EXPECT_EQ(log.steps[0].event, StepEvent::kMade);
+  EXPECT_EQ(log.steps[1].event, StepEvent::kMade);
+  EXPECT_EQ(log.steps[2].event, StepEvent::kUndone);
+  EXPECT_EQ(log.steps[3].event, StepEvent::kRedone);
+  // The gesture's step: one change of the two cells.
+  ASSERT_EQ(log.steps[1].changes.size(), 1u);
+  EXPECT_EQ(std::get<CellsChange>(log.steps[1].changes[0]).word_count(), 2u);
+  EXPECT_EQ(order.told, (std::vector<std::size_t>{1, 1, 1, 3, 4}));
+}
+
+TEST(StageDocument, AnUndoDuringAGestureTellsTheGesturesStepFirst) {
+  StageDocument document(fixture::MakeBlankStage(12, 6));
+  StepLog log;
+  document.SetRecorder(&log);
+  CellTexts texts = ShowCellTexts(document.stage(), 0, 0);
+  texts[1] = "7";
+  document.BeginGesture();
+  ASSERT_TRUE(document.Apply(CellValuesChange(document.stage(), 1, 0, 1, 0, CellValuesOf(texts))));
+  ASSERT_TRUE(document.Undo());
+  ASSERT_EQ(log.steps.size(), 2u);
+  EXPECT_EQ(log.steps[0].event, StepEvent::kMade);
+  EXPECT_EQ(log.steps[1].event, StepEvent::kUndone);
 }
 
 }  // namespace

@@ -86,6 +86,7 @@ expected=(
   /usr/share/doc/quillmere/README.md /usr/share/doc/quillmere/stage-json.md
   /usr/share/doc/quillmere/query.md
   /usr/share/doc/quillmere/zoom.md
+  /usr/share/doc/quillmere/journal.md
   /usr/share/doc/quillmere/copyright
   /usr/share/doc/quillmere/changelog.gz
   /usr/share/doc/quillmere/examples/demo.dat

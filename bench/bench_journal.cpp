@@ -1,0 +1,215 @@
+// The recovery journal's cost at 1 000 000 objects (a 1200 x 200 stage with a million foes), each
+// append measured against the change's own apply in the same run: a change applied and undone
+// (Redo then Undo on the stage) against the same change appended to the journal as applied and as
+// undone. The window also rebuilds its markers' index after an object change; that apply is
+// measured too, and so is the window's whole path: a change applied and undone through the stage
+// document with and without the journal's recorder. Then the memory the journal holds.
+#include "bench/large_stage.h"
+#include "bench/ratio_reporter.h"
+#include "editing/stage_document.h"
+#include "journal/journal.h"
+#include "journal/journal_recorder.h"
+#include "objects/stage_change.h"
+#include "view/marker_index.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <malloc.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace quillmere;
+
+constexpr std::size_t kFoes = 1000000;
+
+Stage& BigStage() {
+  static Stage stage = [] {
+    Stage s = bench::SyntheticStage(1200, 200, 1);
+    s.foes = bench::Records<FoeRecord>(kFoes);
+    return s;
+  }();
+  return stage;
+}
+
+std::size_t ObjectCount(const Stage& s) {
+  return s.foe_count() + s.ep_count() + s.supply_count() + s.boss_count() + s.spcobj_count();
+}
+
+// A journal folder of the benchmark's own, removed at the end.
+const std::string& StateFolder() {
+  static const std::string folder = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quillmere_bench_XXXXXX");
+    if (!mkdtemp(pattern.data())) std::abort();
+    return pattern;
+  }();
+  return folder;
+}
+
+std::unique_ptr<Journal> StartJournal() {
+  const Result<JournalFolder, JournalError> folder = JournalFolder::Open(StateFolder());
+  if (!folder) std::abort();
+  // The bytes only name the journal; hashing a whole file is the open's cost, not the append's.
+  const std::vector<uint8_t> bytes = {'X', 'B', 'I', 'N'};
+  Result<std::unique_ptr<Journal>, JournalError> journal =
+      Journal::Start(*folder, StateFolder() + "/stage.dat", bytes, BigStage());
+  if (!journal) std::abort();
+  return std::move(*journal);
+}
+
+// The changes measured, each made on the big stage as the window makes it.
+StageChange Replaced() {
+  const Stage& s = BigStage();
+  FoeRecord after = (*s.foes)[kFoes / 2];
+  after.x += 16;
+  return ObjectReplaced{kFoes / 2, (*s.foes)[kFoes / 2], after};
+}
+StageChange Appended() { return ObjectAppended{kFoes, FoeRecord{7, 0, 0, 0, 0, 0, -1, 0, 8, 8}}; }
+StageChange Removed() { return ObjectRemoved{kFoes / 2, (*BigStage().foes)[kFoes / 2]}; }
+StageChange Swapped() { return ObjectsSwapped{kTabFoe, kFoes / 2, true}; }
+StageChange OneCell() {
+  CellsChange change;
+  const uint32_t before = *ReadCell(BigStage(), Grid::kMap, 100, 50);
+  change.words[0].push_back(CellWord{100, 50, before, before ^ 0x07000000});
+  return change;
+}
+StageChange Rectangle() {
+  CellsChange change;
+  for (uint32_t row = 10; row < 74; ++row) {
+    for (uint32_t column = 100; column < 164; ++column) {
+      const uint32_t before = *ReadCell(BigStage(), Grid::kMap, column, row);
+      change.words[0].push_back(CellWord{column, row, before, 0x07000000});
+    }
+  }
+  return change;
+}
+StageChange Settings() {
+  SettingsChanged change;
+  change.before = SettingsOf(BigStage());
+  change.after = change.before;
+  change.after.background_id += 1;
+  return change;
+}
+
+void Apply(benchmark::State& state, StageChange (*make)(), bool markers) {
+  Stage& stage = BigStage();
+  const StageChange change = make();
+  for (auto _ : state) {
+    Redo(stage, change);
+    if (markers) benchmark::DoNotOptimize(MarkerIndex(stage, 19200, 3200).size());
+    Undo(stage, change);
+    if (markers) benchmark::DoNotOptimize(MarkerIndex(stage, 19200, 3200).size());
+  }
+}
+
+void Append(benchmark::State& state, StageChange (*make)()) {
+  const StageChange change = make();
+  std::unique_ptr<Journal> journal = StartJournal();
+  for (auto _ : state) {
+    journal->Append(change, JournalAction::kApply);
+    journal->Append(change, JournalAction::kUndo);
+  }
+  journal->Flush();
+  state.counters["journal_MB"] = static_cast<double>(journal->size()) / 1e6;
+  state.counters["compactions"] = static_cast<double>(journal->compactions());
+  if (journal->TakeError()) state.SkipWithError("the journal failed");
+  journal->Discard();
+}
+
+#define QUILLMERE_JOURNAL_PAIR(Name, make)                                    \
+  void BM_Apply##Name(benchmark::State& state) { Apply(state, make, false); } \
+  void BM_Append##Name(benchmark::State& state) { Append(state, make); }      \
+  BENCHMARK(BM_Apply##Name);                                                  \
+  BENCHMARK(BM_Append##Name)
+
+QUILLMERE_JOURNAL_PAIR(Replaced, Replaced);
+QUILLMERE_JOURNAL_PAIR(Appended, Appended);
+QUILLMERE_JOURNAL_PAIR(Removed, Removed);
+QUILLMERE_JOURNAL_PAIR(Swapped, Swapped);
+QUILLMERE_JOURNAL_PAIR(OneCell, OneCell);
+// 4096 words a step: a bounded number of steps, or the journal would write gigabytes.
+QUILLMERE_JOURNAL_PAIR(Rectangle, Rectangle)->Iterations(3000);
+QUILLMERE_JOURNAL_PAIR(Settings, Settings);
+
+// The window's apply of an object change: the stage, then the markers' index made again.
+void BM_ApplyReplacedWithMarkers(benchmark::State& state) { Apply(state, Replaced, true); }
+// Every benchmark keeps the default unit: the ratios divide their times as reported.
+BENCHMARK(BM_ApplyReplacedWithMarkers);
+
+// The window's path: a change applied and undone through the stage document (its history and
+// selection kept), without a recorder and with the journal's recorder, which appends each step
+// before the document's observers are told.
+void DocumentApply(benchmark::State& state, bool journaled) {
+  StageDocument document{Stage(BigStage())};
+  std::unique_ptr<Journal> journal;
+  std::unique_ptr<JournalRecorder> recorder;
+  if (journaled) {
+    journal = StartJournal();
+    recorder = std::make_unique<JournalRecorder>(*journal);
+    document.SetRecorder(recorder.get());
+  }
+  const StageChange change = Replaced();
+  for (auto _ : state) {
+    if (!document.Apply(change) || !document.Undo()) state.SkipWithError("the change was refused");
+  }
+  document.SetRecorder(nullptr);
+  if (journal) {
+    journal->Flush();
+    if (journal->TakeError()) state.SkipWithError("the journal failed");
+    journal->Discard();
+  }
+}
+void BM_DocumentApplyReplaced(benchmark::State& state) { DocumentApply(state, false); }
+void BM_DocumentApplyReplacedJournaled(benchmark::State& state) { DocumentApply(state, true); }
+BENCHMARK(BM_DocumentApplyReplaced);
+BENCHMARK(BM_DocumentApplyReplacedJournaled);
+
+// The heap the journal holds after many changes: its buffers, never the changes themselves.
+std::size_t HeapInUse() { return mallinfo2().uordblks; }
+
+void JournalMemory() {
+  const std::size_t before = HeapInUse();
+  std::unique_ptr<Journal> journal = StartJournal();
+  const StageChange changes[] = {Replaced(), OneCell(), Settings(), Swapped()};
+  for (int i = 0; i < 20000; ++i) journal->Append(changes[i % 4], JournalAction::kApply);
+  const StageChange rectangle = Rectangle();
+  for (int i = 0; i < 100; ++i) journal->Append(rectangle, JournalAction::kApply);
+  journal->Flush();
+  const std::size_t held = HeapInUse() - before;
+  std::printf(
+      "journal memory after 20100 changes (%.1f MB of journal): %zu bytes held (%zu in "
+      "its buffers)\n",
+      static_cast<double>(journal->size()) / 1e6, held, journal->memory_bytes());
+  journal->Discard();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::printf("stage: %zu objects, %llu bytes decoded\n", ObjectCount(BigStage()),
+              static_cast<unsigned long long>(DecodedBytes(BigStage())));
+  bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const std::string name :
+       {"Replaced", "Appended", "Removed", "Swapped", "OneCell", "Settings"}) {
+    reporter.PrintRatio("BM_Append" + name, "BM_Apply" + name, "append / apply, " + name, "%.3f");
+  }
+  reporter.PrintRatio("BM_AppendRectangle/iterations:3000", "BM_ApplyRectangle",
+                      "append / apply, Rectangle", "%.3f");
+  reporter.PrintRatio("BM_AppendReplaced", "BM_ApplyReplacedWithMarkers",
+                      "append / apply with the markers' index, Replaced", "%.5f");
+  reporter.PrintRatio("BM_DocumentApplyReplacedJournaled", "BM_DocumentApplyReplaced",
+                      "document apply and undo with the journal / without, Replaced", "%.3f");
+  JournalMemory();
+  benchmark::Shutdown();
+  std::error_code ignored;
+  std::filesystem::remove_all(StateFolder(), ignored);
+  return 0;
+}

@@ -1,0 +1,285 @@
+// Writing the journal as the window does: nothing before the first change, a kill loses nothing
+// that was appended, a save leaves nothing to recover, a failure is told once and editing goes on,
+// and nothing is ever written beside the user's file.
+#include "journal/journal.h"
+#include "journal/recovery.h"
+#include "journal_test_support.h"
+#include "support/change_history.h"
+#include "support/stage_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace quillmere {
+namespace {
+
+using fixture::ChangeHistory;
+using fixture::FirstDifference;
+using fixture::OpenedStage;
+using fixture::StateHome;
+
+std::set<std::string> Entries(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename());
+  }
+  return names;
+}
+
+TEST(JournalWriter, WritesNothingBeforeTheFirstChange) {
+  const StateHome home;
+  const JournalFolder folder = home.Folder();
+  const OpenedStage opened(home.dir(), fixture::MakeRichStage());
+  std::unique_ptr<Journal> journal = fixture::StartJournal(folder, opened);
+  journal->Flush();
+  EXPECT_EQ(journal->file_path(), "");
+  EXPECT_TRUE(Entries(folder.path()).empty());
+  journal.reset();
+  EXPECT_TRUE(Entries(folder.path()).empty());
+}
+
+TEST(JournalWriter, NamesItsFileAfterTheRealPathAndTheBytes) {
+  const StateHome home;
+  const JournalFolder folder = home.Folder();
+  const OpenedStage opened(home.dir(), fixture::MakeRichStage());
+  // Opened through a symbolic link and a ".." of its folder: the journal is the file's own.
+  const std::string link = home.dir().File("link.dat");
+  std::filesystem::create_symlink(opened.path, link);
+  std::filesystem::create_directory(home.dir().File("sub"));
+  Result<std::unique_ptr<Journal>, JournalError> journal =
+      Journal::Start(folder, home.dir().File("sub/../link.dat"), opened.bytes, opened.base);
+  ASSERT_TRUE(journal);
+  ChangeHistory history(opened.base, 1);
+  (*journal)->Append(history.Make(5).change, JournalAction::kApply);
+  const std::string name = std::filesystem::path((*journal)->file_path()).filename();
+  const std::string real = std::filesystem::canonical(opened.path);
+  EXPECT_TRUE(name.starts_with(JournalNamePrefix(real))) << name;
+  EXPECT_TRUE(name.ends_with(".journal"));
+  const std::vector<JournalInfo> journals = ListJournals(folder, opened.path);
+  ASSERT_EQ(journals.size(), 1u);
+  EXPECT_EQ(journals[0].header.stage_path, real);
+  EXPECT_EQ(journals[0].header.stage_size, opened.bytes.size());
+  EXPECT_TRUE(journals[0].in_use);
+  // The folder holds the journal, and nothing was written beside the stage file.
+  EXPECT_EQ(Entries(home.dir().path()),
+            (std::set<std::string>{"stage.dat", "link.dat", "sub", "state"}));
+}
+
+TEST(JournalWriter, AKillAtAnyPointLosesNoChangeAppended) {
+  const StateHome home;
+  const JournalFolder folder = home.Folder();
+  const OpenedStage opened(home.dir(), fixture::MakeRichStage());
+  ChangeHistory history(opened.base, 5);
+  std::vector<fixture::HistoryStep> steps;
+  std::vector<Stage> after = {opened.base};
+  for (int i = 0; i < 12; ++i) {
+    steps.push_back(history.Step());
+    after.push_back(history.stage());
+  }
+  for (std::size_t killed_after = 1; killed_after <= steps.size(); killed_after += 3) {
+    const int status = fixture::RunInChild([&] {
+      std::unique_ptr<Journal> journal = fixture::StartJournal(folder, opened);
+      for (std::size_t i = 0; i < killed_after; ++i) {
+        journal->Append(steps[i].change, steps[i].action);
+      }
+      ::raise(SIGKILL);  // no destructor, no fdatasync waited for
+      return 0;
+    });
+    EXPECT_EQ(status, -1);
+    const RecoveryLookup lookup = FindRecovery(folder, opened.path, opened.bytes, opened.base);
+    if (FirstDifference(after[killed_after], opened.base).empty()) continue;
+    ASSERT_TRUE(lookup.offered()) << killed_after << ": " << NoRecoveryText(lookup);
+    EXPECT_FALSE(lookup.journal->in_use);
+    EXPECT_EQ(lookup.replay->restored, killed_after);
+    Stage stage = opened.base;
+    fixture::RedoAll(stage, lookup.replay->changes);
+    EXPECT_EQ(FirstDifference(stage, after[killed_after]), "") << killed_after;
+    ASSERT_TRUE(RemoveJournal(folder, *lookup.journal));
+  }
+}
+
+TEST(JournalWriter, ASaveLeavesNothingToRecoverAndTheNextChangeStartsFromTheSavedBytes) {
+  const StateHome home;
+  const JournalFolder folder = home.Folder();
+  const OpenedStage opened(home.dir(), fixture::MakeRichStage());
+  ChangeHistory history(opened.base, 9);
+  std::unique_ptr<Journal> journal = fixture::StartJournal(folder, opened);
+  for (int i = 0; i < 5; ++i) journal->Append(history.Make(i).change, JournalAction::kApply);
+  const std::string first = journal->file_path();
+  // Saved: the file now holds the changed stage.
+  const OpenedStage saved(home.dir(), history.stage());
+  journal->MarkSaved(saved.path, saved.bytes, saved.base);
+  EXPECT_FALSE(std::filesystem::exists(first));
+  EXPECT_EQ(journal->changes(), 0u);
+  EXPECT_EQ(FindRecovery(folder, saved.path, saved.bytes, saved.base).reason,
+            NoRecovery::kNoJournal);
+
+  // One more change, and the window closes (Esc): it is offered against the saved bytes.
+  const fixture::HistoryStep step = history.Make(5);
+  journal->Append(step.change, step.action);
+  EXPECT_NE(journal->file_path(), first);
+  journal.reset();
+  RecoveryLookup lookup = FindRecovery(folder, saved.path, saved.bytes, saved.base);
+  ASSERT_TRUE(lookup.offered()) << NoRecoveryText(lookup);
+  EXPECT_EQ(lookup.replay->restored, 1u);
+  Stage stage = saved.base;
+  fixture::RedoAll(stage, lookup.replay->changes);
+  Stage expected = saved.base;  // as read back from the saved file, with the change made
+  Redo(expected, step.change);
+  EXPECT_EQ(FirstDifference(stage, expected), "");
+
+  // Saved again, then closed: nothing is left.
+  journal = fixture::StartJournal(folder, saved);
+  journal->Append(history.Make(0).change, JournalAction::kApply);
+  const OpenedStage saved_again(home.dir(), history.stage());
+  journal->MarkSaved(saved_again.path, saved_again.bytes, saved_again.base);
+  journal.reset();
+  ASSERT_TRUE(RemoveJournal(folder, *lookup.journal));
+  EXPECT_TRUE(Entries(folder.path()).empty());
+}
+
+TEST(JournalWriter, DiscardLeavesNothing) {
+  const StateHome home;
+  const JournalFolder folder = home.Folder();
+  const OpenedStage opened(home.dir(), fixture::MakeRichStage());
+  ChangeHistory history(opened.base, 2);
+  std::unique_ptr<Journal> journal = fixture::StartJournal(folder, opened);
+  journal->Append(history.Make(1).change, JournalAction::kApply);
+  journal->Append(history.UndoLast()->change, JournalAction::kUndo);
+  journal->Discard();
+  journal.reset();
+  EXPECT_TRUE(Entries(folder.path()).empty());
+}
+
+TEST(JournalWriter, AJournalARunningEditorKeepsIsNotOffered) {
+  const StateHome home;
+  const JournalFolder folder = home.Folder();
+  const OpenedStage opened(home.dir(), fixture::MakeRichStage());
+  ChangeHistory history(opened.base, 4);
+  std::unique_ptr<Journal> journal = fixture::StartJournal(folder, opened);
+  journal->Append(history.Make(0).change, JournalAction::kApply);
+  const RecoveryLookup lookup = FindRecovery(folder, opened.path, opened.bytes, opened.base);
+  EXPECT_FALSE(lookup.offered());
+  EXPECT_EQ(lookup.reason, NoRecovery::kInUse);
+  EXPECT_FALSE(RemoveJournal(folder, *lookup.journal));
+}
+
+TEST(JournalWriter, ChangesThatUndoEachOtherOfferNothing) {
+  const StateHome home;
+  const JournalFolder folder = home.Folder();
+  const OpenedStage opened(home.dir(), fixture::MakeRichStage());
+  ChangeHistory history(opened.base, 4);
+  {
+    std::unique_ptr<Journal> journal = fixture::StartJournal(folder, opened);
+    for (uint32_t kind = 0; kind < 6; ++kind) {
+      journal->Append(history.Make(kind).change, JournalAction::kApply);
+    }
+    for (int i = 0; i < 6; ++i) journal->Append(history.UndoLast()->change, JournalAction::kUndo);
+  }
+  const RecoveryLookup lookup = FindRecovery(folder, opened.path, opened.bytes, opened.base);
+  EXPECT_FALSE(lookup.offered());
+  EXPECT_EQ(lookup.reason, NoRecovery::kNothingLeft);
+  EXPECT_EQ(NoRecoveryText(lookup), "the 12 changes of its journal undo each other");
+}
+
+// Run in a child: RLIMIT_FSIZE makes every write past the limit fail (EFBIG), for root too, as a
+// full disk does. The limit lets the header and a few records in.
+TEST(JournalWriter, AFailedWriteIsToldOnceAndChangesAreDroppedUntilTheNextSave) {
+  const StateHome home;
+  const JournalFolder folder = home.Folder();
+  const OpenedStage opened(home.dir(), fixture::MakeRichStage());
+  ChangeHistory history(opened.base, 8);
+  std::vector<fixture::HistoryStep> steps;
+  std::vector<Stage> after = {opened.base};
+  for (uint32_t i = 0; i < 10; ++i) {
+    steps.push_back(history.Make(i % 6));
+    after.push_back(history.stage());
+  }
+  const int kept = fixture::RunInChild([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 900;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::unique_ptr<Journal> journal = fixture::StartJournal(folder, opened);
+    int errors = 0;
+    uint64_t kept_changes = 0;
+    for (const fixture::HistoryStep& step : steps) {
+      journal->Append(step.change, step.action);
+      while (std::optional<JournalError> error = journal->TakeError()) {
+        ++errors;
+        if (error->kind != JournalErrorKind::kCannotWrite || error->error_number != EFBIG) {
+          return 100;
+        }
+        if (!error->message.ends_with("changes are not kept until the next save")) return 101;
+      }
+      if (errors == 0) kept_changes = journal->changes();
+    }
+    journal->Flush();
+    if (errors != 1 || journal->TakeError()) return 102;
+    return static_cast<int>(kept_changes);
+  });
+  ASSERT_GT(kept, 0);
+  ASSERT_LT(kept, 10);
+  // The records written before the failure are whole, and restore those changes.
+  const RecoveryLookup lookup = FindRecovery(folder, opened.path, opened.bytes, opened.base);
+  ASSERT_TRUE(lookup.offered()) << NoRecoveryText(lookup);
+  EXPECT_EQ(lookup.replay->restored, static_cast<uint64_t>(kept));
+  EXPECT_EQ(lookup.replay->problem, "");
+  Stage stage = opened.base;
+  fixture::RedoAll(stage, lookup.replay->changes);
+  EXPECT_EQ(FirstDifference(stage, after[kept]), "");
+  ASSERT_TRUE(RemoveJournal(folder, *lookup.journal));
+
+  // After a save the journal is written again.
+  const int resumed = fixture::RunInChild([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 900;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::unique_ptr<Journal> journal = fixture::StartJournal(folder, opened);
+    for (const fixture::HistoryStep& step : steps) journal->Append(step.change, step.action);
+    if (!journal->TakeError()) return 1;
+    journal->MarkSaved(opened.path, opened.bytes, opened.base);
+    journal->Append(steps[0].change, steps[0].action);
+    journal->Flush();
+    if (journal->TakeError() || journal->changes() != 1) return 2;
+    journal->Discard();
+    return 0;
+  });
+  EXPECT_EQ(resumed, 0);
+}
+
+TEST(JournalWriter, AFolderTheUserMayNotWriteIsToldOnce) {
+  const StateHome home;
+  const JournalFolder folder = home.Folder();  // root's, mode 0700
+  const OpenedStage opened(home.dir(), fixture::MakeRichStage());
+  ChangeHistory history(opened.base, 8);
+  const int status = fixture::RunInChild(
+      [&] {
+        if (::geteuid() == 0) return 99;
+        std::unique_ptr<Journal> journal = fixture::StartJournal(folder, opened);
+        journal->Append(history.Make(0).change, JournalAction::kApply);
+        journal->Append(history.Make(1).change, JournalAction::kApply);
+        const std::optional<JournalError> error = journal->TakeError();
+        if (!error || error->kind != JournalErrorKind::kCannotWrite ||
+            error->error_number != EACCES) {
+          return 1;
+        }
+        return journal->TakeError() ? 2 : 0;
+      },
+      true);
+  if (status == 99) GTEST_SKIP() << "cannot become an unprivileged user";
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(Entries(folder.path()).empty());
+}
+
+}  // namespace
+}  // namespace quillmere
