@@ -1,7 +1,8 @@
 // The object commands in the window on a stage of 1 000 000 foes against the same commands on a
 // stage of 2 000 foes, both on a 4096 x 1024 map, each command through its button with the object
 // editor answered by OK where it runs, then what it left to repaint painted. Counters "us" per
-// command; after the run "<command> 1000000 / 2000" (goal: 1.2 at most for each).
+// command; after the run "<command> 1000000 / 2000" (goal: 1.2 at most for each). Each command's
+// time includes its own paint and flush and no other's.
 #include "bench/ratio_reporter.h"
 #include "fields/editor_controls.h"
 #include "gui/object_test_helpers.h"
@@ -106,6 +107,11 @@ enum class Command { kEdit, kAdd, kDelete, kMoveUp, kMoveDown, kUndo };
 }
 
 void Measure(benchmark::State& state, Window& window, Command command) {
+  // The window measured is the active one, as the window a user works in is: the other stage's
+  // window, shown later or earlier, would otherwise leave this one inactive, which paints less.
+  window.harness.Show();
+  QCoreApplication::processEvents();
+  if (!window.w().isActiveWindow()) state.SkipWithError("the window is not active");
   Clock::duration total{};
   int step = 0;
   for (auto _ : state) {
@@ -122,6 +128,11 @@ void Measure(benchmark::State& state, Window& window, Command command) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The window system's flush of a painted window waits 5 ms by default: a command that took
+  // longer found the flush of the row chosen before it inside its own time, and one that took less
+  // left its own to the next row choice. At 0 every command's paint and flush are its own.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_UPDATE_IDLE_TIME"))
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -1,5 +1,5 @@
 // The large stage the document benchmarks measure: 1200 x 200 cells, thousands of records, about
-// 4.4 MB as a file; and smaller ones of the same make.
+// 4.4 MB as a file; a larger one of 92 MB and smaller ones of the same make.
 #pragma once
 
 #include "document/stage.h"
@@ -61,5 +61,9 @@ inline Stage SyntheticStage(uint32_t width, uint32_t height, double records) {
 }
 
 inline Stage LargeStage() { return SyntheticStage(1200, 200, 1); }
+
+// A stage of the demo's largest size, 4096 x 1024 cells, with 55 times the large stage's records
+// (110 000 foes ...): about 92 MB as a file.
+inline Stage DemoSizeStage() { return SyntheticStage(4096, 1024, 55); }
 
 }  // namespace quillmere::bench

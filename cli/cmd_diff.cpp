@@ -23,12 +23,14 @@ int CompareStages(const DiffCommand& command) {
     std::fputs(report.err.c_str(), stderr);
     return kExitDiffError;
   }
-  const StageDiff diff = DiffStages(*old_stage, *new_stage);
-  WriteStdout(command.json
-                  ? DiffJson(diff, InputName(command.old_file), InputName(command.new_file))
-                  : DiffText(diff));
-  if (!FinishStdout()) return kExitDiffError;
-  return diff.equal() ? kExitOk : kExitDiffers;
+  // Each difference is written as it is found: the memory is the two stages' and a chunk's.
+  StdoutSink sink;
+  const std::optional<DiffCounts> counts =
+      command.json ? WriteDiffJson(*old_stage, *new_stage, InputName(command.old_file),
+                                   InputName(command.new_file), sink)
+                   : WriteDiffText(*old_stage, *new_stage, sink);
+  if (!FinishStdout() || !counts) return kExitDiffError;
+  return counts->equal() ? kExitOk : kExitDiffers;
 }
 
 }  // namespace

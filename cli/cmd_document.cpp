@@ -2,6 +2,7 @@
 #include "cli/commands.h"
 #include "cli/stage_input.h"
 #include "document/file_io.h"
+#include "document/stage_layout.h"
 #include "document/stage_reader.h"
 #include "document/text_format.h"
 #include "exchange/json_writer.h"
@@ -156,10 +157,18 @@ std::optional<int> RefuseInputs(const std::vector<std::string>& inputs, const st
   return std::nullopt;
 }
 
+uint64_t StageWorkMemory(std::optional<uint64_t> file_bytes, uint64_t extra) {
+  // A thread's stack and the allocator's own memory besides.
+  constexpr uint64_t kPerFile = uint64_t{16} << 20;
+  return 2 * file_bytes.value_or(kMaxStageBytes) + extra + kPerFile;
+}
+
 int RunLog(const LogCommand& command) {
   if (const auto refused = RefuseInputs(command.files, "", "", "log")) return *refused;
   const bool label = command.files.size() > 1;
-  return RunBatch(command.files, command.jobs, [&](const std::string& file) {
+  const BatchShares shares{.threads = nullptr,
+                           .memory = [](auto bytes) { return StageWorkMemory(bytes); }};
+  return RunBatch(command.files, command.jobs, shares, [&](const std::string& file) {
     FileReport report;
     std::vector<std::string> log;
     LoadLogInput(file, report, log);
@@ -173,7 +182,9 @@ int RunLog(const LogCommand& command) {
 int RunInfo(const InfoCommand& command) {
   if (const auto refused = RefuseInputs(command.files, "", "", "info")) return *refused;
   const bool label = command.files.size() > 1;
-  return RunBatch(command.files, command.jobs, [&](const std::string& file) {
+  const BatchShares shares{.threads = nullptr,
+                           .memory = [](auto bytes) { return StageWorkMemory(bytes); }};
+  return RunBatch(command.files, command.jobs, shares, [&](const std::string& file) {
     FileReport report;
     if (const auto stage = LoadStageInput(file, report)) {
       report.out = command.json ? InfoJson(*stage, InputName(file))
@@ -193,7 +204,11 @@ int RunRoundtrip(const RoundtripCommand& command) {
   if (const auto refused = RefuseInputs(inputs, command.out_dir, "", "roundtrip")) {
     return *refused;
   }
-  return RunBatch(inputs, command.jobs, [&](const std::string& file) {
+  // The file written is held whole as it is saved.
+  const BatchShares shares{.threads = nullptr, .memory = [](auto bytes) {
+                             return StageWorkMemory(bytes, bytes.value_or(kMaxStageBytes));
+                           }};
+  return RunBatch(inputs, command.jobs, shares, [&](const std::string& file) {
     FileReport report;
     const auto stage = LoadStageInput(file, report);
     if (!stage) return report;

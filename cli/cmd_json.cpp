@@ -2,10 +2,9 @@
 #include "cli/commands.h"
 #include "cli/stage_input.h"
 #include "document/file_io.h"
-#include "document/stage_layout.h"
 #include "exchange/stage_json.h"
 
-#include <filesystem>
+#include <memory>
 #include <string>
 
 namespace quillmere::cli {
@@ -15,10 +14,11 @@ int RunDump(const DumpCommand& command) {
     FileReport report;
     const auto stage = LoadStageInput(file, report);
     if (!stage) return report;
-    // Into a file the document is written as it is made, never held whole.
+    // The document is written as it is made, never held whole.
     const std::string out = command.out.empty() ? "-" : command.out;
     if (out == "-") {
-      report.out = StageToJson(*stage);
+      StdoutSink sink;
+      (void)WriteStageJson(*stage, sink);  // a failing standard output is reported as such
     } else if (const Status saved = SaveFileStreamed(
                    out, [&](FileSink& sink) { return WriteStageJson(*stage, sink); });
                !saved) {
@@ -31,23 +31,21 @@ int RunDump(const DumpCommand& command) {
 int RunBuild(const BuildCommand& command) {
   return RunBatch({command.json}, 1, [&](const std::string& file) {
     FileReport report;
-    // A document is read as every file is, up to the length of the longest stage file; said in
-    // the document's terms rather than as a stage file's refusal.
-    std::error_code error;
-    const bool regular = file != kStdinArgument && std::filesystem::is_regular_file(file, error);
-    const std::uintmax_t length = regular ? std::filesystem::file_size(file, error) : 0;
-    if (regular && !error && length > kMaxStageBytes) {
-      report.Fail(file, ErrorText(Error{.kind = ErrorKind::kDocumentTooLarge,
-                                        .action = FileAction::kRead,
-                                        .path = file,
-                                        .size = length,
-                                        .limit = kMaxStageBytes}));
-      return report;
+    // The document is read as it streams past, so it may be of any length: only the stage it
+    // describes is held.
+    std::unique_ptr<FileSource> source;
+    if (file == kStdinArgument) {
+      source = StandardInputSource();
+    } else {
+      Result<std::unique_ptr<FileSource>> opened = OpenFileSource(file);
+      if (!opened) {
+        ReportUnreadable(file, opened.error(), report);
+        return report;
+      }
+      source = std::move(*opened);
     }
-    auto bytes = ReadInput(file, report);
-    if (!bytes) return report;
-    const Result<Stage> read =
-        ReadStageJsonInPlace(std::span(reinterpret_cast<char*>(bytes->data()), bytes->size()));
+    const Result<Stage> read = ReadStageJson(*source);
+    source.reset();
     if (!read) {
       report.Fail(InputName(file), read.message());
       return report;

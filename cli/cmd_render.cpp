@@ -90,21 +90,8 @@ bool SelectionFor(const RenderCommand& command, const Stage& stage, const std::s
   return true;
 }
 
-// Appends what it is given to a string.
-class StringSink : public FileSink {
- public:
-  explicit StringSink(std::string& out) : out_(out) {}
-  bool Write(std::span<const uint8_t> bytes) override {
-    out_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return true;
-  }
-
- private:
-  std::string& out_;
-};
-
 FileReport RenderOne(const RenderCommand& command, const std::string& in, const std::string& out,
-                     bool png) {
+                     bool png, ThreadBudget& threads) {
   FileReport report;
   const std::optional<Stage> stage = LoadStageInput(in, report);
   if (!stage) return report;
@@ -114,8 +101,8 @@ FileReport RenderOne(const RenderCommand& command, const std::string& in, const 
   const BufferSize size =
       ZoomedPictureSize(*stage, command.view_width, command.view_height, command.zoom);
   const Resources resources;
-  const PictureSource source{*stage, command.options, selection,      resources,
-                             size,   command.zoom,    command.overlay};
+  const PictureSource source{*stage, command.options, selection,       resources,
+                             size,   command.zoom,    command.overlay, &threads};
   // An overlay draws no boxes; the small steps draw such a box as a black cell.
   if (command.overlay == Overlay::kNone && ShowsBoxWarning(*stage, command.options)) {
     report.err += name + (command.zoom.Small()
@@ -127,8 +114,7 @@ FileReport RenderOne(const RenderCommand& command, const std::string& in, const 
     report.Fail(name, ErrorText(BitmapRefusal(size.width, size.height, bits)));
     return report;
   }
-  // The picture is drawn and written band by band, so it is never held whole (but for "-", whose
-  // bytes join the batch's ordered output).
+  // The picture is drawn and written band by band, so it is never held whole.
   bool refused = false;
   const auto produce = [&](FileSink& sink) {
     if (!png) return WriteBitmapPicture(source, bits, sink);
@@ -137,11 +123,9 @@ FileReport RenderOne(const RenderCommand& command, const std::string& in, const 
     return result == PngResult::kWritten;
   };
   if (out == "-") {
-    StringSink sink(report.out);
-    if (!produce(sink)) {
-      report.out.clear();  // no part of a picture that failed
-      report.Fail(name, "the PNG picture could not be encoded");
-    }
+    // A failing standard output is reported as such.
+    StdoutSink sink;
+    if (!produce(sink) && refused) report.Fail(name, "the PNG picture could not be encoded");
   } else if (const Status saved = SaveFileStreamed(out, produce); !saved) {
     report.Fail(name, refused ? "the PNG picture could not be encoded" : saved.message());
   }
@@ -170,10 +154,16 @@ int RunRender(const RenderCommand& command) {
   if (const auto refused = RefuseInputs(inputs, command.out_dir, extension, "render")) {
     return *refused;
   }
-  return RunBatch(inputs, command.jobs, [&](const std::string& in) {
+  // The files drawn at once and the band drawers of their pictures share the processor's cores.
+  ThreadBudget threads(ThreadBudget::Cores());
+  // Four bands of 2 MiB and their bytes, the markers sorted, the encoder's buffers.
+  const BatchShares shares{.threads = &threads, .memory = [](auto bytes) {
+                             return StageWorkMemory(bytes, uint64_t{32} << 20);
+                           }};
+  return RunBatch(inputs, command.jobs, shares, [&](const std::string& in) {
     const std::string out =
         to_dir ? OutputPathIn(command.out_dir, in, extension) : command.files[1];
-    return RenderOne(command, in, out, png);
+    return RenderOne(command, in, out, png, threads);
   });
 }
 

@@ -155,6 +155,11 @@ std::string OutputPathIn(const std::string& dir, const std::string& input,
 std::optional<int> RefuseInputs(const std::vector<std::string>& inputs, const std::string& dir,
                                 const std::string& extension, const char* command);
 
+// The memory the work on a stage file of file_bytes needs besides the program: the file's bytes
+// and the stage read from them (about as large), and extra (what the output takes beyond them).
+// For standard input, whose length is not known, that of the longest stage file.
+uint64_t StageWorkMemory(std::optional<uint64_t> file_bytes, uint64_t extra = 0);
+
 // Prints "quillmere-cli COMMAND: problem" and a pointer to the help to stderr; returns 2.
 int UsageError(const char* command, const std::string& problem);
 

@@ -383,8 +383,8 @@ PngResult WritePng(const PictureSource& source, FileSink& sink) {
       source.size.height > kMaxSide) {
     return PngResult::kRefused;
   }
-  // Deflating is the work: every core but the caller's draws and deflates bands, and the caller
-  // writes them.
+  // Deflating is the work: every core but the caller's draws and deflates bands (those of them
+  // the picture's thread budget has free), and the caller writes them.
   const unsigned drawers = std::max(2u, std::thread::hardware_concurrency()) - 1;
   PngFormat format;
   format.width = source.size.width;

@@ -42,9 +42,6 @@ std::string InputName(const std::string& argument) {
   return argument == kStdinArgument ? std::string(kStdinName) : argument;
 }
 
-namespace {
-
-// Reports an input that cannot be read.
 void ReportUnreadable(const std::string& argument, const Error& error, FileReport& report) {
   const std::string name = InputName(argument);
   // As in the window: a file that opens but is no stage file (a directory, a device, a FIFO, a
@@ -52,6 +49,8 @@ void ReportUnreadable(const std::string& argument, const Error& error, FileRepor
   if (error.kind == ErrorKind::kCannotOpen) report.Fail(name, kOpenFailedMessage);
   report.Fail(name, ErrorText(error));
 }
+
+namespace {
 
 // The bytes of an input for the reader: standard input read whole, a file opened to be read
 // piece by piece.
@@ -120,7 +119,8 @@ bool LoadLogInput(const std::string& argument, FileReport& report,
 void WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes,
                      const std::string& name, FileReport& report) {
   if (path == "-") {
-    report.out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    StdoutSink sink;
+    (void)sink.Write(bytes);
     return;
   }
   if (const Status saved = SaveFileSafely(path, bytes); !saved) report.Fail(name, saved.message());
@@ -138,12 +138,13 @@ void WriteStageOutput(const std::string& path, const Stage& stage, const std::st
     if (guard.error()) report.err += name + ": warning: " + ErrorText(*guard.error()) + "\n";
     return;
   }
-  const Result<std::vector<uint8_t>> bytes = WriteStage(stage);
-  if (!bytes) {
-    report.Fail(name, ErrorText(OnFile(bytes.error(), FileAction::kSave, path)));
+  // Standard output too is written as the stage is streamed, never held whole.
+  if (const Status fits = CheckStageSize(ShapeOf(stage)); !fits) {
+    report.Fail(name, ErrorText(OnFile(fits.error(), FileAction::kSave, path)));
     return;
   }
-  WriteOutputFile(path, *bytes, name, report);
+  StdoutSink sink;
+  (void)StreamStage(stage, sink);  // a failing standard output is reported as such
 }
 
 }  // namespace quillmere::cli

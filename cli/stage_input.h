@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cli/batch.h"
+#include "document/error.h"
 #include "document/stage.h"
 
 #include <cstdint>
@@ -24,6 +25,10 @@ std::string InputName(const std::string& argument);
 // could not be opened at all.
 std::optional<std::vector<uint8_t>> ReadInput(const std::string& argument, FileReport& report);
 
+// Reports an input that could not be opened or read: "NAME: <cause>" with exit code 1, after
+// "NAME: <open failure message>" when it could not be opened at all.
+void ReportUnreadable(const std::string& argument, const Error& error, FileReport& report);
+
 // Reads and parses a stage; a file is read piece by piece, never held whole beside the stage. A
 // refusal is reported as "NAME: <refusal>" with exit code 1. When shown_log is given it receives
 // the load log as the window shows it: the whole log of a loaded stage, and of a refused one
@@ -36,8 +41,9 @@ std::optional<Stage> LoadStageInput(const std::string& argument, FileReport& rep
 bool LoadLogInput(const std::string& argument, FileReport& report,
                   std::vector<std::string>& shown_log);
 
-// Writes the output file of one input: "-" adds the bytes to the report's standard output, any
-// other path is saved with SaveFileSafely. A failure is reported as "NAME: <cause>", exit code 1.
+// Writes the output file of one input: "-" writes the bytes to standard output (commands of one
+// input only), any other path is saved with SaveFileSafely. A failure is reported as
+// "NAME: <cause>", exit code 1 (a failing standard output as such, once).
 void WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes,
                      const std::string& name, FileReport& report);
 

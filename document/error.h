@@ -28,8 +28,6 @@ enum class ErrorKind : uint8_t {
   kFileTooLarge,
   // An input stream longer than limit.
   kInputTooLarge,
-  // A JSON document of size bytes, longer than limit.
-  kDocumentTooLarge,
   // A file that does not begin with "XBIN".
   kBadMagic,
   // A block of count bytes of section at offset runs past the end of a file of size bytes.

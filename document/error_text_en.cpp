@@ -79,11 +79,6 @@ constexpr std::array<Entry, kErrorKinds> kEnglish = {{
        return Format("it has more than the %s a stage file may have",
                      BytesLimitText(e.limit).c_str());
      }},
-    {ErrorKind::kDocumentTooLarge,
-     [](const Error& e) {
-       return Format("the document has %llu bytes, more than the %s build reads", ull{e.size},
-                     BytesLimitText(e.limit).c_str());
-     }},
     {ErrorKind::kBadMagic, [](const Error&) { return std::string(kBadMagicMessage); }},
     {ErrorKind::kBlockPastEnd,
      [](const Error& e) {

@@ -96,11 +96,6 @@ constexpr std::array<Entry, kErrorKinds> kJapanese = {{
      [](const Error& e) {
        return Format("ステージファイルの上限 %s を超えています", BytesLimitText(e.limit).c_str());
      }},
-    {ErrorKind::kDocumentTooLarge,
-     [](const Error& e) {
-       return Format("文書は %llu バイトあり、読み込める上限 %s を超えています", ull{e.size},
-                     BytesLimitText(e.limit).c_str());
-     }},
     {ErrorKind::kBadMagic, [](const Error&) { return std::string(kBadMagicMessage); }},
     {ErrorKind::kBlockPastEnd,
      [](const Error& e) { return PastTheEnd(e, Format("%llu バイト", ull{e.count})); }},

@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quillmere {
 
@@ -297,9 +299,10 @@ Status SaveStatus(const std::string& path, std::optional<Error> cause) {
 
 namespace {
 
-// Opens a file for reading after the checks of ReadWholeFile; file receives it and size its length.
-// The error is one of reading path.
-std::optional<Error> OpenForReading(const std::string& path, Descriptor& file, uint64_t& size) {
+// Opens a file for reading after the checks of ReadWholeFile, or all but that of its length;
+// file receives it and size its length. The error is one of reading path.
+std::optional<Error> OpenForReading(const std::string& path, Descriptor& file, uint64_t& size,
+                                    bool limit_length = true) {
   auto fail = [&](Error error) { return OnFile(std::move(error), FileAction::kRead, path); };
   auto cannot_open = [&] {
     return fail(Error{.kind = ErrorKind::kCannotOpen, .error_number = errno});
@@ -315,7 +318,7 @@ std::optional<Error> OpenForReading(const std::string& path, Descriptor& file, u
   file.Reset(fd);
   if (::fstat(fd, &info) != 0) return fail(SystemError());
   if (!S_ISREG(info.st_mode)) return fail(NotRegular(info.st_mode));
-  if (static_cast<uint64_t>(info.st_size) > kMaxStageBytes)
+  if (limit_length && static_cast<uint64_t>(info.st_size) > kMaxStageBytes)
     return fail(Error{.kind = ErrorKind::kFileTooLarge,
                       .size = static_cast<uint64_t>(info.st_size),
                       .limit = kMaxStageBytes});
@@ -348,7 +351,60 @@ class FileStageBytes final : public StageBytes {
   int error_number_ = 0;
 };
 
+// Reads a descriptor piece by piece.
+class DescriptorFileSource final : public FileSource {
+ public:
+  // A file of path, opened into file() (which the source owns) of length() bytes.
+  explicit DescriptorFileSource(std::string path) : path_(std::move(path)) {}
+  // Standard input, left open.
+  DescriptorFileSource() : action_(FileAction::kReadStandardInput) {}
+  Descriptor& file() { return file_; }
+  uint64_t& length() { return length_.emplace(0); }
+
+  std::optional<std::size_t> Read(std::span<char> buffer) override {
+    const int fd = action_ == FileAction::kReadStandardInput ? 0 : file_.get();
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno == EINTR) continue;
+      error_number_ = errno;
+      return std::nullopt;
+    }
+  }
+  Error ReadError() const override { return OnFile(SystemError(error_number_), action_, path_); }
+  std::optional<uint64_t> Length() const override { return length_; }
+
+ private:
+  std::string path_;
+  Descriptor file_;
+  FileAction action_ = FileAction::kRead;
+  std::optional<uint64_t> length_;
+  int error_number_ = 0;
+};
+
 }  // namespace
+
+std::optional<std::size_t> MemorySource::Read(std::span<char> buffer) {
+  std::size_t n = std::min(buffer.size(), bytes_.size());
+  if (piece_ > 0) n = std::min(n, piece_);
+  std::memcpy(buffer.data(), bytes_.data(), n);
+  bytes_.remove_prefix(n);
+  return n;
+}
+
+Result<std::unique_ptr<FileSource>> OpenFileSource(const std::string& path) {
+  auto source = std::make_unique<DescriptorFileSource>(path);
+  if (auto failed = OpenForReading(path, source->file(), source->length(), false)) return *failed;
+  // Read from start to end, waiting for the disk where it must.
+  const int fd = source->file().get();
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return std::unique_ptr<FileSource>(std::move(source));
+}
+
+std::unique_ptr<FileSource> StandardInputSource() {
+  return std::make_unique<DescriptorFileSource>();
+}
 
 Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
   Descriptor file;

@@ -5,6 +5,7 @@
 #include "document/stage_bytes.h"
 #include "document/temporary_file.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,6 +29,44 @@ Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
 // so the file is never held whole: the same checks and errors as ReadWholeFile, and a read that
 // fails later (the file shrank, the system failed) is an error of reading path (kSystem).
 Result<std::unique_ptr<StageBytes>> OpenStageBytes(const std::string& path);
+
+// Where a file read piece by piece comes from: each Read gives the next bytes.
+class FileSource {
+ public:
+  virtual ~FileSource() = default;
+  // Reads the next bytes into buffer (at most its size) and returns how many: 0 at the end, nothing
+  // when the read failed (ReadError() then says why).
+  [[nodiscard]] virtual std::optional<std::size_t> Read(std::span<char> buffer) = 0;
+  // Why the last failed Read failed, as an error of reading the file.
+  virtual Error ReadError() const = 0;
+  // How many bytes the whole file has, when that is known before it is read (a regular file's
+  // length when it was opened).
+  virtual std::optional<uint64_t> Length() const { return std::nullopt; }
+};
+
+// A file opened to be read piece by piece: refused as ReadWholeFile refuses a path, but for its
+// length, which has no limit here.
+Result<std::unique_ptr<FileSource>> OpenFileSource(const std::string& path);
+
+// Standard input (descriptor 0, left open) read piece by piece; its errors are of reading the
+// standard input (FileAction::kReadStandardInput).
+std::unique_ptr<FileSource> StandardInputSource();
+
+// Bytes in memory, handed out at most piece bytes at a time (0: as many as are asked for), as a
+// pipe may hand them out.
+class MemorySource : public FileSource {
+ public:
+  explicit MemorySource(std::string_view bytes, std::size_t piece = 0)
+      : bytes_(bytes), piece_(piece) {}
+  std::optional<std::size_t> Read(std::span<char> buffer) override;
+  Error ReadError() const override { return Error{}; }
+  std::optional<uint64_t> Length() const override { return length_; }
+
+ private:
+  std::string_view bytes_;
+  std::size_t piece_;
+  uint64_t length_ = bytes_.size();
+};
 
 // Told of a save that overwrites the file itself instead of renaming a new file over it, which a
 // crash can leave half-written (journal/in_place_save.h keeps a copy of the new content meanwhile).

@@ -6,7 +6,9 @@
 #include "fields/record_fields.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
+#include <utility>
 
 namespace quillmere {
 
@@ -46,12 +48,13 @@ bool IsLayoutField(std::string_view name) {
 
 class Differ {
  public:
-  Differ(StageDiff& diff, std::size_t run_limit) : diff_(diff), run_limit_(run_limit) {}
+  Differ(const DiffReceiver& each, std::size_t run_limit) : each_(each), run_limit_(run_limit) {}
+
+  const DiffCounts& counts() const { return counts_; }
 
   void Field(const std::string& where, DiffValue old_value, DiffValue new_value) {
     if (old_value == new_value) return;
-    diff_.differences.push_back(
-        {where, std::move(old_value), std::move(new_value), {}, 0, 0, std::nullopt, 0});
+    Add({where, std::move(old_value), std::move(new_value), {}, 0, 0, std::nullopt, 0});
   }
 
   template <typename Record>
@@ -145,11 +148,10 @@ class Differ {
           ++last;
         }
         if (runs_ < run_limit_) {
-          diff_.differences.push_back(
-              {key, CellValue(old_cell), CellValue(new_cell), r, c, last, std::nullopt, 0});
+          Add({key, CellValue(old_cell), CellValue(new_cell), r, c, last, std::nullopt, 0});
           ++runs_;
         } else {
-          diff_.cells_left_out += last - c + 1;
+          counts_.cells_left_out += last - c + 1;
         }
         c = last + 1;
       }
@@ -169,11 +171,10 @@ class Differ {
         ++last;
       }
       if (runs_ < run_limit_) {
-        diff_.differences.push_back(
-            {key, CellValue(old_element), CellValue(new_element), std::nullopt, 0, 0, i, last});
+        Add({key, CellValue(old_element), CellValue(new_element), std::nullopt, 0, 0, i, last});
         ++runs_;
       } else {
-        diff_.elements_left_out += last - i + 1;
+        counts_.elements_left_out += last - i + 1;
       }
       i = last + 1;
     }
@@ -238,9 +239,15 @@ class Differ {
   }
 
  private:
-  StageDiff& diff_;
+  void Add(const StageDifference& difference) {
+    ++counts_.differences;
+    each_(difference);
+  }
+
+  const DiffReceiver& each_;
   std::size_t run_limit_;
   std::size_t runs_ = 0;
+  DiffCounts counts_;
 };
 
 std::string ValueText(const DiffValue& value) {
@@ -310,9 +317,9 @@ void WriteValue(Writer& w, const DiffValue& value) {
 
 }  // namespace
 
-StageDiff DiffStages(const Stage& a, const Stage& b, std::size_t cell_run_limit) {
-  StageDiff diff;
-  Differ d(diff, cell_run_limit);
+DiffCounts DiffStages(const Stage& a, const Stage& b, const DiffReceiver& each,
+                      std::size_t cell_run_limit) {
+  Differ d(each, cell_run_limit);
   d.RecordFields("header", a.header, b.header);
   d.Field("submap_group.background_id", Unsigned(a.background_id), Unsigned(b.background_id));
   d.Field("submap_group.graphic_set", Unsigned(a.graphic_set), Unsigned(b.graphic_set));
@@ -344,20 +351,109 @@ StageDiff DiffStages(const Stage& a, const Stage& b, std::size_t cell_run_limit)
   d.Records("eps", a.eps, b.eps);
   d.Obj2(a, b);
   d.Records("supplies", a.supplies, b.supplies);
+  return d.counts();
+}
+
+StageDiff DiffStages(const Stage& a, const Stage& b, std::size_t cell_run_limit) {
+  StageDiff diff;
+  const DiffCounts counts = DiffStages(
+      a, b, [&](const StageDifference& d) { diff.differences.push_back(d); }, cell_run_limit);
+  diff.cells_left_out = counts.cells_left_out;
+  diff.elements_left_out = counts.elements_left_out;
   return diff;
 }
 
+namespace {
+
+// The text's line of a difference.
+void AppendLine(std::string& text, const StageDifference& d) {
+  text += WhereText(d) + ": " + ValueText(d.old_value) + " -> " + ValueText(d.new_value) + "\n";
+}
+
+// The text's last lines, of the cells and elements left out.
+void AppendLeftOut(std::string& text, std::size_t cells_left_out, std::size_t elements_left_out) {
+  if (cells_left_out > 0) text += Format("... and %zu more cells differ\n", cells_left_out);
+  if (elements_left_out > 0)
+    text += Format("... and %zu more elements differ\n", elements_left_out);
+}
+
+// The JSON document of a diff, a difference at a time: its head, which says whether the stages
+// are equal, is written with the first difference, or at the end when there is none.
+class DiffJsonWriter {
+ public:
+  DiffJsonWriter(JsonOutput& out, const std::string& old_name, const std::string& new_name)
+      : out_(out), w_(out), old_name_(old_name), new_name_(new_name) {
+    w_.SetIndent(' ', 2);
+  }
+
+  void Add(const StageDifference& d) {
+    Head(false);
+    w_.StartObject();
+    w_.Key("where");
+    WriteString(w_, d.where);
+    if (d.row) {
+      w_.Key("row");
+      w_.Uint(*d.row);
+      w_.Key("columns");
+      w_.StartArray();
+      w_.Uint(d.first_column);
+      w_.Uint(d.last_column);
+      w_.EndArray();
+    }
+    if (d.first_element) {
+      w_.Key("elements");
+      w_.StartArray();
+      w_.Uint64(*d.first_element);
+      w_.Uint64(d.last_element);
+      w_.EndArray();
+    }
+    w_.Key("old");
+    WriteValue(w_, d.old_value);
+    w_.Key("new");
+    WriteValue(w_, d.new_value);
+    w_.EndObject();
+  }
+
+  // Ends the document; false when a write to the sink failed.
+  bool Finish(bool equal, std::size_t cells_left_out, std::size_t elements_left_out) {
+    Head(equal);
+    w_.EndArray();
+    w_.Key("cells_left_out");
+    w_.Uint64(cells_left_out);
+    w_.Key("elements_left_out");
+    w_.Uint64(elements_left_out);
+    w_.EndObject();
+    out_.Put('\n');
+    return out_.Finish();
+  }
+
+ private:
+  void Head(bool equal) {
+    if (std::exchange(started_, true)) return;
+    w_.StartObject();
+    w_.Key("old");
+    WriteString(w_, old_name_);
+    w_.Key("new");
+    WriteString(w_, new_name_);
+    w_.Key("equal");
+    w_.Bool(equal);
+    w_.Key("differences");
+    w_.StartArray();
+  }
+
+  JsonOutput& out_;
+  Writer w_;
+  const std::string& old_name_;
+  const std::string& new_name_;
+  bool started_ = false;
+};
+
+}  // namespace
+
 std::string DiffText(const StageDiff& diff) {
   std::string text;
-  for (const StageDifference& d : diff.differences) {
-    text += WhereText(d) + ": " + ValueText(d.old_value) + " -> " + ValueText(d.new_value) + "\n";
-  }
-  if (diff.cells_left_out > 0) {
-    text += Format("... and %zu more cells differ\n", diff.cells_left_out);
-  }
-  if (diff.elements_left_out > 0) {
-    text += Format("... and %zu more elements differ\n", diff.elements_left_out);
-  }
+  for (const StageDifference& d : diff.differences) AppendLine(text, d);
+  AppendLeftOut(text, diff.cells_left_out, diff.elements_left_out);
   return text;
 }
 
@@ -365,52 +461,43 @@ std::string DiffJson(const StageDiff& diff, const std::string& old_name,
                      const std::string& new_name) {
   std::string text;
   JsonOutput buffer(text);
-  Writer w(buffer);
-  w.SetIndent(' ', 2);
-  w.StartObject();
-  w.Key("old");
-  WriteString(w, old_name);
-  w.Key("new");
-  WriteString(w, new_name);
-  w.Key("equal");
-  w.Bool(diff.equal());
-  w.Key("differences");
-  w.StartArray();
-  for (const StageDifference& d : diff.differences) {
-    w.StartObject();
-    w.Key("where");
-    WriteString(w, d.where);
-    if (d.row) {
-      w.Key("row");
-      w.Uint(*d.row);
-      w.Key("columns");
-      w.StartArray();
-      w.Uint(d.first_column);
-      w.Uint(d.last_column);
-      w.EndArray();
-    }
-    if (d.first_element) {
-      w.Key("elements");
-      w.StartArray();
-      w.Uint64(*d.first_element);
-      w.Uint64(d.last_element);
-      w.EndArray();
-    }
-    w.Key("old");
-    WriteValue(w, d.old_value);
-    w.Key("new");
-    WriteValue(w, d.new_value);
-    w.EndObject();
-  }
-  w.EndArray();
-  w.Key("cells_left_out");
-  w.Uint64(diff.cells_left_out);
-  w.Key("elements_left_out");
-  w.Uint64(diff.elements_left_out);
-  w.EndObject();
-  buffer.Put('\n');
-  (void)buffer.Finish();  // without a sink nothing can fail
+  DiffJsonWriter writer(buffer, old_name, new_name);
+  for (const StageDifference& d : diff.differences) writer.Add(d);
+  (void)writer.Finish(diff.equal(), diff.cells_left_out,
+                      diff.elements_left_out);  // without a sink nothing can fail
   return text;
+}
+
+std::optional<DiffCounts> WriteDiffText(const Stage& a, const Stage& b, FileSink& sink) {
+  // The lines go out a chunk at a time; after a failed write the rest is dropped.
+  constexpr std::size_t kChunk = std::size_t{1} << 16;
+  std::string text;
+  bool ok = true;
+  auto flush = [&] {
+    ok = ok && sink.Write(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    text.clear();
+  };
+  const DiffCounts counts = DiffStages(a, b, [&](const StageDifference& d) {
+    if (!ok) return;
+    AppendLine(text, d);
+    if (text.size() >= kChunk) flush();
+  });
+  AppendLeftOut(text, counts.cells_left_out, counts.elements_left_out);
+  if (!text.empty()) flush();
+  if (!ok) return std::nullopt;
+  return counts;
+}
+
+std::optional<DiffCounts> WriteDiffJson(const Stage& a, const Stage& b, const std::string& old_name,
+                                        const std::string& new_name, FileSink& sink) {
+  std::string chunk;
+  JsonOutput buffer(chunk, 0, &sink);
+  DiffJsonWriter writer(buffer, old_name, new_name);
+  const DiffCounts counts = DiffStages(a, b, [&](const StageDifference& d) { writer.Add(d); });
+  if (!writer.Finish(counts.equal(), counts.cells_left_out, counts.elements_left_out)) {
+    return std::nullopt;
+  }
+  return counts;
 }
 
 }  // namespace quillmere

@@ -5,10 +5,12 @@
 // say where parts stood in the file and are not compared.
 #pragma once
 
+#include "document/file_io.h"
 #include "document/stage.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +43,16 @@ struct StageDifference {
   uint64_t last_element = 0;
 };
 
+// What a diff found besides the differences themselves: how many it listed, and the cells and
+// elements of the runs of cells left out after the limit.
+struct DiffCounts {
+  std::size_t differences = 0;
+  std::size_t cells_left_out = 0;
+  std::size_t elements_left_out = 0;
+
+  bool equal() const { return differences == 0 && cells_left_out == 0 && elements_left_out == 0; }
+};
+
 struct StageDiff {
   std::vector<StageDifference> differences;
   // Runs left out after the limit, per the whole diff: their cells, and their elements that no
@@ -53,13 +65,21 @@ struct StageDiff {
   }
 };
 
-// The differences from old_stage to new_stage, in file order. Every grid (the map, the SubMaps,
-// the EpMap) is addressed with its stage's map_width and map_height, as the renderer and the cell
-// inspector address it: cell (c, r) is element map_width x r + c, whatever the grid's own width
-// and height, and an element beyond a shorter grid is no cell (absent). The cells both maps have
-// are compared by coordinates; the elements past map_width x map_height of both stages, which no
-// cell addresses, are compared by index apart. At most cell_run_limit runs of cells or elements
-// are listed in all; the others are counted in cells_left_out and elements_left_out.
+// Receives each difference as DiffStages finds it.
+using DiffReceiver = std::function<void(const StageDifference&)>;
+
+// The differences from old_stage to new_stage, in file order, each handed to each as it is found
+// (none is kept). Every grid (the map, the SubMaps, the EpMap) is addressed with its stage's
+// map_width and map_height, as the renderer and the cell inspector address it: cell (c, r) is
+// element map_width x r + c, whatever the grid's own width and height, and an element beyond a
+// shorter grid is no cell (absent). The cells both maps have are compared by coordinates; the
+// elements past map_width x map_height of both stages, which no cell addresses, are compared by
+// index apart. At most cell_run_limit runs of cells or elements are listed in all; the others are
+// counted in cells_left_out and elements_left_out.
+DiffCounts DiffStages(const Stage& old_stage, const Stage& new_stage, const DiffReceiver& each,
+                      std::size_t cell_run_limit = 1000);
+
+// The same differences gathered.
 StageDiff DiffStages(const Stage& old_stage, const Stage& new_stage,
                      std::size_t cell_run_limit = 1000);
 
@@ -72,5 +92,14 @@ std::string DiffText(const StageDiff& diff);
 // as the stage's JSON form writes it, also where the name is empty.
 std::string DiffJson(const StageDiff& diff, const std::string& old_name,
                      const std::string& new_name);
+
+// DiffText and DiffJson of the two stages written to sink as the differences are found, so
+// neither the differences nor the text are held whole: the counts, or nothing when a write to
+// the sink failed (the rest of the text was then dropped).
+std::optional<DiffCounts> WriteDiffText(const Stage& old_stage, const Stage& new_stage,
+                                        FileSink& sink);
+std::optional<DiffCounts> WriteDiffJson(const Stage& old_stage, const Stage& new_stage,
+                                        const std::string& old_name, const std::string& new_name,
+                                        FileSink& sink);
 
 }  // namespace quillmere

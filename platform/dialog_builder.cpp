@@ -1,6 +1,7 @@
 #include "platform/dialog_builder.h"
 
 #include "platform/scroll_bar.h"
+#include "platform/uniform_rows_header.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -125,6 +126,9 @@ QWidget* MakeCombo(const ControlTemplate& control, QWidget* parent) {
 QWidget* MakeList(const ControlTemplate& control, QWidget* parent) {
   // A table without grid lines or row headers: the rows come from a model, made when they show.
   auto* list = new QTableView(parent);
+  // Rows of one height, none hidden: a row inserted or removed costs the same in a list of any
+  // length.
+  list->setVerticalHeader(new UniformRowsHeader(list));
   list->setShowGrid(false);
   list->setWordWrap(false);
   list->setCornerButtonEnabled(false);

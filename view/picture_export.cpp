@@ -88,44 +88,62 @@ void MakeBand(const BandPainter& painter, const BandEncoder& encode, int64_t i, 
   if (encode) encode(drawn.band, drawn.bytes);
 }
 
-// Bands drawn on drawing threads of their own, as many as the processor has cores to spare (at
-// most max_drawers), each into a slot of its own, and handed in the bands' order to the thread
-// that takes them. Band i is drawn into slot i % slots once band i - slots has been taken; the
-// drawing runs in parallel, the encoding as the encoder allows (side by side, or one band at a
-// time in the bands' order), and the taking on the caller's thread.
+// Bands drawn on drawing threads of their own, each into a slot of its own, and handed in the
+// bands' order to the thread that takes them. Band i is drawn into slot i % slots once band
+// i - slots has been taken; the drawing runs in parallel, the encoding as the encoder allows (side
+// by side, or one band at a time in the bands' order), and the taking on the caller's thread,
+// which draws a band itself when no drawer has begun it. The drawers are as many as the processor
+// has cores to spare, at most max_drawers; with a budget, those it has free (at most max_drawers),
+// taken at the start and as it gets threads back.
 class BandPipeline {
  public:
   BandPipeline(const BandPainter& painter, const BandEncoder& encode, BandEncoding encoding,
-               unsigned max_drawers)
-      : painter_(painter), encode_(encode), encoding_(encoding), max_drawers_(max_drawers) {}
+               unsigned max_drawers, ThreadBudget* budget)
+      : painter_(painter), encode_(encode), encoding_(encoding), budget_(budget) {
+    const unsigned most = std::max(max_drawers, 1u);
+    // No more drawers than bands beyond the first, nor slots than drawers and the band taken.
+    const unsigned wanted = budget ? most : std::clamp(ThreadBudget::Cores() - 1, 1u, most);
+    max_drawers_ = static_cast<unsigned>(
+        std::min<int64_t>(wanted, std::max<int64_t>(painter_.bands() - 1, 1)));
+    slots_.resize(max_drawers_ + 1);
+  }
   ~BandPipeline() { Finish(); }
   BandPipeline(const BandPipeline&) = delete;
   BandPipeline& operator=(const BandPipeline&) = delete;
 
-  // Starts the drawing threads; false when not even one could be made.
-  bool Start() {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned wanted = std::clamp(cores - 1, 1u, std::max(max_drawers_, 1u));
-    // No more drawers than bands beyond the first, nor slots than drawers and the band taken.
-    const auto drawers = static_cast<unsigned>(
-        std::min<int64_t>(wanted, std::max<int64_t>(painter_.bands() - 1, 1)));
-    slots_.resize(drawers + 1);
-    for (unsigned d = 0; d < drawers; ++d) {
-      try {
-        drawers_.emplace_back([this] { DrawBands(); });
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
-    return !drawers_.empty();
+  // Starts the drawing threads there are: all of them, or those the budget has free.
+  void Start() {
+    const unsigned count = budget_ ? budget_->Take(max_drawers_) : max_drawers_;
+    for (unsigned d = 0; d < count; ++d) AddDrawer();
+    if (budget_) budget_->Give(count - static_cast<unsigned>(drawers_.size()));
   }
 
-  // Band i, once drawn and encoded; nullptr when that failed (Stop then rethrows the failure).
+  // Another drawer, when the budget has a thread free again.
+  void Grow() {
+    if (!budget_ || drawers_.size() >= max_drawers_ || budget_->Take(1) == 0) return;
+    if (!AddDrawer()) budget_->Give(1);
+  }
+
+  // Band i, once drawn and encoded (by the calling thread, when no drawer has begun it); nullptr
+  // when a drawer failed (Stop then rethrows the failure).
   const DrawnBand* Wait(int64_t i) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return encoded_ > i || failure_; });
-    if (encoded_ <= i) return nullptr;
-    return &slots_[Slot(i)];
+    for (;;) {
+      if (encoded_ > i) return &slots_[Slot(i)];
+      if (failure_) return nullptr;
+      if (next_ == i) break;
+      changed_.wait(lock);
+    }
+    // Every band before is taken, so band i's slot is free, and encoded: it is drawn here.
+    next_ = i + 1;
+    lock.unlock();
+    DrawnBand& drawn = slots_[Slot(i)];
+    MakeBand(painter_, encode_, i, drawn);
+    lock.lock();
+    encoded_ = i + 1;
+    lock.unlock();
+    changed_.notify_all();
+    return &drawn;
   }
   // Band i has been taken: its slot may be drawn into again.
   void Taken(int64_t i) {
@@ -145,7 +163,17 @@ class BandPipeline {
   std::size_t Slot(int64_t i) const { return static_cast<std::size_t>(i) % slots_.size(); }
   int64_t SlotCount() const { return static_cast<int64_t>(slots_.size()); }
 
-  // Ends the drawing threads (at once when bands remain) and waits for them.
+  bool AddDrawer() {
+    try {
+      drawers_.emplace_back([this] { DrawBands(); });
+      return true;
+    } catch (const std::system_error&) {
+      return false;
+    }
+  }
+
+  // Ends the drawing threads (at once when bands remain), waits for them and gives their threads
+  // back.
   void Finish() {
     {
       const std::lock_guard lock(mutex_);
@@ -155,6 +183,8 @@ class BandPipeline {
     for (std::thread& drawer : drawers_) {
       if (drawer.joinable()) drawer.join();
     }
+    if (budget_) budget_->Give(static_cast<unsigned>(drawers_.size()));
+    drawers_.clear();
   }
 
   // One drawing thread: takes the next band whose slot is free, draws it, and encodes it once the
@@ -203,7 +233,8 @@ class BandPipeline {
   const BandPainter& painter_;
   const BandEncoder& encode_;
   BandEncoding encoding_;
-  unsigned max_drawers_;
+  ThreadBudget* budget_;
+  unsigned max_drawers_ = 1;
   std::vector<DrawnBand> slots_;
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -222,19 +253,19 @@ bool EncodePictureBands(const PictureSource& source, bool bottom_up, const BandE
                         const BandTaker& take, BandEncoding encoding, unsigned drawers) {
   if (source.size.width <= 0 || source.size.height <= 0) return true;
   const BandPainter painter(source, bottom_up);
+  if (painter.bands() == 1) {
+    DrawnBand drawn;
+    MakeBand(painter, encode, 0, drawn);
+    return take(drawn.band, drawn.bytes);
+  }
   // The next bands are drawn (side by side) and encoded on threads of their own while the caller
   // takes the last one (writes it, above all), so an export takes about as long as writing its
-  // file. A single band, or no thread to be had, is made in turn.
-  BandPipeline pipeline(painter, encode, encoding, drawers == 0 ? kDefaultBandDrawers : drawers);
-  if (painter.bands() == 1 || !pipeline.Start()) {
-    DrawnBand drawn;
-    for (int64_t i = 0; i < painter.bands(); ++i) {
-      MakeBand(painter, encode, i, drawn);
-      if (!take(drawn.band, drawn.bytes)) return false;
-    }
-    return true;
-  }
+  // file.
+  BandPipeline pipeline(painter, encode, encoding, drawers == 0 ? kDefaultBandDrawers : drawers,
+                        source.threads);
+  pipeline.Start();
   for (int64_t i = 0; i < painter.bands(); ++i) {
+    pipeline.Grow();
     const DrawnBand* drawn = pipeline.Wait(i);
     if (drawn == nullptr || !take(drawn->band, drawn->bytes)) break;
     if (i + 1 == painter.bands()) {

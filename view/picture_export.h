@@ -9,6 +9,7 @@
 #include "view/map_renderer.h"
 #include "view/overlay.h"
 #include "view/surface.h"
+#include "view/thread_budget.h"
 #include "view/zoom_step.h"
 
 #include <cstdint>
@@ -22,7 +23,8 @@ namespace quillmere {
 
 // What a whole picture is drawn from: the stage, the display options and the selection, at the
 // picture's size (BackBufferSize; ZoomedPictureSize at another zoom step), over kBackBufferGround;
-// at a zoom step and with an overlay as DrawZoomedPart draws them.
+// at a zoom step and with an overlay as DrawZoomedPart draws them. threads: the budget its band
+// drawers take their threads from (nullptr: as many as the processor has cores to spare).
 struct PictureSource {
   const Stage& stage;
   DisplayOptions options;
@@ -31,6 +33,7 @@ struct PictureSource {
   BufferSize size;
   ZoomStep zoom{};
   Overlay overlay = Overlay::kNone;
+  ThreadBudget* threads = nullptr;
 };
 
 // The number of pixel rows of each band: as many as keep a band within 2 MiB (at least one), a
@@ -57,12 +60,14 @@ enum class BandEncoding { kOneAtATime, kSideBySide };
 inline constexpr unsigned kDefaultBandDrawers = 3;
 
 // DrawPictureBands with each band also encoded before it is taken. Bands are drawn, and encoded,
-// on up to drawers threads side by side (as many as the processor has cores to spare; 0 means
-// kDefaultBandDrawers) while the caller takes the band before, so the caller's take (writing the
-// bytes) overlaps the drawing; take runs only on the calling thread and in the bands' order, encode
-// as encoding says (kOneAtATime: never at the same time as itself, in the bands' order). At most
-// one band more than the drawing threads is held at once. An exception of encode or of the drawing
-// comes out of this call.
+// on up to drawers threads side by side (0 means kDefaultBandDrawers; without a thread budget
+// no more than the processor has cores to spare, with one those of them it has free, at the start
+// and as threads are given back) while the caller takes the band before, so the caller's take
+// (writing the bytes) overlaps the drawing; the calling thread draws a band itself when no drawer
+// has begun it. take runs only on the calling thread and in the bands' order, encode as encoding
+// says (kOneAtATime: never at the same time as itself, in the bands' order). At most one band more
+// than the drawing threads is held at once. An exception of encode or of the drawing comes out of
+// this call.
 bool EncodePictureBands(const PictureSource& source, bool bottom_up, const BandEncoder& encode,
                         const BandTaker& take, BandEncoding encoding = BandEncoding::kOneAtATime,
                         unsigned drawers = 0);

@@ -61,6 +61,7 @@ TEST(CliDocument, AStagePastTheMemoryBudgetIsRefusedWithinLittleMemory) {
   fixture::TempDir dir;
   const std::vector<uint8_t> bytes = fixture::BanksSharingOneRun((1u << 22) + 1);
   const std::string hostile = dir.Write("hostile.dat", bytes);
+  long peak_kib = 0;
   for (const char* command : {"log", "info", "roundtrip"}) {
     std::vector<std::string> args = {command, hostile};
     if (std::string(command) == "roundtrip") args.push_back(dir.File("out.dat"));
@@ -68,31 +69,13 @@ TEST(CliDocument, AStagePastTheMemoryBudgetIsRefusedWithinLittleMemory) {
     EXPECT_EQ(run.exit_code, 1) << command;
     EXPECT_EQ(run.err, hostile + ": " + ReadStage(bytes).error() + "\n") << command;
     EXPECT_TRUE(run.err.find("more than the 256 MiB a stage file may have") != std::string::npos);
+    peak_kib = std::max(peak_kib, run.peak_kib);
   }
   EXPECT_FALSE(std::filesystem::exists(dir.File("out.dat")));
-  // The largest of the tool's runs: its 16 MiB of file and the program itself, not the 256 MiB
-  // the stage would take. The runs are made again in a child process of their own, whose
-  // children's peak counts them alone and not the other tests' earlier runs.
-  int report[2];
-  ASSERT_EQ(::pipe(report), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(report[0]);
-    for (const char* command : {"log", "info"}) (void)RunCli(dir, {command, hostile});
-    struct rusage children {};
-    long peak = ::getrusage(RUSAGE_CHILDREN, &children) == 0 ? children.ru_maxrss : -1;
-    (void)!::write(report[1], &peak, sizeof peak);
-    ::_exit(0);
-  }
-  ::close(report[1]);
-  long peak = -1;
-  ASSERT_EQ(::read(report[0], &peak, sizeof peak), static_cast<ssize_t>(sizeof peak));
-  ::close(report[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_GT(peak, 0);
-  EXPECT_LT(peak, 160 * 1024) << "KiB";
+  // The largest of the tool's runs (of this test's own, whatever ran before it in this process):
+  // its 16 MiB of file and the program itself, not the 256 MiB the stage would take.
+  EXPECT_GT(peak_kib, 0);
+  EXPECT_LT(peak_kib, 160 * 1024) << "KiB";
 }
 
 TEST(CliDocument, UnreadablePathsAreRefusedWithTheirCause) {

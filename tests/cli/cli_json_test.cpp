@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -134,16 +135,71 @@ TEST(CliJson, BuildTakesAByteOrderMarkAndRefusesInvalidUtf8) {
   }
 }
 
-TEST(CliJson, ADocumentLongerThanAnyInputIsRefusedAsADocument) {
+// A document past the 256 MiB that build once read whole (its blanks spread between the fields)
+// is read as it streams past: the stage that roundtrip writes, in the memory of the stage and the
+// reader's buffer, not of the document.
+TEST(CliJson, ADocumentOfAnyLengthBuildsWhatRoundtripWritesInLittleMemory) {
   fixture::TempDir dir;
-  const std::string json = dir.Write("long.json", std::vector<uint8_t>{'{'});
-  // Sparse: it takes no room on the disk.
-  std::filesystem::resize_file(json, (uint64_t{256} << 20) + 1);
-  const CliRun build = RunCli(dir, {"build", json, dir.File("out.dat")});
+  const std::string in = dir.Write("in.dat", fixture::BuildStageFile(fixture::MakeRichStage()));
+  ASSERT_EQ(RunCli(dir, {"roundtrip", in, dir.File("roundtrip.dat")}).exit_code, 0);
+  ASSERT_EQ(RunCli(dir, {"dump", in, dir.File("stage.json")}).exit_code, 0);
+  const auto json_bytes = fixture::SlurpFile(dir.File("stage.json"));
+  ASSERT_TRUE(json_bytes);
+  const std::string json(json_bytes->begin(), json_bytes->end());
+  const std::string long_json = dir.File("long.json");
+  {
+    std::ofstream out(long_json, std::ios::binary);
+    const std::string blanks(std::size_t{1} << 20, ' ');
+    // 65 MiB of blanks before each of four fields: 260 MiB in all.
+    std::size_t from = 0;
+    for (const char* field : {"\"header\"", "\"map\"", "\"foes\"", "\"supplies\""}) {
+      const std::size_t at = json.find(field, from);
+      ASSERT_NE(at, std::string::npos) << field;
+      out.write(json.data() + from, static_cast<std::streamsize>(at - from));
+      for (int mib = 0; mib < 65; ++mib)
+        out.write(blanks.data(), static_cast<std::streamsize>(blanks.size()));
+      from = at;
+    }
+    out.write(json.data() + from, static_cast<std::streamsize>(json.size() - from));
+    ASSERT_TRUE(out);
+  }
+  ASSERT_GT(std::filesystem::file_size(long_json), uint64_t{260} << 20);
+  const CliRun build = RunCli(dir, {"build", long_json, dir.File("built.dat")});
+  EXPECT_EQ(build.exit_code, 0) << build.err;
+  EXPECT_EQ(build.err, "");
+  EXPECT_EQ(fixture::SlurpFile(dir.File("built.dat")),
+            fixture::SlurpFile(dir.File("roundtrip.dat")));
+  // The program and its buffer (with the sanitizers' own memory), far below the document's length.
+  EXPECT_LT(build.peak_kib, 160 * 1024) << "KiB";
+  std::filesystem::remove(long_json);
+}
+
+// A document that describes a stage past the size of a stage file is refused once the stage it
+// builds passes that size, naming where: a stream that never ends takes no more than that.
+TEST(CliJson, ADocumentOfAStageTooLargeIsRefusedWhereItPassesTheLimit) {
+  fixture::TempDir dir;
+  Stage stage = fixture::MakeBlankStage(1, 1);
+  stage.bgm_name = "QQQQ";
+  const std::string in = dir.Write("in.dat", fixture::BuildStageFile(stage));
+  const CliRun dump = RunCli(dir, {"dump", in});
+  ASSERT_EQ(dump.exit_code, 0);
+  // The name's text made 256 MiB and one byte long, streamed through a pipe.
+  const std::size_t name_at = dump.out.find("\"text\": \"QQQQ\"");
+  const std::size_t name_end = dump.out.find('}', name_at);
+  ASSERT_NE(name_at, std::string::npos);
+  const std::string head = dump.out.substr(0, name_at) + "\"text\": \"";
+  const std::string tail = "\"" + dump.out.substr(name_end - 1);
+  const std::string head_file = dir.Write("head", std::vector<uint8_t>(head.begin(), head.end()));
+  const std::string tail_file = dir.Write("tail", std::vector<uint8_t>(tail.begin(), tail.end()));
+  const std::string pipe = "{ cat '" + head_file + "'; head -c " +
+                           std::to_string((uint64_t{256} << 20) + 1) +
+                           " /dev/zero | tr '\\0' a; cat '" + tail_file + "'; } | ";
+  const CliRun build =
+      RunCli(dir, {"build", "-", dir.File("out.dat")}, {.in = "", .out = "", .shell = pipe});
   EXPECT_EQ(build.exit_code, 1);
-  EXPECT_EQ(build.err, json + ": Cannot read " + json +
-                           ": the document has 268435457 bytes, more than the 256 MiB build "
-                           "reads\n");
+  EXPECT_EQ(build.err,
+            "(standard input): bgm_name.text: the stage is too large: what it holds up to here "
+            "needs more than the 256 MiB a stage file may have\n");
   EXPECT_FALSE(std::filesystem::exists(dir.File("out.dat")));
 }
 

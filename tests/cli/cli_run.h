@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace quillmere::fixture {
@@ -17,6 +19,7 @@ struct CliRun {
   int exit_code = -1;  // -1 when the program did not exit normally
   std::string out;
   std::string err;
+  long peak_kib = -1;  // the largest resident size of the run's shell and the programs it ran
 };
 
 // Where the program's standard streams lead, besides the defaults.
@@ -37,12 +40,21 @@ inline CliRun RunCli(const TempDir& dir, const std::vector<std::string>& args,
   if (!streams.in.empty()) command += " <'" + streams.in + "'";
   const std::string out = streams.out.empty() ? dir.File("stdout") : streams.out;
   command += " >'" + out + "' 2>'" + dir.File("stderr") + "'";
-  const int status = std::system(command.c_str());
+  // The shell is waited for alone, so its resource use is that of this run only.
+  int status = -1;
+  rusage usage{};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  if (child > 0) ::wait4(child, &status, 0, &usage);
   auto text = [](const std::optional<std::vector<uint8_t>>& bytes) {
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
   };
   CliRun run;
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.exit_code = child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.peak_kib = usage.ru_maxrss;
   if (streams.out.empty()) run.out = text(SlurpFile(dir.File("stdout")));
   run.err = text(SlurpFile(dir.File("stderr")));
   return run;

@@ -122,11 +122,6 @@ const TextCase kCases[] = {
      "have",
      "/a/b.dat を読み込めません: ファイルは 268435457 バイトあり、ステージファイルの上限 256 MiB "
      "を超えています"},
-    {"ReadDocumentTooLarge",
-     Reading(Error{.kind = ErrorKind::kDocumentTooLarge, .size = 268435457, .limit = kLimit}),
-     "Cannot read /a/b.dat: the document has 268435457 bytes, more than the 256 MiB build reads",
-     "/a/b.dat を読み込めません: 文書は 268435457 バイトあり、読み込める上限 256 MiB "
-     "を超えています"},
     {"StandardInputTooLarge",
      Error{.kind = ErrorKind::kInputTooLarge,
            .action = FileAction::kReadStandardInput,

@@ -5,6 +5,7 @@
 #include "document/stage_reader.h"
 #include "document/stage_writer.h"
 #include "document/text_format.h"
+#include "exchange/json_writer.h"
 #include "support/stage_builder.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,12 @@ namespace {
 using fixture::AbsentMark;
 using fixture::PartKind;
 using fixture::StageLayout;
+
+// Reads a document as build reads a pipe: a few bytes at a time, through a buffer of 16 bytes.
+Result<Stage> ReadInPieces(std::string_view text) {
+  MemorySource source(text, 7);
+  return ReadStageJson(source, 16);
+}
 
 // Reads a file's stage, takes it through its JSON form and back, and checks that nothing changed:
 // the same Stage, and the same bytes written.
@@ -128,6 +135,34 @@ TEST(StageJson, EveryTruncationIsEitherRefusedByTheReaderOrLossless) {
   }
 }
 
+// The document is exactly what RapidJSON's indenting writer writes for its values (two blanks an
+// indent, each value on a line of its own), though records and grid rows are formatted straight
+// into the output: read into RapidJSON's document and written again by that writer, it is the same
+// text, for stages with every kind of value, names with bytes to escape among them.
+TEST(StageJson, TheDocumentIsWhatTheIndentingWriterWrites) {
+  Stage escapes = fixture::MakeRichStage();
+  std::string name;
+  for (int b = 0; b < 256; ++b) name.push_back(static_cast<char>(b));
+  escapes.bgm_name = name;
+  (*escapes.foes)[0].kind = 0xFFFFFFFF;  // a code without a catalogue name
+  (*escapes.foes)[1].behaviour_set = INT32_MIN;
+  for (const Stage& stage : {fixture::MakeRichStage(), escapes, fixture::MakeBlankStage(0, 0)}) {
+    const std::string json = StageToJson(stage);
+    rapidjson::Document doc;
+    doc.Parse(json.data(), json.size());
+    ASSERT_FALSE(doc.HasParseError());
+    // Through the program's own output, whose writer escapes every byte below 0x20.
+    std::string text;
+    JsonOutput out(text);
+    JsonPrettyWriter writer(out);
+    writer.SetIndent(' ', 2);
+    doc.Accept(writer);
+    out.Put('\n');
+    ASSERT_TRUE(out.Finish());
+    EXPECT_EQ(text, json);
+  }
+}
+
 TEST(StageJson, FieldsAreNamedAndCodesCarryTheirCatalogueName) {
   Stage s = fixture::MakeBlankStage(2, 1);
   s.foes = std::vector<FoeRecord>{FoeRecord{.kind = 2, .behaviour_set = -3}};
@@ -160,6 +195,78 @@ TEST(StageJson, FieldsAreNamedAndCodesCarryTheirCatalogueName) {
   EXPECT_FALSE(back->bosses);
   EXPECT_FALSE(back->bgm_name);
   EXPECT_TRUE(back->spcobjs);
+}
+
+// Writes value with the fields of every object in the reverse order.
+void WriteReversed(const rapidjson::Value& value, rapidjson::Writer<rapidjson::StringBuffer>& w) {
+  if (value.IsObject()) {
+    w.StartObject();
+    for (auto member = value.MemberEnd(); member != value.MemberBegin();) {
+      --member;
+      w.Key(member->name.GetString(), member->name.GetStringLength());
+      WriteReversed(member->value, w);
+    }
+    w.EndObject();
+  } else if (value.IsArray()) {
+    w.StartArray();
+    for (const rapidjson::Value& element : value.GetArray()) WriteReversed(element, w);
+    w.EndArray();
+  } else {
+    value.Accept(w);
+  }
+}
+
+// The fields of an object may come in any order: a document whose every object lists its fields
+// the other way round (a grid's cells before its width and height, a name's bytes before its text,
+// a bank's entries before their count, a code's name before the code) reads as the same stage, and
+// the faults found once the size is known are named as in the usual order.
+TEST(StageJson, FieldsInAnyOrderReadAlike) {
+  Stage rich = fixture::MakeRichStage();
+  rich.bgm_name = "name\xE9";
+  const std::string json = StageToJson(rich);
+  rapidjson::Document doc;
+  doc.Parse(json.data(), json.size());
+  ASSERT_FALSE(doc.HasParseError());
+  rapidjson::StringBuffer text;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+  WriteReversed(doc, writer);
+  const std::string reversed(text.GetString(), text.GetSize());
+  ASSERT_EQ(reversed.find("{\"supplies\""), 0u) << reversed.substr(0, 40);
+  const Result<Stage> read = ReadStageJson(reversed);
+  ASSERT_TRUE(read) << read.message();
+  EXPECT_EQ(fixture::FirstDifference(*read, rich), "");
+  // Read through a small buffer, with the grid's rows held until its size is read.
+  MemorySource source(reversed, 5);
+  const Result<Stage> pieces = ReadStageJson(source, 32);
+  ASSERT_TRUE(pieces) << pieces.message();
+  EXPECT_TRUE(*pieces == *read);
+
+  // The map's rows checked once its width and height are read: the same refusals.
+  struct Case {
+    std::string from;      // the text found after the map's start
+    std::size_t replaced;  // the bytes from there replaced by to
+    std::string to;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"\"height\":3", 10, "\"height\":4", "map.cells: expected 4 rows (the height), found 3"},
+      {"\"width\":5", 9, "\"width\":6",
+       "map.cells[0]: expected a text of 6 cells of 8 hexadecimal"},
+      // The first digit of the first row.
+      {"\"cells\":[\"", 11, "\"cells\":[\"x", "map.cells[0]: cell 0 is not 8 hexadecimal digits"},
+      {"\"cells\":", 8, "\"x\":1,\"cells\":", "map.x: not a field of this form"},
+  };
+  const std::size_t map_at = reversed.find("\"map\":{\"cells\"");
+  ASSERT_NE(map_at, std::string::npos);
+  for (const Case& c : cases) {
+    std::string changed = reversed;
+    const std::size_t at = changed.find(c.from, map_at);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    changed.replace(at, c.replaced, c.to);
+    const Result<Stage> refused = ReadStageJson(changed);
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(refused.message().starts_with(c.error)) << refused.message();
+  }
 }
 
 // Where a JSON text holds a raw byte below 0x20 other than the line breaks between its lines;
@@ -575,18 +682,17 @@ TEST(StageJson, AByteOrderMarkAtTheStartIsAccepted) {
       {"\n" + mark + json, "not a JSON document: Invalid value. (at byte 1)"},
   };
   for (const Case& c : cases) {
-    std::string text = c.text;
-    const Result<Stage> in_place = ReadStageJsonInPlace(std::span(text.data(), text.size()));
+    const Result<Stage> in_pieces = ReadInPieces(c.text);
     const Result<Stage> copied = ReadStageJson(c.text);
-    EXPECT_EQ(in_place.message(), copied.message());
+    EXPECT_EQ(in_pieces.message(), copied.message());
     if (c.error) {
       EXPECT_FALSE(copied.has_value());
       EXPECT_EQ(copied.message(), c.error);
     } else {
       ASSERT_TRUE(copied.has_value()) << copied.message();
-      ASSERT_TRUE(in_place.has_value()) << in_place.message();
+      ASSERT_TRUE(in_pieces.has_value()) << in_pieces.message();
       EXPECT_EQ(fixture::FirstDifference(*copied, rich), "");
-      EXPECT_EQ(fixture::FirstDifference(*in_place, rich), "");
+      EXPECT_EQ(fixture::FirstDifference(*in_pieces, rich), "");
     }
   }
 }
@@ -629,7 +735,7 @@ TEST(StageJson, StreamedDocumentIsTheSameTextInChunks) {
   EXPECT_TRUE(StageToJson(large).starts_with(failing.text));
 }
 
-TEST(StageJson, ReadingInPlaceGivesWhatReadingACopyGives) {
+TEST(StageJson, ReadingInPiecesGivesWhatReadingTheWholeTextGives) {
   const Stage rich = fixture::MakeRichStage();
   const std::string json = StageToJson(rich);
   ASSERT_TRUE(json.ends_with("}\n"));
@@ -654,16 +760,15 @@ TEST(StageJson, ReadingInPlaceGivesWhatReadingACopyGives) {
        "not a JSON document: Missing a closing quotation mark in string. (at byte 18)"},
   };
   for (const Case& c : cases) {
-    std::string text = c.text;
-    const Result<Stage> in_place = ReadStageJsonInPlace(std::span(text.data(), text.size()));
+    const Result<Stage> in_pieces = ReadInPieces(c.text);
     const Result<Stage> copied = ReadStageJson(c.text);
-    EXPECT_EQ(in_place.message(), copied.message());
+    EXPECT_EQ(in_pieces.message(), copied.message());
     if (c.error) {
-      EXPECT_FALSE(in_place);
-      EXPECT_TRUE(in_place.message().starts_with(c.error)) << in_place.message();
+      EXPECT_FALSE(in_pieces);
+      EXPECT_TRUE(in_pieces.message().starts_with(c.error)) << in_pieces.message();
     } else {
-      ASSERT_TRUE(in_place) << in_place.message();
-      EXPECT_EQ(fixture::FirstDifference(*in_place, rich), "");
+      ASSERT_TRUE(in_pieces) << in_pieces.message();
+      EXPECT_EQ(fixture::FirstDifference(*in_pieces, rich), "");
     }
   }
 }

@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <new>
 #include <random>
 #include <set>
@@ -174,10 +176,106 @@ TEST(PictureExport, BandsAreEncodedAndTakenInTurnAndAFailureComesOut) {
   EXPECT_EQ(takes, 1);
 }
 
+// With a thread budget the band drawers are the threads it has free: with none every band is drawn
+// on the calling thread, threads given back during the export are taken for the bands left, and
+// every thread is given back at the end; the picture's bytes are those of the picture drawn whole.
+TEST(PictureExport, BandDrawersTakeTheirThreadsFromTheBudget) {
+  const Resources resources;
+  std::mt19937 random(11);
+  const Stage stage = RandomStage(random, 300, 200);  // 34 bands
+  ThreadBudget budget(0);
+  PictureSource source{stage, {}, {}, resources, BackBufferSize(stage, 466, 240)};
+  source.threads = &budget;
+  const std::thread::id caller = std::this_thread::get_id();
+  std::mutex mutex;
+  std::condition_variable encoded;
+  std::set<std::thread::id> encoders;
+  const BandEncoder encode = [&](const Surface&, std::vector<uint8_t>& bytes) {
+    {
+      const std::lock_guard lock(mutex);
+      encoders.insert(std::this_thread::get_id());
+    }
+    encoded.notify_all();
+    bytes.assign(1, 0);
+  };
+  int taken = 0;
+  ASSERT_TRUE(EncodePictureBands(
+      source, true, encode, [&](const Surface&, std::span<const uint8_t>) { return ++taken > 0; },
+      BandEncoding::kSideBySide));
+  EXPECT_EQ(taken, 34);
+  EXPECT_EQ(encoders, std::set<std::thread::id>{caller});
+
+  // Two threads given back after the fourth band: a drawer takes the bands after it (the take of
+  // the fifth waits for one to be encoded on another thread).
+  encoders.clear();
+  taken = 0;
+  ASSERT_TRUE(EncodePictureBands(
+      source, true, encode,
+      [&](const Surface&, std::span<const uint8_t>) {
+        ++taken;
+        if (taken == 4) budget.Give(2);
+        if (taken == 5) {
+          std::unique_lock lock(mutex);
+          encoded.wait(lock, [&] { return encoders.size() > 1; });
+        }
+        return true;
+      },
+      BandEncoding::kSideBySide));
+  EXPECT_EQ(taken, 34);
+  EXPECT_GE(encoders.size(), 2u);
+  EXPECT_LE(encoders.size(), 3u);
+  EXPECT_EQ(budget.Take(10), 2u) << "every thread given back";
+
+  // The bytes, with one drawer and with none.
+  for (const unsigned threads : {1u, 0u}) {
+    budget.Give(threads);
+    VectorSink sink;
+    ASSERT_TRUE(WriteBitmapPicture(source, 24, sink));
+    EXPECT_EQ(fixture::BitmapMismatch(sink.bytes_, DrawnWhole(source), 24), "") << threads;
+    EXPECT_EQ(budget.Take(10), threads);
+  }
+}
+
 std::set<std::string> Entries(const std::string& folder) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().string());
   return names;
+}
+
+// A picture that asks for many drawers (as the PNG encoder asks for a core less one) gets no more
+// than the budget has free: with a budget of n, at most n drawers and the calling thread encode at
+// once, whatever the processor's cores.
+TEST(PictureExport, ManyDrawersAskedForAreNoMoreThanTheBudgetHas) {
+  const Resources resources;
+  std::mt19937 random(12);
+  const Stage stage = RandomStage(random, 300, 200);  // 34 bands
+  PictureSource source{stage, {}, {}, resources, BackBufferSize(stage, 466, 240)};
+  for (const unsigned free : {0u, 1u, 2u}) {
+    ThreadBudget budget(free);
+    source.threads = &budget;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int at_work = 0;
+    int most = 0;
+    const BandEncoder encode = [&](const Surface&, std::vector<uint8_t>& bytes) {
+      std::unique_lock lock(mutex);
+      most = std::max(most, ++at_work);
+      changed.notify_all();
+      // Each encoder stays a moment, so the drawers there are meet here (the bound is checked
+      // whatever the moment's length).
+      changed.wait_for(lock, std::chrono::milliseconds(2));
+      --at_work;
+      bytes.assign(1, 0);
+    };
+    int taken = 0;
+    ASSERT_TRUE(EncodePictureBands(
+        source, false, encode,
+        [&](const Surface&, std::span<const uint8_t>) { return ++taken > 0; },
+        BandEncoding::kSideBySide, 64));
+    EXPECT_EQ(taken, 34);
+    EXPECT_LE(most, static_cast<int>(free) + 1) << free;
+    EXPECT_EQ(budget.Take(100), free) << "every thread given back";
+  }
 }
 
 TEST(PictureExport, ACancelLeavesTheOldFileAndNoPartialOne) {
