@@ -104,8 +104,6 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   }
   // The view in client coordinates: left and right of bar 1002, top and bottom of bar 1003.
   ViewRect view_rect() const;
-  // Whether the last redraw met a box kind without a sprite (static 1013 shown).
-  bool renderer_warning() const { return renderer_warning_; }
 
   // Operations several handlers share.
   // Appends text to the load log: caret to the end, scrolled into view, inserted without undo.

@@ -4,6 +4,7 @@
 // platform's drag distance from where it was pressed; a shorter movement is a click. Each gesture
 // is one undo step.
 #include "app/main_dlg.h"
+#include "document/coordinates.h"
 #include "objects/object_edits.h"
 #include "objects/qt/object_list_model.h"
 
@@ -125,9 +126,8 @@ void CMainDlg::mouseMoveEvent(QMouseEvent* event) {
     }
     // Whole cells between the pressed point and the pointer, counted by the cells they lie in.
     const MapPoint at = MapPointAt(point);
-    const auto cell_of = [](int64_t v) { return v >= 0 ? v / 16 : -((15 - v) / 16); };
-    const int64_t columns = cell_of(at.x) - cell_of(drag_->pressed.x);
-    const int64_t rows = cell_of(at.y) - cell_of(drag_->pressed.y);
+    const int64_t columns = CellOfPoint(at.x) - CellOfPoint(drag_->pressed.x);
+    const int64_t rows = CellOfPoint(at.y) - CellOfPoint(drag_->pressed.y);
     if (columns != drag_->columns || rows != drag_->rows) {
       drag_->columns = columns;
       drag_->rows = rows;

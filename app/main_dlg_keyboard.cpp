@@ -4,6 +4,7 @@
 // one undo step), Enter opens the object editor on the one selected object. Ctrl+1 to Ctrl+6 choose
 // the object tabs, whose bar Tab reaches.
 #include "app/main_dlg.h"
+#include "document/coordinates.h"
 #include "editing/selection_edits.h"
 #include "objects/object_edits.h"
 #include "objects/qt/object_list_model.h"
@@ -120,8 +121,8 @@ bool CMainDlg::TakeMapKey(QKeyEvent* event) {
                        ? ObjectPositionOf(stage(), focus.selected_object_kind,
                                           static_cast<std::size_t>(focus.selected_object_index))
                        : std::nullopt) {
-      anchor = CellAt{std::min(p->x >> 4, stage().map_width - 1),
-                      std::min(p->y >> 4, stage().map_height - 1)};
+      anchor = CellAt{std::min(CellOfPosition(p->x), stage().map_width - 1),
+                      std::min(CellOfPosition(p->y), stage().map_height - 1)};
     }
     if (modifiers == Qt::ShiftModifier && focus.selection_mode == kCellSelected) {
       // The corner opposite the focus moves; the focus stays where the selection began.
