@@ -30,7 +30,7 @@ QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 std::string Trimmed(const QString& text) { return text.trimmed().toStdString(); }
 
 // The words of a refused query or setting in the window: what was refused, then the refusal's
-// own words, which name the part at fault as it was typed.
+// words in Japanese, which name the part at fault as it was typed.
 QString RefusalText(const char* what, const Error& error) {
   return QString::fromUtf8(what) + Utf8(ErrorTextJapanese(error));
 }

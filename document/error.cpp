@@ -31,5 +31,24 @@ std::string MebibytesText(uint64_t bytes) {
                 static_cast<unsigned long long>(tenths % 10));
 }
 
+std::string NameList(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) {
+    if (!text.empty()) text += ", ";
+    text += name;
+  }
+  return text;
+}
+
+std::string CodeList(const std::vector<std::string>& codes) {
+  constexpr std::size_t kShown = 8;
+  std::string text;
+  for (std::size_t i = 0; i < codes.size() && i < kShown; ++i) {
+    text += (i == 0 ? "" : ", ") + codes[i];
+  }
+  if (codes.size() > kShown) text += ", ...";
+  return text;
+}
+
 }  // namespace error_words
 }  // namespace quillmere

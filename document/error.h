@@ -4,8 +4,10 @@
 // C library, so no text depends on the process's locale.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quillmere {
 
@@ -54,8 +56,8 @@ enum class ErrorKind : uint8_t {
   kNoSuchObject,
   // The JSON form refused a document; detail says why, naming the field ("foes[2].x: ...").
   kDocumentRefused,
-  // A query or a setting (find, replace) was refused, or a setting could not be stored; detail
-  // says why, naming the term, field or value ("unknown field \"foes.colour\"; ...").
+  // A query or a setting (find, replace) was refused, or a setting could not be stored: refusal
+  // says why, query the facts it names.
   kQueryRefused,
   // A recovery journal or a save's copy could not be read, replayed or removed; detail says why
   // ("record 3 is damaged", "it was kept for other bytes"), naming the file where it is about one.
@@ -79,6 +81,56 @@ enum class RecordNoun : uint8_t { kRecord, kEntry, kItem };
 // What was being done to which file: the words of an error begin with it ("Cannot save PATH: ").
 enum class FileAction : uint8_t { kNone, kRead, kReadStandardInput, kSave };
 
+// Why a query or a setting was refused. The facts each one names are in QueryFacts.
+enum class QueryRefusal : uint8_t {
+  kEmptyQuery,           // names: the collections
+  kUnclosedQuote,        // -
+  kUnknownCollection,    // text: the word; names: the collections
+  kCollectionCase,       // text: the word; meant: the collection that differs only in case
+  kNoCollection,         // text: a field without its collection
+  kFieldOfOther,         // text: the field as typed; collection: its own; meant: the one asked for
+  kUnknownField,         // field: COLLECTION.FIELD; collection; names: its fields
+  kFieldCase,            // field; meant: the field (COLLECTION.FIELD) that differs only in case
+  kNoOperator,           // text: the term
+  kUnknownOperator,      // text: the term
+  kNoValue,              // text: the term
+  kValueOutOfRange,      // text: the value; field; low, high, mask; coded
+  kQuoteInValue,         // text: the value; field
+  kNameWithOrder,        // text: the term
+  kTwoCollections,       // collection: the first; meant: the second
+  kSettingNoEquals,      // text: the setting
+  kSettingNoValue,       // text: the setting
+  kNotSettable,          // field
+  kNoCodeNamed,          // field; name
+  kSeveralCodes,         // field; name; names: the codes
+  kNoCodeNamedForKind,   // item: the record or cell; field; name; kind
+  kSeveralCodesForKind,  // item; field; name; names: the codes
+  kNotFieldOfMatches,    // field; collection: the matches'
+  kNotEdited,            // collection
+};
+inline constexpr int kQueryRefusals = static_cast<int>(QueryRefusal::kNotEdited) + 1;
+
+// The facts of a refused query or setting, each as the user typed it or as the query names it.
+struct QueryFacts {
+  QueryRefusal refusal = QueryRefusal::kEmptyQuery;
+  // The byte of the query (or of the setting) where the part at fault begins.
+  std::size_t position = 0;
+  std::string text{};        // the part at fault as typed: a word, a term, a value, a setting
+  std::string field{};       // COLLECTION.FIELD
+  std::string collection{};  // a collection's name
+  std::string meant{};       // the name meant, or a second collection
+  std::string name{};        // a catalogue's name given as a value
+  std::string item{};        // a record or cell: "foes[2]", "cells(3,4)"
+  std::vector<std::string> names{};  // the names (or codes) to choose from
+  int64_t low = 0;                   // the range of a field's numbers
+  int64_t high = 0;
+  uint32_t mask = 0;   // the bits its hexadecimal form spells
+  bool coded = false;  // whether the field also takes the names of its catalogue
+  uint32_t kind = 0;   // a record's kind
+
+  bool operator==(const QueryFacts&) const = default;
+};
+
 struct Error {
   ErrorKind kind = ErrorKind::kSystem;
   FileAction action = FileAction::kNone;
@@ -99,6 +151,7 @@ struct Error {
   int tab = 0;
   uint64_t index = 0;
   std::string detail{};
+  QueryFacts query{};  // of kQueryRefused
 
   bool operator==(const Error&) const = default;
 };

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace quillmere::error_words {
 
@@ -32,5 +33,11 @@ std::string BytesLimitText(uint64_t bytes);
 // A number of bytes in MiB to one decimal, rounded as printf's "%.1f" rounds ("4096.0"), with a
 // point whatever the locale's decimal sign. For numbers below 2^60.
 std::string MebibytesText(uint64_t bytes);
+
+// Names joined by ", ", as lists of collections and fields are written.
+std::string NameList(const std::vector<std::string>& names);
+
+// The first eight codes joined by ", ", and ", ..." after them when there are more.
+std::string CodeList(const std::vector<std::string>& codes);
 
 }  // namespace quillmere::error_words

@@ -53,6 +53,79 @@ std::string StageSize(const Error& e) {
   return Format("%llu bytes (%s MiB)", ull{e.size}, error_words::MebibytesText(e.size).c_str());
 }
 
+std::string RangeText(const QueryFacts& q) {
+  return Format("a number from %lld to %lld (or 0x0 to 0x%llX)", static_cast<long long>(q.low),
+                static_cast<long long>(q.high), ull{q.mask});
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string QueryRefusalText(const QueryFacts& q) {
+  using error_words::CodeList;
+  using error_words::NameList;
+  switch (q.refusal) {
+    case QueryRefusal::kEmptyQuery:
+      return "the query is empty: give a collection (" + NameList(q.names) +
+             ") or terms such as foes.kind=2";
+    case QueryRefusal::kUnclosedQuote:
+      return "the query has a \" without its closing \"";
+    case QueryRefusal::kUnknownCollection:
+      return "unknown collection " + Quoted(q.text) + "; the collections are " + NameList(q.names);
+    case QueryRefusal::kCollectionCase:
+      return "unknown collection " + Quoted(q.text) + "; did you mean " + q.meant + "?";
+    case QueryRefusal::kNoCollection:
+      return Quoted(q.text) + " names no field: write COLLECTION.FIELD, such as foes.kind";
+    case QueryRefusal::kFieldOfOther:
+      return Quoted(q.text) + " is a field of " + q.collection + ", not of " + q.meant;
+    case QueryRefusal::kUnknownField:
+      return "unknown field " + Quoted(q.field) + "; the fields of " + q.collection + " are " +
+             NameList(q.names);
+    case QueryRefusal::kFieldCase:
+      return "unknown field " + Quoted(q.field) + "; did you mean " + q.meant + "?";
+    case QueryRefusal::kNoOperator:
+      return "the term " + Quoted(q.text) +
+             " has no operator: write FIELD OP VALUE with OP one of = != < <= > >=";
+    case QueryRefusal::kUnknownOperator:
+      return "the term " + Quoted(q.text) + " has an unknown operator: OP is one of = != < <= > >=";
+    case QueryRefusal::kNoValue:
+      return "the term " + Quoted(q.text) + " has no value";
+    case QueryRefusal::kValueOutOfRange:
+      return "bad value " + Quoted(q.text) + " for " + q.field + ": " +
+             (q.coded ? "neither " + RangeText(q) + " nor a name of its catalogue"
+                      : "expected " + RangeText(q));
+    case QueryRefusal::kQuoteInValue:
+      return "bad value " + Quoted(q.text) + " for " + q.field + ": a \" inside a value";
+    case QueryRefusal::kNameWithOrder:
+      return "the term " + Quoted(q.text) +
+             " compares a name with an order: a name is compared with = or != only";
+    case QueryRefusal::kTwoCollections:
+      return "the query names two collections, " + q.collection + " and " + q.meant +
+             "; a query is about one";
+    case QueryRefusal::kSettingNoEquals:
+      return "the setting " + Quoted(q.text) + " has no =: write FIELD=VALUE";
+    case QueryRefusal::kSettingNoValue:
+      return "the setting " + Quoted(q.text) + " has no value";
+    case QueryRefusal::kNotSettable:
+      return q.field + " cannot be set: it is where the cell lies";
+    case QueryRefusal::kNoCodeNamed:
+      return "no code of " + q.field + " is named " + Quoted(q.name);
+    case QueryRefusal::kSeveralCodes:
+      return Quoted(q.name) + " names several codes of " + q.field + " (" + CodeList(q.names) +
+             "); give the number";
+    case QueryRefusal::kNoCodeNamedForKind:
+      return q.item + ": no code of " + q.field + " is named " + Quoted(q.name) +
+             Format(" for its kind %u", q.kind);
+    case QueryRefusal::kSeveralCodesForKind:
+      return q.item + ": " + Quoted(q.name) + " names several codes of " + q.field + " (" +
+             CodeList(q.names) + "); give the number";
+    case QueryRefusal::kNotFieldOfMatches:
+      return q.field + " is not a field of " + q.collection;
+    case QueryRefusal::kNotEdited:
+      return "records of " + q.collection + " are listed only and not edited";
+  }
+  return {};
+}
+
 constexpr std::array<Entry, kErrorKinds> kEnglish = {{
     {ErrorKind::kSystem, [](const Error& e) { return SystemCauseText(e.error_number); }},
     {ErrorKind::kCannotOpen, [](const Error& e) { return SystemCauseText(e.error_number); }},
@@ -137,7 +210,7 @@ constexpr std::array<Entry, kErrorKinds> kEnglish = {{
     {ErrorKind::kNoSuchObject,
      [](const Error& e) { return Format("Tab %d has no object %llu", e.tab, ull{e.index}); }},
     {ErrorKind::kDocumentRefused, [](const Error& e) { return e.detail; }},
-    {ErrorKind::kQueryRefused, [](const Error& e) { return e.detail; }},
+    {ErrorKind::kQueryRefused, [](const Error& e) { return QueryRefusalText(e.query); }},
     {ErrorKind::kJournalRefused, [](const Error& e) { return e.detail; }},
 }};
 static_assert(error_words::InKindOrder(kEnglish));

@@ -71,6 +71,86 @@ std::string StageSize(const Error& e) {
   return Format("%llu バイト (%s MiB)", ull{e.size}, error_words::MebibytesText(e.size).c_str());
 }
 
+std::string RangeText(const QueryFacts& q) {
+  return Format("%lld から %lld (0x0 から 0x%llX) の数", static_cast<long long>(q.low),
+                static_cast<long long>(q.high), ull{q.mask});
+}
+
+// A part of the query as the user typed it, in corner brackets.
+std::string Typed(const std::string& text) { return "「" + text + "」"; }
+
+constexpr const char* kOperators = "演算子は = != < <= > >= のどれかです";
+
+std::string QueryRefusalText(const QueryFacts& q) {
+  using error_words::CodeList;
+  using error_words::NameList;
+  switch (q.refusal) {
+    case QueryRefusal::kEmptyQuery:
+      return "検索式が空です: コレクション (" + NameList(q.names) +
+             ") か、foes.kind=2 のような条件を書いてください";
+    case QueryRefusal::kUnclosedQuote:
+      return "検索式の「\"」が閉じられていません";
+    case QueryRefusal::kUnknownCollection:
+      return "コレクション" + Typed(q.text) + "はありません。コレクションは " + NameList(q.names) +
+             " です";
+    case QueryRefusal::kCollectionCase:
+      return "コレクション" + Typed(q.text) + "はありません。" + q.meant + " のことですか？";
+    case QueryRefusal::kNoCollection:
+      return Typed(q.text) +
+             "にはコレクションがありません: foes.kind のように「コレクション.フィールド」と書いて"
+             "ください";
+    case QueryRefusal::kFieldOfOther:
+      return Typed(q.text) + "は " + q.collection + " のフィールドで、" + q.meant +
+             " のフィールドではありません";
+    case QueryRefusal::kUnknownField:
+      return "フィールド" + Typed(q.field) + "はありません。" + q.collection + " のフィールドは " +
+             NameList(q.names) + " です";
+    case QueryRefusal::kFieldCase:
+      return "フィールド" + Typed(q.field) + "はありません。" + q.meant + " のことですか？";
+    case QueryRefusal::kNoOperator:
+      return "条件" + Typed(q.text) + "に演算子がありません: 「フィールド 演算子 値」と書き、" +
+             kOperators;
+    case QueryRefusal::kUnknownOperator:
+      return "条件" + Typed(q.text) + "の演算子が分かりません: " + kOperators;
+    case QueryRefusal::kNoValue:
+      return "条件" + Typed(q.text) + "に値がありません";
+    case QueryRefusal::kValueOutOfRange:
+      return q.field + " の値" + Typed(q.text) + "は読めません: " +
+             (q.coded ? RangeText(q) + "でも、カタログの名前でもありません"
+                      : RangeText(q) + "を書いてください");
+    case QueryRefusal::kQuoteInValue:
+      return q.field + " の値" + Typed(q.text) + "は読めません: 値の中に「\"」があります";
+    case QueryRefusal::kNameWithOrder:
+      return "条件" + Typed(q.text) +
+             "は名前を大小で比べています: 名前は = か != でだけ比べられます";
+    case QueryRefusal::kTwoCollections:
+      return "検索式が " + q.collection + " と " + q.meant +
+             " の 2 つのコレクションを含んでいます: 検索式は 1 つのコレクションについて書きます";
+    case QueryRefusal::kSettingNoEquals:
+      return "置換" + Typed(q.text) + "に = がありません: 「フィールド=値」と書いてください";
+    case QueryRefusal::kSettingNoValue:
+      return "置換" + Typed(q.text) + "に値がありません";
+    case QueryRefusal::kNotSettable:
+      return q.field + " はセルの位置なので変えられません";
+    case QueryRefusal::kNoCodeNamed:
+      return q.field + " には" + Typed(q.name) + "という名前のコードがありません";
+    case QueryRefusal::kSeveralCodes:
+      return Typed(q.name) + "は " + q.field + " の複数のコード (" + CodeList(q.names) +
+             ") の名前です: 番号で書いてください";
+    case QueryRefusal::kNoCodeNamedForKind:
+      return q.item + ": 種類 " + Format("%u", q.kind) + " の " + q.field + " には" +
+             Typed(q.name) + "という名前のコードがありません";
+    case QueryRefusal::kSeveralCodesForKind:
+      return q.item + ": " + Typed(q.name) + "は " + q.field + " の複数のコード (" +
+             CodeList(q.names) + ") の名前です: 番号で書いてください";
+    case QueryRefusal::kNotFieldOfMatches:
+      return q.field + " は " + q.collection + " のフィールドではありません";
+    case QueryRefusal::kNotEdited:
+      return q.collection + " のレコードは一覧に出すだけで、編集はできません";
+  }
+  return {};
+}
+
 constexpr std::array<Entry, kErrorKinds> kJapanese = {{
     {ErrorKind::kSystem, [](const Error& e) { return SystemCauseTextJapanese(e.error_number); }},
     {ErrorKind::kCannotOpen,
@@ -148,8 +228,7 @@ constexpr std::array<Entry, kErrorKinds> kJapanese = {{
      }},
     // The JSON form is read by the command-line tool alone, in English.
     {ErrorKind::kDocumentRefused, [](const Error& e) { return e.detail; }},
-    // Queries are read by the command-line tool alone so far, in English.
-    {ErrorKind::kQueryRefused, [](const Error& e) { return e.detail; }},
+    {ErrorKind::kQueryRefused, [](const Error& e) { return QueryRefusalText(e.query); }},
     // What is wrong inside a journal is told by the command-line tool, in English; the window
     // says only whether something can be restored.
     {ErrorKind::kJournalRefused, [](const Error& e) { return e.detail; }},

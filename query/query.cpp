@@ -9,14 +9,15 @@
 #include <cctype>
 #include <cinttypes>
 #include <map>
+#include <utility>
 #include <variant>
 
 namespace quillmere {
 
 namespace {
 
-Error Refused(std::string detail) {
-  return Error{.kind = ErrorKind::kQueryRefused, .detail = std::move(detail)};
+Error Refused(QueryFacts facts) {
+  return Error{.kind = ErrorKind::kQueryRefused, .query = std::move(facts)};
 }
 
 // --- Reading -------------------------------------------------------------------------------------
@@ -24,25 +25,52 @@ Error Refused(std::string detail) {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsOpChar(char c) { return c == '=' || c == '!' || c == '<' || c == '>'; }
 
+// A word or a term of a query, with the bytes of the query where it begins and where each word
+// joined to it begins.
+struct Word {
+  std::string text;
+  std::size_t start = 0;
+  // The words joined after the first: where each begins in text, and in the query.
+  std::vector<std::pair<std::size_t, std::size_t>> joined{};
+
+  // The byte of the query that byte at of text was.
+  std::size_t PositionOf(std::size_t at) const {
+    std::size_t from = 0;
+    std::size_t position = start;
+    for (const auto& [in_text, in_query] : joined) {
+      if (in_text > at) break;
+      from = in_text;
+      position = in_query;
+    }
+    return position + (at - from);
+  }
+};
+
 // The words of a query: runs of characters between blanks, a double-quoted part kept whole with
 // its quotes.
-Result<std::vector<std::string>> SplitWords(std::string_view text) {
-  std::vector<std::string> words;
-  std::string word;
+Result<std::vector<Word>> SplitWords(std::string_view text) {
+  std::vector<Word> words;
+  Word word;
   bool quoted = false;
+  std::size_t quote = 0;
   bool in_word = false;
-  for (const char c : text) {
-    if (c == '"') quoted = !quoted;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      quoted = !quoted;
+      if (quoted) quote = i;
+    }
     if (!quoted && IsBlank(c)) {
       if (in_word) words.push_back(std::move(word));
-      word.clear();
+      word = Word{};
       in_word = false;
       continue;
     }
-    word += c;
+    if (!in_word) word.start = i;
+    word.text += c;
     in_word = true;
   }
-  if (quoted) return Refused("the query has a \" without its closing \"");
+  if (quoted) return Refused({.refusal = QueryRefusal::kUnclosedQuote, .position = quote});
   if (in_word) words.push_back(std::move(word));
   return words;
 }
@@ -60,43 +88,43 @@ std::size_t OpPosition(std::string_view term) {
 // The terms of a query's words: an operator may stand apart from its field and its value
 // ("foes.x >= 320"), so a word without one takes the next word when that begins with one, and a
 // word that ends with its operator takes the next word as its value.
-std::vector<std::string> JoinTerms(const std::vector<std::string>& words) {
-  std::vector<std::string> terms;
+std::vector<Word> JoinTerms(const std::vector<Word>& words) {
+  std::vector<Word> terms;
   for (std::size_t i = 0; i < words.size();) {
-    std::string term = words[i++];
-    if (OpPosition(term) == std::string::npos && i < words.size() && IsOpChar(words[i][0])) {
-      term += words[i++];
+    Word term = words[i++];
+    const auto join = [&] {
+      term.joined.emplace_back(term.text.size(), words[i].start);
+      term.text += words[i++].text;
+    };
+    if (OpPosition(term.text) == std::string::npos && i < words.size() &&
+        IsOpChar(words[i].text[0])) {
+      join();
     }
-    const std::size_t op = OpPosition(term);
+    const std::size_t op = OpPosition(term.text);
     if (op != std::string::npos && i < words.size()) {
       std::size_t end = op;
-      while (end < term.size() && IsOpChar(term[end])) ++end;
-      if (end == term.size()) term += words[i++];
+      while (end < term.text.size() && IsOpChar(term.text[end])) ++end;
+      if (end == term.text.size()) join();
     }
     terms.push_back(std::move(term));
   }
   return terms;
 }
 
-std::string JoinNames(const std::vector<std::string_view>& names) {
-  std::string text;
-  for (const std::string_view name : names) {
-    if (!text.empty()) text += ", ";
-    text += name;
+std::vector<std::string> CollectionList() {
+  std::vector<std::string> names;
+  for (int c = 0; c < kCollectionCount; ++c) {
+    names.emplace_back(CollectionName(Collection(c)));
   }
-  return text;
+  return names;
 }
 
-std::string CollectionList() {
-  std::vector<std::string_view> names;
-  for (int c = 0; c < kCollectionCount; ++c) names.push_back(CollectionName(Collection(c)));
-  return JoinNames(names);
-}
-
-std::string FieldList(Collection collection) {
-  std::vector<std::string_view> names;
-  for (int f = 0; f < FieldCount(collection); ++f) names.push_back(FieldName({collection, f}));
-  return JoinNames(names);
+std::vector<std::string> FieldList(Collection collection) {
+  std::vector<std::string> names;
+  for (int f = 0; f < FieldCount(collection); ++f) {
+    names.emplace_back(FieldName({collection, f}));
+  }
+  return names;
 }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
@@ -106,54 +134,71 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
-Result<Collection> ReadCollection(std::string_view word) {
+// A collection's word, which begins at the byte start of the query.
+Result<Collection> ReadCollection(std::string_view word, std::size_t start) {
   if (const auto collection = CollectionNamed(word)) return *collection;
   for (int c = 0; c < kCollectionCount; ++c) {
     for (const std::string_view w : CollectionWords(Collection(c))) {
       if (EqualIgnoringCase(w, word)) {
-        return Refused("unknown collection \"" + std::string(word) + "\"; did you mean " +
-                       std::string(CollectionName(Collection(c))) + "?");
+        return Refused({.refusal = QueryRefusal::kCollectionCase,
+                        .position = start,
+                        .text = std::string(word),
+                        .meant = std::string(CollectionName(Collection(c)))});
       }
     }
   }
-  return Refused("unknown collection \"" + std::string(word) + "\"; the collections are " +
-                 CollectionList());
+  return Refused({.refusal = QueryRefusal::kUnknownCollection,
+                  .position = start,
+                  .text = std::string(word),
+                  .names = CollectionList()});
 }
 
-// COLLECTION.FIELD; with a collection given, a FIELD alone or of that collection is taken too.
-Result<QueryField> ReadField(std::string_view field_text, std::optional<Collection> given = {}) {
+// COLLECTION.FIELD, which begins at the byte start of the query; with a collection given, a FIELD
+// alone or of that collection is taken too.
+Result<QueryField> ReadField(std::string_view field_text, std::size_t start,
+                             std::optional<Collection> given = {}) {
   const std::size_t dot = field_text.find('.');
   Collection collection;
   std::string_view name;
   if (dot == std::string_view::npos) {
     if (!given) {
-      return Refused("\"" + std::string(field_text) +
-                     "\" names no field: write COLLECTION.FIELD, such as foes.kind");
+      return Refused({.refusal = QueryRefusal::kNoCollection,
+                      .position = start,
+                      .text = std::string(field_text)});
     }
     collection = *given;
     name = field_text;
   } else {
-    const Result<Collection> named = ReadCollection(field_text.substr(0, dot));
+    const Result<Collection> named = ReadCollection(field_text.substr(0, dot), start);
     if (!named) return named.error();
     collection = *named;
     name = field_text.substr(dot + 1);
     if (given && collection != *given) {
-      return Refused("\"" + std::string(field_text) + "\" is a field of " +
-                     std::string(CollectionName(collection)) + ", not of " +
-                     std::string(CollectionName(*given)));
+      return Refused({.refusal = QueryRefusal::kFieldOfOther,
+                      .position = start,
+                      .text = std::string(field_text),
+                      .collection = std::string(CollectionName(collection)),
+                      .meant = std::string(CollectionName(*given))});
     }
   }
   if (const auto field = FieldNamed(collection, name)) return *field;
   const std::string full = std::string(CollectionName(collection)) + "." + std::string(name);
   for (int f = 0; f < FieldCount(collection); ++f) {
     if (EqualIgnoringCase(FieldName({collection, f}), name)) {
-      return Refused("unknown field \"" + full + "\"; did you mean " +
-                     std::string(CollectionName(collection)) + "." +
-                     std::string(FieldName({collection, f})) + "?");
+      return Refused({.refusal = QueryRefusal::kFieldCase,
+                      .position = start,
+                      .text = std::string(field_text),
+                      .field = full,
+                      .meant = std::string(CollectionName(collection)) + "." +
+                               std::string(FieldName({collection, f}))});
     }
   }
-  return Refused("unknown field \"" + full + "\"; the fields of " +
-                 std::string(CollectionName(collection)) + " are " + FieldList(collection));
+  return Refused({.refusal = QueryRefusal::kUnknownField,
+                  .position = start,
+                  .text = std::string(field_text),
+                  .field = full,
+                  .collection = std::string(CollectionName(collection)),
+                  .names = FieldList(collection)});
 }
 
 std::string FullName(const QueryField& field) {
@@ -211,27 +256,27 @@ std::optional<Written> ReadWritten(std::string_view text) {
   return Written{negative ? -value : value, hex};
 }
 
-std::string RangeText(const FieldTraits& traits) {
-  const Range range = RangeOf(traits);
-  return Format("a number from %" PRId64 " to %" PRId64 " (or 0x0 to 0x%" PRIX32 ")", range.low,
-                range.high, range.mask);
-}
-
-// What a bad value of the field should have been.
-std::string Expected(const FieldTraits& traits) {
-  return traits.coded ? "neither " + RangeText(traits) + " nor a name of its catalogue"
-                      : "expected " + RangeText(traits);
-}
-
 // A value as a number of the field's range, or as a name of its catalogue.
 struct ReadValue {
   int64_t number = 0;
   uint32_t bits = 0;
   std::optional<std::string> name;
 };
-Result<ReadValue> ReadFieldValue(const QueryField& field, std::string_view text) {
+// A value, which begins at the byte start of the query.
+Result<ReadValue> ReadFieldValue(const QueryField& field, std::string_view text,
+                                 std::size_t start) {
   const FieldTraits traits = TraitsOf(field);
-  const std::string bad = "bad value \"" + std::string(text) + "\" for " + FullName(field) + ": ";
+  const auto bad = [&] {
+    const Range range = RangeOf(traits);
+    return Refused({.refusal = QueryRefusal::kValueOutOfRange,
+                    .position = start,
+                    .text = std::string(text),
+                    .field = FullName(field),
+                    .low = range.low,
+                    .high = range.high,
+                    .mask = range.mask,
+                    .coded = traits.coded});
+  };
   const bool quoted = text.size() >= 2 && text.front() == '"' && text.back() == '"';
   if (!quoted) {
     if (const auto written = ReadWritten(text)) {
@@ -239,14 +284,14 @@ Result<ReadValue> ReadFieldValue(const QueryField& field, std::string_view text)
       ReadValue value;
       if (written->hex) {
         if (written->value > int64_t{range.mask}) {
-          return Refused(bad + Expected(traits));
+          return bad();
         }
         value.bits = static_cast<uint32_t>(written->value);
         value.number = value.bits;
         if (traits.is_signed && value.number > range.high) value.number -= int64_t{range.mask} + 1;
       } else {
         if (written->value < range.low || written->value > range.high) {
-          return Refused(bad + Expected(traits));
+          return bad();
         }
         value.number = written->value;
         value.bits = static_cast<uint32_t>(written->value) & range.mask;
@@ -255,8 +300,13 @@ Result<ReadValue> ReadFieldValue(const QueryField& field, std::string_view text)
     }
   }
   const std::string_view name = quoted ? text.substr(1, text.size() - 2) : text;
-  if (name.find('"') != std::string_view::npos) return Refused(bad + "a \" inside a value");
-  if (!traits.coded || !IsNameOf(field, name)) return Refused(bad + Expected(traits));
+  if (name.find('"') != std::string_view::npos) {
+    return Refused({.refusal = QueryRefusal::kQuoteInValue,
+                    .position = start,
+                    .text = std::string(text),
+                    .field = FullName(field)});
+  }
+  if (!traits.coded || !IsNameOf(field, name)) return bad();
   ReadValue value;
   value.name = std::string(name);
   return value;
@@ -282,20 +332,24 @@ struct ReadTerm {
   Collection collection;
 };
 
-Result<ReadTerm> ReadQueryTerm(std::string_view text) {
+Result<ReadTerm> ReadQueryTerm(const Word& term_word) {
+  const std::string_view text = term_word.text;
+  const std::size_t start = term_word.start;
+  const auto refused = [&](QueryRefusal refusal) {
+    return Refused({.refusal = refusal, .position = start, .text = std::string(text)});
+  };
   const std::size_t at = OpPosition(text);
   if (at == std::string_view::npos) {
     if (text.find('.') != std::string_view::npos) {
-      const Result<QueryField> field = ReadField(text);
+      const Result<QueryField> field = ReadField(text, start);
       if (!field) return field.error();
-      return Refused("the term \"" + std::string(text) +
-                     "\" has no operator: write FIELD OP VALUE with OP one of = != < <= > >=");
+      return refused(QueryRefusal::kNoOperator);
     }
-    const Result<Collection> collection = ReadCollection(text);
+    const Result<Collection> collection = ReadCollection(text, start);
     if (!collection) return collection.error();
     return ReadTerm{std::nullopt, *collection};
   }
-  const Result<QueryField> field = ReadField(text.substr(0, at));
+  const Result<QueryField> field = ReadField(text.substr(0, at), start);
   if (!field) return field.error();
   const std::string_view rest = text.substr(at);
   const OpRow* op = nullptr;
@@ -306,16 +360,15 @@ Result<ReadTerm> ReadQueryTerm(std::string_view text) {
     }
   }
   if (!op || (rest.size() > op->text.size() && IsOpChar(rest[op->text.size()]))) {
-    return Refused("the term \"" + std::string(text) +
-                   "\" has an unknown operator: OP is one of = != < <= > >=");
+    return refused(QueryRefusal::kUnknownOperator);
   }
   const std::string_view value_text = rest.substr(op->text.size());
-  if (value_text.empty()) return Refused("the term \"" + std::string(text) + "\" has no value");
-  Result<ReadValue> value = ReadFieldValue(*field, value_text);
+  if (value_text.empty()) return refused(QueryRefusal::kNoValue);
+  Result<ReadValue> value =
+      ReadFieldValue(*field, value_text, term_word.PositionOf(at + op->text.size()));
   if (!value) return value.error();
   if (value->name && op->op != CompareOp::kEqual && op->op != CompareOp::kNotEqual) {
-    return Refused("the term \"" + std::string(text) +
-                   "\" compares a name with an order: a name is compared with = or != only");
+    return refused(QueryRefusal::kNameWithOrder);
   }
   QueryTerm term{*field, op->op, value->number, std::move(value->name)};
   return ReadTerm{std::move(term), field->collection};
@@ -465,13 +518,10 @@ std::string ItemText(const Stage& stage, Collection collection, std::size_t inde
   return Format("%s[%zu]", std::string(CollectionName(collection)).c_str(), index);
 }
 
-std::string CodeList(const std::vector<uint32_t>& codes) {
-  std::string text;
-  for (std::size_t i = 0; i < codes.size() && i < 8; ++i) {
-    text += (i == 0 ? "" : ", ") + Format("%" PRIu32, codes[i]);
-  }
-  if (codes.size() > 8) text += ", ...";
-  return text;
+std::vector<std::string> CodeList(const std::vector<uint32_t>& codes) {
+  std::vector<std::string> names;
+  for (const uint32_t code : codes) names.push_back(Format("%" PRIu32, code));
+  return names;
 }
 
 // The bits the setting stores into each match, in the order of the matches.
@@ -495,12 +545,18 @@ Result<std::vector<uint32_t>> BitsForMatches(const Stage& stage, const QueryMatc
     const std::vector<uint32_t>& codes = found->second;
     const std::string where = ItemText(stage, setting.field.collection, index);
     if (codes.empty()) {
-      return Refused(where + ": no code of " + FullName(setting.field) + " is named \"" +
-                     *setting.name + "\" for its kind " + Format("%" PRIu32, key));
+      return Refused({.refusal = QueryRefusal::kNoCodeNamedForKind,
+                      .field = FullName(setting.field),
+                      .name = *setting.name,
+                      .item = where,
+                      .kind = key});
     }
     if (codes.size() > 1) {
-      return Refused(where + ": \"" + *setting.name + "\" names several codes of " +
-                     FullName(setting.field) + " (" + CodeList(codes) + "); give the number");
+      return Refused({.refusal = QueryRefusal::kSeveralCodesForKind,
+                      .field = FullName(setting.field),
+                      .name = *setting.name,
+                      .item = where,
+                      .names = CodeList(codes)});
     }
     bits[m] = codes[0];
   }
@@ -538,21 +594,22 @@ std::vector<QueryField> Query::NamedFields() const {
 }
 
 Result<Query> ParseQuery(std::string_view text) {
-  Result<std::vector<std::string>> words = SplitWords(text);
+  Result<std::vector<Word>> words = SplitWords(text);
   if (!words) return words.error();
   if (words->empty()) {
-    return Refused("the query is empty: give a collection (" + CollectionList() +
-                   ") or terms such as foes.kind=2");
+    return Refused({.refusal = QueryRefusal::kEmptyQuery, .names = CollectionList()});
   }
   Query query;
   std::optional<Collection> collection;
-  for (const std::string& term_text : JoinTerms(*words)) {
+  for (const Word& term_text : JoinTerms(*words)) {
     Result<ReadTerm> term = ReadQueryTerm(term_text);
     if (!term) return term.error();
     if (collection && *collection != term->collection) {
-      return Refused("the query names two collections, " +
-                     std::string(CollectionName(*collection)) + " and " +
-                     std::string(CollectionName(term->collection)) + "; a query is about one");
+      return Refused({.refusal = QueryRefusal::kTwoCollections,
+                      .position = term_text.start,
+                      .text = term_text.text,
+                      .collection = std::string(CollectionName(*collection)),
+                      .meant = std::string(CollectionName(term->collection))});
     }
     collection = term->collection;
     if (term->term) query.terms.push_back(std::move(*term->term));
@@ -599,19 +656,24 @@ QueryMatches FindMatches(const Stage& stage, const Query& query) {
 Result<FieldSetting> ParseSetting(std::string_view text, Collection collection) {
   const std::size_t at = text.find('=');
   if (at == std::string_view::npos) {
-    return Refused("the setting \"" + std::string(text) + "\" has no =: write FIELD=VALUE");
+    return Refused({.refusal = QueryRefusal::kSettingNoEquals, .text = std::string(text)});
   }
   std::string_view field_text = text.substr(0, at);
   while (!field_text.empty() && IsBlank(field_text.back())) field_text.remove_suffix(1);
-  std::string_view value_text = text.substr(at + 1);
-  while (!value_text.empty() && IsBlank(value_text.front())) value_text.remove_prefix(1);
-  const Result<QueryField> field = ReadField(field_text, collection);
+  std::size_t value_start = at + 1;
+  while (value_start < text.size() && IsBlank(text[value_start])) ++value_start;
+  const std::string_view value_text = text.substr(value_start);
+  const Result<QueryField> field = ReadField(field_text, 0, collection);
   if (!field) return field.error();
   if (!TraitsOf(*field).settable) {
-    return Refused(FullName(*field) + " cannot be set: it is where the cell lies");
+    return Refused({.refusal = QueryRefusal::kNotSettable, .field = FullName(*field)});
   }
-  if (value_text.empty()) return Refused("the setting \"" + std::string(text) + "\" has no value");
-  Result<ReadValue> value = ReadFieldValue(*field, value_text);
+  if (value_text.empty()) {
+    return Refused({.refusal = QueryRefusal::kSettingNoValue,
+                    .position = value_start,
+                    .text = std::string(text)});
+  }
+  Result<ReadValue> value = ReadFieldValue(*field, value_text, value_start);
   if (!value) return value.error();
   FieldSetting setting{*field, value->bits, std::nullopt};
   if (!value->name) return setting;
@@ -621,11 +683,17 @@ Result<FieldSetting> ParseSetting(std::string_view text, Collection collection) 
   }
   const std::vector<uint32_t> codes = CodesNamed(*field, *value->name);
   if (codes.empty()) {
-    return Refused("no code of " + FullName(*field) + " is named \"" + *value->name + "\"");
+    return Refused({.refusal = QueryRefusal::kNoCodeNamed,
+                    .position = value_start,
+                    .field = FullName(*field),
+                    .name = *value->name});
   }
   if (codes.size() > 1) {
-    return Refused("\"" + *value->name + "\" names several codes of " + FullName(*field) + " (" +
-                   CodeList(codes) + "); give the number");
+    return Refused({.refusal = QueryRefusal::kSeveralCodes,
+                    .position = value_start,
+                    .field = FullName(*field),
+                    .name = *value->name,
+                    .names = CodeList(codes)});
   }
   setting.bits = codes[0];
   return setting;
@@ -634,11 +702,13 @@ Result<FieldSetting> ParseSetting(std::string_view text, Collection collection) 
 Result<std::vector<StageChange>> SettingChanges(const Stage& stage, const QueryMatches& matches,
                                                 const FieldSetting& setting) {
   if (matches.collection != setting.field.collection) {
-    return Refused(FullName(setting.field) + " is not a field of " +
-                   std::string(CollectionName(matches.collection)));
+    return Refused({.refusal = QueryRefusal::kNotFieldOfMatches,
+                    .field = FullName(setting.field),
+                    .collection = std::string(CollectionName(matches.collection))});
   }
   if (matches.collection == Collection::kSubSection3) {
-    return Refused("records of subsection3 are listed only and not edited");
+    return Refused({.refusal = QueryRefusal::kNotEdited,
+                    .collection = std::string(CollectionName(matches.collection))});
   }
   Result<std::vector<uint32_t>> bits = BitsForMatches(stage, matches, setting);
   if (!bits) return bits.error();
@@ -689,8 +759,9 @@ Result<std::vector<StageChange>> SettingChanges(const Stage& stage, const QueryM
 Result<std::size_t> ApplySetting(Stage& stage, const QueryMatches& matches,
                                  const FieldSetting& setting) {
   if (matches.collection != setting.field.collection) {
-    return Refused(FullName(setting.field) + " is not a field of " +
-                   std::string(CollectionName(matches.collection)));
+    return Refused({.refusal = QueryRefusal::kNotFieldOfMatches,
+                    .field = FullName(setting.field),
+                    .collection = std::string(CollectionName(matches.collection))});
   }
   Result<std::vector<uint32_t>> bits = BitsForMatches(stage, matches, setting);
   if (!bits) return bits.error();

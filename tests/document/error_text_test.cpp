@@ -25,6 +25,10 @@ void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
 Error Saving(Error error) { return OnFile(std::move(error), FileAction::kSave, "/a/b.dat"); }
 Error Reading(Error error) { return OnFile(std::move(error), FileAction::kRead, "/a/b.dat"); }
 
+Error Query(QueryFacts facts) {
+  return Error{.kind = ErrorKind::kQueryRefused, .query = std::move(facts)};
+}
+
 Error System(int error_number) {
   return Error{.kind = ErrorKind::kSystem, .error_number = error_number};
 }
@@ -228,9 +232,140 @@ const TextCase kCases[] = {
     {"DocumentRefused",
      Error{.kind = ErrorKind::kDocumentRefused, .detail = "foes[2].x: not a number"},
      "foes[2].x: not a number", "foes[2].x: not a number"},
-    {"QueryRefused",
-     Error{.kind = ErrorKind::kQueryRefused, .detail = "unknown collection \"monsters\""},
-     "unknown collection \"monsters\"", "unknown collection \"monsters\""},
+    // Every refusal of a query or a setting, from its facts.
+    {"QueryEmpty", Query({.refusal = QueryRefusal::kEmptyQuery, .names = {"foes", "cells"}}),
+     "the query is empty: give a collection (foes, cells) or terms such as foes.kind=2",
+     "検索式が空です: コレクション (foes, cells) か、foes.kind=2 のような条件を書いてください"},
+    {"QueryUnclosedQuote", Query({.refusal = QueryRefusal::kUnclosedQuote, .position = 10}),
+     "the query has a \" without its closing \"", "検索式の「\"」が閉じられていません"},
+    {"QueryUnknownCollection",
+     Query({.refusal = QueryRefusal::kUnknownCollection,
+            .text = "monsters",
+            .names = {"foes", "eps", "cells"}}),
+     "unknown collection \"monsters\"; the collections are foes, eps, cells",
+     "コレクション「monsters」はありません。コレクションは foes, eps, cells です"},
+    {"QueryCollectionCase",
+     Query({.refusal = QueryRefusal::kCollectionCase, .text = "Foes", .meant = "foes"}),
+     "unknown collection \"Foes\"; did you mean foes?",
+     "コレクション「Foes」はありません。foes のことですか？"},
+    {"QueryNoCollection", Query({.refusal = QueryRefusal::kNoCollection, .text = "kind"}),
+     "\"kind\" names no field: write COLLECTION.FIELD, such as foes.kind",
+     "「kind」にはコレクションがありません: foes.kind "
+     "のように「コレクション.フィールド」と書いてください"},
+    {"QueryFieldOfOther",
+     Query({.refusal = QueryRefusal::kFieldOfOther,
+            .text = "supplies.x",
+            .collection = "supplies",
+            .meant = "foes"}),
+     "\"supplies.x\" is a field of supplies, not of foes",
+     "「supplies.x」は supplies のフィールドで、foes のフィールドではありません"},
+    {"QueryUnknownField",
+     Query({.refusal = QueryRefusal::kUnknownField,
+            .text = "foes.colour",
+            .field = "foes.colour",
+            .collection = "foes",
+            .names = {"kind", "x", "y"}}),
+     "unknown field \"foes.colour\"; the fields of foes are kind, x, y",
+     "フィールド「foes.colour」はありません。foes のフィールドは kind, x, y です"},
+    {"QueryFieldCase",
+     Query({.refusal = QueryRefusal::kFieldCase,
+            .text = "foes.xc",
+            .field = "foes.xc",
+            .meant = "foes.xC"}),
+     "unknown field \"foes.xc\"; did you mean foes.xC?",
+     "フィールド「foes.xc」はありません。foes.xC のことですか？"},
+    {"QueryNoOperator", Query({.refusal = QueryRefusal::kNoOperator, .text = "foes.kind"}),
+     "the term \"foes.kind\" has no operator: write FIELD OP VALUE with OP one of = != < <= > >=",
+     "条件「foes.kind」に演算子がありません: 「フィールド 演算子 値」と書き、演算子は = != < <= > "
+     ">= のどれかです"},
+    {"QueryUnknownOperator",
+     Query({.refusal = QueryRefusal::kUnknownOperator, .text = "foes.kind=<2"}),
+     "the term \"foes.kind=<2\" has an unknown operator: OP is one of = != < <= > >=",
+     "条件「foes.kind=<2」の演算子が分かりません: 演算子は = != < <= > >= のどれかです"},
+    {"QueryNoValue", Query({.refusal = QueryRefusal::kNoValue, .text = "foes.kind="}),
+     "the term \"foes.kind=\" has no value", "条件「foes.kind=」に値がありません"},
+    {"QueryValueOutOfRange",
+     Query({.refusal = QueryRefusal::kValueOutOfRange,
+            .text = "128",
+            .field = "cells.slide",
+            .low = -128,
+            .high = 127,
+            .mask = 0xFF}),
+     "bad value \"128\" for cells.slide: expected a number from -128 to 127 (or 0x0 to 0xFF)",
+     "cells.slide の値「128」は読めません: -128 から 127 (0x0 から 0xFF) の数を書いてください"},
+    {"QueryValueNotInCatalogue",
+     Query({.refusal = QueryRefusal::kValueOutOfRange,
+            .text = "星箱",
+            .field = "foes.kind",
+            .low = 0,
+            .high = 4294967295,
+            .mask = 0xFFFFFFFF,
+            .coded = true}),
+     "bad value \"星箱\" for foes.kind: neither a number from 0 to 4294967295 (or 0x0 to "
+     "0xFFFFFFFF) nor a name of its catalogue",
+     "foes.kind の値「星箱」は読めません: 0 から 4294967295 (0x0 から 0xFFFFFFFF) "
+     "の数でも、カタログの名前でもありません"},
+    {"QueryQuoteInValue",
+     Query({.refusal = QueryRefusal::kQuoteInValue, .text = "a\"b", .field = "foes.kind"}),
+     "bad value \"a\"b\" for foes.kind: a \" inside a value",
+     "foes.kind の値「a\"b」は読めません: 値の中に「\"」があります"},
+    {"QueryNameWithOrder",
+     Query({.refusal = QueryRefusal::kNameWithOrder, .text = "foes.kind<瓦多迪"}),
+     "the term \"foes.kind<瓦多迪\" compares a name with an order: a name is compared with = or "
+     "!= only",
+     "条件「foes.kind<瓦多迪」は名前を大小で比べています: 名前は = か != でだけ比べられます"},
+    {"QueryTwoCollections",
+     Query({.refusal = QueryRefusal::kTwoCollections,
+            .text = "items.x=3",
+            .collection = "foes",
+            .meant = "supplies"}),
+     "the query names two collections, foes and supplies; a query is about one",
+     "検索式が foes と supplies の 2 つのコレクションを含んでいます: 検索式は 1 "
+     "つのコレクションについて書きます"},
+    {"SettingNoEquals", Query({.refusal = QueryRefusal::kSettingNoEquals, .text = "foes.x"}),
+     "the setting \"foes.x\" has no =: write FIELD=VALUE",
+     "置換「foes.x」に = がありません: 「フィールド=値」と書いてください"},
+    {"SettingNoValue", Query({.refusal = QueryRefusal::kSettingNoValue, .text = "x="}),
+     "the setting \"x=\" has no value", "置換「x=」に値がありません"},
+    {"SettingNotSettable", Query({.refusal = QueryRefusal::kNotSettable, .field = "cells.row"}),
+     "cells.row cannot be set: it is where the cell lies",
+     "cells.row はセルの位置なので変えられません"},
+    {"SettingNoCodeNamed",
+     Query({.refusal = QueryRefusal::kNoCodeNamed, .field = "cells.box", .name = "星箱"}),
+     "no code of cells.box is named \"星箱\"",
+     "cells.box には「星箱」という名前のコードがありません"},
+    {"SettingSeveralCodes",
+     Query({.refusal = QueryRefusal::kSeveralCodes,
+            .field = "foes.kind",
+            .name = "?",
+            .names = {"96", "97", "98", "99", "100", "101", "102", "103", "104"}}),
+     "\"?\" names several codes of foes.kind (96, 97, 98, 99, 100, 101, 102, 103, ...); give the "
+     "number",
+     "「?」は foes.kind の複数のコード (96, 97, 98, 99, 100, 101, 102, 103, ...) "
+     "の名前です: 番号で書いてください"},
+    {"SettingNoCodeNamedForKind",
+     Query({.refusal = QueryRefusal::kNoCodeNamedForKind,
+            .field = "supplies.variant",
+            .name = "金貨",
+            .item = "supplies[1]",
+            .kind = 3}),
+     "supplies[1]: no code of supplies.variant is named \"金貨\" for its kind 3",
+     "supplies[1]: 種類 3 の supplies.variant には「金貨」という名前のコードがありません"},
+    {"SettingSeveralCodesForKind",
+     Query({.refusal = QueryRefusal::kSeveralCodesForKind,
+            .field = "supplies.variant",
+            .name = "?",
+            .item = "supplies[0]",
+            .names = {"4", "5"}}),
+     "supplies[0]: \"?\" names several codes of supplies.variant (4, 5); give the number",
+     "supplies[0]: 「?」は supplies.variant の複数のコード (4, 5) の名前です: "
+     "番号で書いてください"},
+    {"SettingNotFieldOfMatches",
+     Query({.refusal = QueryRefusal::kNotFieldOfMatches, .field = "foes.x", .collection = "cells"}),
+     "foes.x is not a field of cells", "foes.x は cells のフィールドではありません"},
+    {"SettingNotEdited", Query({.refusal = QueryRefusal::kNotEdited, .collection = "subsection3"}),
+     "records of subsection3 are listed only and not edited",
+     "subsection3 のレコードは一覧に出すだけで、編集はできません"},
     {"JournalRefused", Error{.kind = ErrorKind::kJournalRefused, .detail = "record 3 is damaged"},
      "record 3 is damaged", "record 3 is damaged"},
 };
@@ -250,6 +385,14 @@ TEST(ErrorWords, EveryKindIsInTheTable) {
   std::set<ErrorKind> kinds;
   for (const TextCase& c : kCases) kinds.insert(c.error.kind);
   EXPECT_EQ(kinds.size(), static_cast<std::size_t>(kErrorKinds));
+}
+
+TEST(ErrorWords, EveryRefusalOfAQueryIsInTheTable) {
+  std::set<QueryRefusal> refusals;
+  for (const TextCase& c : kCases) {
+    if (c.error.kind == ErrorKind::kQueryRefused) refusals.insert(c.error.query.refusal);
+  }
+  EXPECT_EQ(refusals.size(), static_cast<std::size_t>(kQueryRefusals));
 }
 
 // A user whose locale is German or Japanese gets the same words: the C library's translations

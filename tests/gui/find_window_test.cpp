@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTableView>
@@ -23,6 +24,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillmere::testing {
@@ -190,6 +192,83 @@ INSTANTIATE_TEST_SUITE_P(Queries, FindWindowRefuses,
                                            BadQuery{"foes.kind", "foes.kind"},
                                            BadQuery{"foes.x=abc", "abc"},
                                            BadQuery{"foes.kind=2 items.x=3", "supplies"}));
+
+// The words of a refusal with the parts the user typed and the numbers (0x0 to 0xFF among them)
+// taken out: what is left is Japanese, with no word of English.
+bool HasEnglishBesides(QString text, const std::vector<QString>& typed) {
+  for (const QString& part : typed) text.remove(part);
+  text.remove(QRegularExpression(QStringLiteral("0x[0-9A-F]+")));
+  return text.contains(QRegularExpression(QStringLiteral("[A-Za-z]")));
+}
+
+struct JapaneseRefusal {
+  const char* query;
+  std::vector<const char*> typed;  // the parts of the query the words repeat
+  const char* words;               // the words below the field
+};
+class FindWindowSaysInJapanese : public ::testing::TestWithParam<JapaneseRefusal> {};
+
+TEST_P(FindWindowSaysInJapanese, WhyAQueryCannotBeRead) {
+  FindHarness h;
+  FindWindow& find = h.OpenFind();
+  h.Query(find, QString::fromUtf8(GetParam().query));
+  ASSERT_TRUE(find.error_label()->isVisible());
+  const QString error = find.error_label()->text();
+  EXPECT_EQ(error.toStdString(), GetParam().words);
+  std::vector<QString> typed;
+  for (const char* part : GetParam().typed) typed.push_back(QString::fromUtf8(part));
+  EXPECT_FALSE(HasEnglishBesides(error, typed)) << error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, FindWindowSaysInJapanese,
+    ::testing::Values(
+        JapaneseRefusal{"foes.kind",
+                        {"foes.kind"},
+                        "検索式を読めません: 条件「foes.kind」に演算子がありません: 「フィールド "
+                        "演算子 値」と書き、演算子は = != < <= > >= のどれかです"},
+        JapaneseRefusal{"foes.kind=<2",
+                        {"foes.kind=<2"},
+                        "検索式を読めません: 条件「foes.kind=<2」の演算子が分かりません: 演算子は "
+                        "= != < <= > >= のどれかです"},
+        JapaneseRefusal{"foes.kind =",
+                        {"foes.kind="},
+                        "検索式を読めません: 条件「foes.kind=」に値がありません"},
+        JapaneseRefusal{"foes.x=abc",
+                        {"foes.x", "abc"},
+                        "検索式を読めません: foes.x の値「abc」は読めません: 0 から 4294967295 "
+                        "(0x0 から 0xFFFFFFFF) の数を書いてください"},
+        JapaneseRefusal{"cells.shape=星箱",
+                        {"cells.shape", "星箱"},
+                        "検索式を読めません: cells.shape の値「星箱」は読めません: 0 から 255 "
+                        "(0x0 から 0xFF) の数でも、カタログの名前でもありません"},
+        JapaneseRefusal{"foes.kind<瓦多迪",
+                        {"foes.kind<瓦多迪"},
+                        "検索式を読めません: 条件「foes.kind<瓦多迪」は名前を大小で比べています: "
+                        "名前は = か != でだけ比べられます"},
+        JapaneseRefusal{
+            "foes.kind=\"瓦多迪", {}, "検索式を読めません: 検索式の「\"」が閉じられていません"}));
+
+TEST(FindWindow, SaysInJapaneseWhyASettingCannotBeRead) {
+  FindHarness h;
+  FindWindow& find = h.OpenFind();
+  h.Query(find, "foes.kind=2");
+  Click(find.select_all_button());
+  const std::size_t steps = h.window->document().undo_count();
+  for (const auto& [setting, words] : std::vector<std::pair<const char*, const char*>>{
+           {"y", "置換を読めません: 置換「y」に = がありません: 「フィールド=値」と書いてください"},
+           {"y =", "置換を読めません: 置換「y =」に値がありません"},
+           {"y = -1",
+            "置換を読めません: foes.y の値「-1」は読めません: 0 から 4294967295 (0x0 から "
+            "0xFFFFFFFF) の数を書いてください"},
+       }) {
+    ClickAndType(find.replace_field(), QString::fromUtf8(setting));
+    Click(find.replace_button());
+    EXPECT_EQ(find.replace_label()->text().toStdString(), words) << setting;
+  }
+  EXPECT_EQ(h.window->document().undo_count(), steps);
+  EXPECT_EQ(h.Bytes(), h.opened);
+}
 
 TEST(FindWindow, SelectAllAndAReplaceChangeExactlyTheMatchesAsOneUndoStep) {
   FindHarness h;

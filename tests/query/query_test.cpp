@@ -277,6 +277,53 @@ TEST_P(ParseErrorTest, NamesWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(Queries, ParseErrorTest, testing::ValuesIn(kParseErrors));
 
+// A refusal carries the part at fault as typed and the byte of the query where it begins, so the
+// words of each language can name it.
+struct RefusalFactsCase {
+  const char* query;
+  QueryRefusal refusal;
+  std::size_t position;
+  const char* text;
+  const char* field;
+};
+
+const RefusalFactsCase kRefusalFacts[] = {
+    {"foes  foes.kind=<2", QueryRefusal::kUnknownOperator, 6, "foes.kind=<2", ""},
+    {"foes.kind=2 foes.x = abc", QueryRefusal::kValueOutOfRange, 21, "abc", "foes.x"},
+    {"foes.kind  <瓦多迪", QueryRefusal::kNameWithOrder, 0, "foes.kind<瓦多迪", ""},
+    {" foes.colour=2", QueryRefusal::kUnknownField, 1, "foes.colour", "foes.colour"},
+    {"foes.xc=2", QueryRefusal::kFieldCase, 0, "foes.xc", "foes.xc"},
+    {"cells foes", QueryRefusal::kTwoCollections, 6, "foes", ""},
+    {"foes.kind=\"瓦多迪", QueryRefusal::kUnclosedQuote, 10, "", ""},
+    {"foes monsters.x=1", QueryRefusal::kUnknownCollection, 5, "monsters", ""},
+};
+
+class RefusalFactsTest : public testing::TestWithParam<RefusalFactsCase> {};
+
+TEST_P(RefusalFactsTest, NameThePartAtFaultAndWhereItBegins) {
+  const RefusalFactsCase& c = GetParam();
+  const Result<Query> query = ParseQuery(c.query);
+  ASSERT_FALSE(query) << c.query;
+  EXPECT_EQ(query.error().kind, ErrorKind::kQueryRefused);
+  const QueryFacts& facts = query.error().query;
+  EXPECT_EQ(facts.refusal, c.refusal) << query.message();
+  EXPECT_EQ(facts.position, c.position) << query.message();
+  EXPECT_EQ(facts.text, c.text);
+  EXPECT_EQ(facts.field, c.field);
+}
+
+INSTANTIATE_TEST_SUITE_P(Queries, RefusalFactsTest, testing::ValuesIn(kRefusalFacts));
+
+TEST(Replace, ASettingsRefusalNamesWhereItsValueBegins) {
+  const Result<FieldSetting> setting = ParseSetting("x =  -1", Collection::kFoes);
+  ASSERT_FALSE(setting);
+  EXPECT_EQ(setting.error().query.refusal, QueryRefusal::kValueOutOfRange);
+  EXPECT_EQ(setting.error().query.position, 5u);
+  EXPECT_EQ(setting.error().query.text, "-1");
+  EXPECT_EQ(setting.error().query.low, 0);
+  EXPECT_EQ(setting.error().query.high, 4294967295);
+}
+
 TEST(Find, EveryCollectionWordAndFieldNameReadsBack) {
   for (int c = 0; c < kCollectionCount; ++c) {
     const auto collection = static_cast<Collection>(c);
