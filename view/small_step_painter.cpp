@@ -91,8 +91,37 @@ class SmallPainter {
     }
     Rgb* row = RowAt(target_, y) + (x - target_.origin_x());
     const auto stride = static_cast<std::size_t>(target_.width());
-    for (int64_t j = 0; j < size; ++j, row += stride) {
-      for (int64_t i = 0; i < size; ++i) row[i] = colour;
+    // The sizes the steps draw (cells of 1, 2, 4 and 8 pixels, dots of 3 and 5) with their loops
+    // unrolled.
+    switch (size) {
+      case 1:
+        *row = colour;
+        return;
+      case 2:
+        SquareOf<2>(row, stride, colour);
+        return;
+      case 3:
+        SquareOf<3>(row, stride, colour);
+        return;
+      case 4:
+        SquareOf<4>(row, stride, colour);
+        return;
+      case 5:
+        SquareOf<5>(row, stride, colour);
+        return;
+      case 8:
+        SquareOf<8>(row, stride, colour);
+        return;
+      default:
+        for (int64_t j = 0; j < size; ++j, row += stride) {
+          for (int64_t i = 0; i < size; ++i) row[i] = colour;
+        }
+    }
+  }
+  template <int kSize>
+  static void SquareOf(Rgb* row, std::size_t stride, Rgb colour) {
+    for (int j = 0; j < kSize; ++j, row += stride) {
+      for (int i = 0; i < kSize; ++i) row[i] = colour;
     }
   }
 
@@ -394,8 +423,11 @@ PictureRect SmallCellOutline(const Stage& stage, const Selection& selection, int
 }
 
 void DrawSmallStepPart(const ZoomedSource& source, Surface& target) {
-  // In bands of a few rows, so that what a band gathers (boxes, dots) stays small.
-  constexpr int64_t kBandRows = 32;
+  // In bands of a few cell rows, so that what a band gathers (boxes, dots) stays small; the boxes
+  // of the rows just above and below a band, which reach into it, are read again by each band, so
+  // a band holds rows enough for those to count little.
+  constexpr int64_t kBandCells = 32;
+  const int64_t kBandRows = kBandCells * source.zoom.cell_pixels();
   const PictureRect part = PartOf(target);
   SmallScratch scratch;
   for (int64_t top = part.top; top < part.bottom; top += kBandRows) {
