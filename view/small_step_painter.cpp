@@ -23,6 +23,8 @@ struct SmallScratch {
   std::vector<Rgb> colours;
   std::vector<const uint16_t*> box_rows;
   std::vector<uint64_t> box_masks;
+  std::vector<Rgb> box_colours;
+  std::vector<uint8_t> box_held;
   std::vector<PlacedMarker> markers;
 };
 
@@ -308,16 +310,37 @@ class SmallPainter {
         masks[static_cast<std::size_t>(i)] |= uint64_t{rows[j][i] != kNoBox} << j;
       }
     }
+    // Every piece of a box fills one cell square, so the column order decides only which colour
+    // each cell of the part ends with: the pieces are laid into the part's cells in that order and
+    // the squares written row by row after, which walks the picture as it lies in memory.
+    const int64_t vc0 = FloorDiv(part_.left, z_);
+    const int64_t vy0 = FloorDiv(part_.top, z_);
+    const int64_t across = CeilDiv(part_.right, z_) - vc0;
+    const int64_t down = CeilDiv(part_.bottom, z_) - vy0;
+    std::vector<Rgb>& laid = scratch_.box_colours;
+    std::vector<uint8_t>& held = scratch_.box_held;
+    laid.resize(static_cast<std::size_t>(across * down));
+    held.assign(static_cast<std::size_t>(across * down), 0);
+    bool any = false;
+    const auto lay = [&](int64_t c, int64_t y, Rgb colour) {
+      const int64_t i = c - vc0;
+      const int64_t j = y - vy0;
+      if (i < 0 || j < 0 || i >= across || j >= down) return;
+      const auto at = static_cast<std::size_t>(j * across + i);
+      laid[at] = colour;
+      held[at] = 1;
+      any = true;
+    };
     const auto draw = [&](int64_t c, int64_t y, uint32_t kind) {
       const std::optional<BoxSprite> sprite = LookupBoxSprite(kind);
       if (!sprite) {
-        FillCell(c, y, kNumberedBox);
+        lay(c, y, kNumberedBox);
         return;
       }
       const int64_t top = y + 1 + sprite->drop - sprite->height;
       for (int sj = 0; sj < sprite->height; ++sj) {
         for (int si = 0; si < sprite->width; ++si) {
-          FillCell(c + si, top + sj, source_.means.BoxTile(sprite->column + si, sprite->row + sj));
+          lay(c + si, top + sj, source_.means.BoxTile(sprite->column + si, sprite->row + sj));
         }
       }
     };
@@ -336,6 +359,13 @@ class SmallPainter {
             ReadCell(stage_, Grid::kEpMap, static_cast<uint32_t>(c0 + i),
                      static_cast<uint32_t>(FlipRow(h, y)));
         if (kind && *kind != kNoBox) draw(c0 + i, y, *kind);
+      }
+    }
+    if (!any) return;
+    for (int64_t j = 0; j < down; ++j) {
+      for (int64_t i = 0; i < across; ++i) {
+        const auto at = static_cast<std::size_t>(j * across + i);
+        if (held[at]) FillCell(vc0 + i, vy0 + j, laid[at]);
       }
     }
   }

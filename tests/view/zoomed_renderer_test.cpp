@@ -314,6 +314,30 @@ TEST(SmallSteps, BoxSpritesAreTheMeansOfTheirCellsAndANumberIsBlack) {
   }
 }
 
+TEST(SmallSteps, OverlappingBoxesEndAsAtSixteenPixels) {
+  // Sprites over each other across columns and within one column, and boxes without a sprite
+  // under and over them: each cell ends with the colour the 16-pixel picture gives it.
+  Stage stage = fixture::MakeBlankStage(9, 8);
+  ASSERT_TRUE(WriteCell(stage, Grid::kEpMap, 0, 0, 22));  // 4 x 4
+  ASSERT_TRUE(WriteCell(stage, Grid::kEpMap, 2, 1, 5));   // 3 x 3 over its right half
+  ASSERT_TRUE(WriteCell(stage, Grid::kEpMap, 2, 3, 31));  // 3 x 3 above it, in the same column
+  ASSERT_TRUE(WriteCell(stage, Grid::kEpMap, 1, 2, 2));   // 2 x 2 under both
+  ASSERT_TRUE(WriteCell(stage, Grid::kEpMap, 3, 2, 7));   // no sprite, over the 3 x 3
+  ASSERT_TRUE(WriteCell(stage, Grid::kEpMap, 4, 6, 25));  // a T reaching below its cell
+  ASSERT_TRUE(WriteCell(stage, Grid::kEpMap, 5, 5, 28));  // 1 x 3 over the T
+  const Surface window = WindowPicture(stage, {}, {});
+  for (const int z : {1, 2, 4, 8}) {
+    for (int screen_row = 0; screen_row < 8; ++screen_row) {
+      for (int column = 0; column < 9; ++column) {
+        const bool numbered = column == 3 && screen_row == 5;
+        const Rgb expected = numbered ? kBlack : MeanInsideGrid(window, column, screen_row);
+        EXPECT_EQ(SmallCellColour(stage, Step(z), column, screen_row), expected)
+            << z << " pixels, cell " << column << "," << screen_row;
+      }
+    }
+  }
+}
+
 TEST(SmallSteps, MovingTerrainIsTheMeanOfItsOutlinedCellWithTheBlocksOutlined) {
   // The bank's block covers columns 1 to 4 and rows 1 to 3 from the bottom (screen rows 1 to 3);
   // its entries are a wall and a "?" inside it, away from its outline, and a platform beyond it.
