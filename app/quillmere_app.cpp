@@ -33,7 +33,12 @@ void DeclareOptions(QCommandLineParser& parser) {
       "  Enter                           on the map: edit the one selected object\n"
       "  Ctrl+1 ... Ctrl+6               choose the object tab\n"
       "  Ctrl+F                          find and lint\n"
-      "  F1                              about"));
+      "  F1                              about\n"
+      "\n"
+      "Every change is kept in a recovery journal under $XDG_STATE_HOME/quillmere/journal\n"
+      "(~/.local/state/quillmere/journal) until it is saved. Opening the file again after a\n"
+      "crash or a close without saving offers the changes with a restore button beside the\n"
+      "log; quillmere-cli recover FILE restores them without the window."));
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The stage file to open."),
