@@ -343,6 +343,23 @@ TEST(FindWindow, CtrlZInTheReplaceFieldTakesAReplaceBack) {
   EXPECT_EQ(h.window->document().undo_count(), steps + 1);
 }
 
+// Delete belongs to the main window's object list and map: pressed in the findings list, it
+// deletes nothing, even when the list in the main window had the focus last.
+TEST(FindWindow, DeleteInTheFindingsListDeletesNoObject) {
+  FindHarness h;
+  ClickAt(h.object_list()->viewport(), RowCentre(h.object_list(), 0, 1));
+  ASSERT_TRUE(IsFoeSelected(h.focus(), 0));
+  FindWindow& find = h.OpenFind();
+  QTableView* list = find.findings_view();
+  const int outside = FindingRow(find, LintRuleId::kObjectOutsideMap, "foes[5]");
+  ASSERT_GE(outside, 0);
+  DoubleClickAt(list->viewport(), RowCentre(list, outside));
+  ASSERT_TRUE(IsFoeSelected(h.focus(), 5));
+  ASSERT_EQ(QApplication::focusWidget(), list);
+  PressKey(&find, Qt::Key_Delete);
+  EXPECT_EQ(h.Bytes(), h.opened);
+}
+
 // Ctrl+F beside a window that leaves no room to its right on the screen: the find window still
 // shows whole on the screen.
 TEST(FindWindow, OpensWholeOnTheScreen) {
