@@ -140,6 +140,7 @@ void CMainDlg::ConnectEvents() {
   ConnectClipboardEvents();
   ConnectKeyboardEvents();
   ConnectEditingEvents();
+  ConnectZoomEvents();
 }
 
 void CMainDlg::OnInitDialog() {
@@ -149,10 +150,8 @@ void CMainDlg::OnInitDialog() {
   document_.AddObserver(this);
   list_selection_by_program_ = false;
 
-  view_picture_ = Surface();
-  picture_size_ = BufferSize{1, 1};
-  view_current_ = false;
   resources_.emplace();
+  map_view_.SetResources(&*resources_);
 
   object_list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   object_model_->Show(kTabNone);
@@ -234,59 +233,29 @@ void CMainDlg::RenderMap(QPainter* target) {
   if (target != nullptr) CopyViewTo(*target);
 }
 
-const MarkerIndex& CMainDlg::Markers() const {
-  return document_.markers(picture_size_.width, picture_size_.height);
+const MarkerIndex& CMainDlg::Markers() const { return map_view_.Markers(); }
+
+ViewPlace CMainDlg::view_place() const {
+  const ViewRect view = view_rect();
+  return ViewPlace{view.width(), view.height(), h_bar_->Position(), v_bar_->Position()};
 }
 
 void CMainDlg::DrawView() {
-  const ViewRect view = view_rect();
-  const int hpos = h_bar_->Position();
-  const int vpos = v_bar_->Position();
-  // Before the first load, and wherever the view would reach beyond the picture, the view keeps
-  // the window's plain background.
-  if (!stage().loaded() || view.width() <= 0 || view.height() <= 0 || hpos < 0 || vpos < 0 ||
-      int64_t{hpos} + view.width() > picture_size_.width ||
-      int64_t{vpos} + view.height() > picture_size_.height) {
-    view_picture_ = Surface();
-    view_current_ = false;
-  } else {
-    if (view_picture_.width() != view.width() || view_picture_.height() != view.height()) {
-      view_picture_ = Surface(view.width(), view.height(), kBackBufferGround);
-    }
-    view_picture_.SetOrigin(hpos, vpos);
-    DrawViewPart(hpos, vpos, int64_t{hpos} + view.width(), int64_t{vpos} + view.height());
-    view_current_ = true;
-  }
+  map_view_.Draw(display_options(), view_place());
   // Static 1013 shows whether the whole map, not only the view, holds a box without a sprite.
   renderer_warning_ = display_options().boxes && document_.boxes_without_sprite() > 0;
   if (renderer_warning_label_->isHidden() == renderer_warning_) {
     renderer_warning_label_->setVisible(renderer_warning_);
   }
-}
-
-void CMainDlg::DrawViewPart(int64_t left, int64_t top, int64_t right, int64_t bottom) {
-  if (!resources_ || left >= right || top >= bottom) return;
-  if (left == view_picture_.origin_x() && top == view_picture_.origin_y() &&
-      right - left == view_picture_.width() && bottom - top == view_picture_.height()) {
-    // The whole view: drawn in place, the ground laid only where the cells do not cover it.
-    FillGroundBesideMap(stage(), kBackBufferGround, view_picture_);
-    RenderMapPart(stage(), display_options(), selection(), *resources_, &Markers(), view_picture_);
-    return;
-  }
-  // Drawn into a surface of its own at its place in the picture, over the picture's ground, then
-  // copied into the view's picture.
-  Surface part(static_cast<int>(right - left), static_cast<int>(bottom - top), kBackBufferGround);
-  part.SetOrigin(left, top);
-  RenderMapPart(stage(), display_options(), selection(), *resources_, &Markers(), part);
-  view_picture_.CopyRect(part, 0, 0, part.width(), part.height(), left, top);
+  UpdateNavigator();
 }
 
 void CMainDlg::CopyViewTo(QPainter& target) const {
-  if (view_picture_.width() == 0) return;
+  const Surface& picture = map_view_.picture();
+  if (picture.width() == 0) return;
   const ViewRect view = view_rect();
-  const QImage region(reinterpret_cast<const uchar*>(view_picture_.pixels().data()),
-                      view_picture_.width(), view_picture_.height(),
-                      qsizetype{view_picture_.width()} * 4, QImage::Format_RGB32);
+  const QImage region(reinterpret_cast<const uchar*>(picture.pixels().data()), picture.width(),
+                      picture.height(), qsizetype{picture.width()} * 4, QImage::Format_RGB32);
   target.drawImage(QPoint(view.left, view.top), region);
 }
 
@@ -300,14 +269,6 @@ void CMainDlg::RepaintView() {
   update(QRect(view.left, view.top, view.width(), view.height()));
 }
 
-bool CMainDlg::ViewPictureIsCurrent() const {
-  const ViewRect view = view_rect();
-  return view_current_ && view_picture_.width() == view.width() &&
-         view_picture_.height() == view.height() &&
-         view_picture_.origin_x() == h_bar_->Position() &&
-         view_picture_.origin_y() == v_bar_->Position();
-}
-
 void CMainDlg::paintEvent(QPaintEvent* event) {
   const ViewRect view = view_rect();
   const QRect whole_view(view.left, view.top, view.width(), view.height());
@@ -315,7 +276,7 @@ void CMainDlg::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   PaintFocusFrame(painter);
   // The view's picture is drawn again only when it no longer shows the current state or place.
-  if (ViewPictureIsCurrent()) {
+  if (map_view_.IsCurrent(view_place())) {
     CopyViewTo(painter);
     PaintSelectionOutlines(painter);
     PaintFindMarks(painter);
@@ -326,22 +287,23 @@ void CMainDlg::paintEvent(QPaintEvent* event) {
   PaintFindMarks(painter);
   // The view's picture is drawn again whole; where this paint showed only a part of the view, the
   // rest of the screen would keep the picture before it.
-  if (view_current_ && !event->region().contains(whole_view)) update(whole_view);
+  if (map_view_.IsCurrent(view_place()) && !event->region().contains(whole_view)) {
+    update(whole_view);
+  }
 }
 
 void CMainDlg::RecreateBackBuffer(int view_width, int view_height) {
-  picture_size_ = BackBufferSize(stage(), view_width, view_height);
-  view_picture_ = Surface();
-  view_current_ = false;
+  map_view_.Recreate(view_width, view_height);
 }
 
 void CMainDlg::ResetScrollBars() {
   const int view_width = h_bar_->width();
   const int view_height = v_bar_->height();
-  h_bar_->SetRange(0, ScrollMaximum(stage().map_width, view_width));
-  v_bar_->SetRange(0, ScrollMaximum(stage().map_height, view_height));
+  h_bar_->SetRange(0, ZoomedScrollMaximum(stage().map_width, view_width, zoom()));
+  v_bar_->SetRange(0, ZoomedScrollMaximum(stage().map_height, view_height, zoom()));
   h_bar_->SetPosition(0);
   v_bar_->SetPosition(0);
+  for (platform::ScrollBar* bar : {h_bar_, v_bar_}) bar->SetWheelStep(WheelStepPixels(zoom()));
 }
 
 void CMainDlg::ShowLog(const std::vector<std::string>& lines) {
@@ -487,8 +449,9 @@ bool CMainDlg::MakeRoomFor(const Stage& stage, BufferSize picture,
 void CMainDlg::ShowOpenedStage(const std::vector<std::string>& log) {
   const ViewRect view = view_rect();
   if (!log.empty()) ShowLog(log);
-  ResetScrollBars();
+  // A step at which the new stage's picture would not fit goes back to 16 pixels a cell.
   RecreateBackBuffer(view.width(), view.height());
+  ResetScrollBars();
 
   RedrawMap();
   ShowCell();
@@ -573,11 +536,11 @@ void CMainDlg::OnScreenshot() {
   const int bits = BitmapBitsForDepth(services_.DisplayDepth(this));
   // The picture of the last redraw: every change that shows in it redraws, except moving a row,
   // whose new order the picture then shows.
-  const PictureSource source{stage(), display_options(), selection(), *resources_, picture_size_};
-  if (!LayoutBitmap(picture_size_.width, picture_size_.height, bits)) {
-    services_.ShowMessage(
-        this,
-        Utf8(ErrorTextJapanese(BitmapRefusal(picture_size_.width, picture_size_.height, bits))));
+  const BufferSize size = picture_size();
+  const PictureSource source{stage(), display_options(), selection(), *resources_, size};
+  if (!LayoutBitmap(size.width, size.height, bits)) {
+    services_.ShowMessage(this,
+                          Utf8(ErrorTextJapanese(BitmapRefusal(size.width, size.height, bits))));
     return;
   }
   // Drawn and written band by band; a long export shows its progress, keeps the window painted

@@ -13,8 +13,11 @@
 //   main_dlg_selection.cpp selections of many cells and objects, edits of the changed fields only
 //   main_dlg_find.cpp     the find and lint tool window's part of the window (Ctrl+F)
 //   main_dlg_journal.cpp  the recovery journal and its 復元 button
+//   main_dlg_zoom.cpp     the view's zoom steps, the navigator and the overlays
+// The view's picture itself is a MapViewPicture (map_view_picture.h).
 #pragma once
 
+#include "app/map_view_picture.h"
 #include "document/result.h"
 #include "document/selection.h"
 #include "document/stage.h"
@@ -61,6 +64,7 @@ class QWheelEvent;
 
 namespace quillmere {
 
+class CNavigator;
 class FindWindow;
 class InPlaceWriteGuard;
 class ObjectListModel;
@@ -84,9 +88,15 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   const StageDocument& document() const { return document_; }
   // What the view shows, as the last redraw left it: the part of the map picture at the scroll
   // positions (the surface's origin), of the view's size; empty before the first load.
-  const Surface& view_picture() const { return view_picture_; }
-  // The size of the whole map picture (what the screenshot saves): 1 x 1 before the first load.
-  BufferSize picture_size() const { return picture_size_; }
+  const Surface& view_picture() const { return map_view_.picture(); }
+  // The size of the whole 16-pixel map picture (what the screenshot saves): 1 x 1 before the
+  // first load.
+  BufferSize picture_size() const { return map_view_.size(); }
+  // The view's zoom step and overlay (main_dlg_zoom.cpp).
+  ZoomStep zoom() const { return map_view_.zoom(); }
+  Overlay overlay() const { return map_view_.overlay(); }
+  // The navigator tool window (F2), made when first shown; nullptr before.
+  CNavigator* navigator() const { return navigator_; }
   // A control of the window by id, as a T (nullptr when there is none or it is not a T).
   template <typename T>
   T* control(int id) const {
@@ -107,11 +117,13 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   // Draws the view's part of the map picture (static 1013 follows it); when target is given,
   // copies it into the view rectangle of target (no scaling).
   void RenderMap(QPainter* target);
-  // The map picture becomes BackBufferSize(stage, view width, view height), not drawn yet.
+  // The map picture becomes BackBufferSize(stage, view width, view height) (at the zoom step
+  // ZoomedPictureSize), not drawn yet.
   void RecreateBackBuffer(int view_width, int view_height);
   // For tests: how long a screenshot runs before its progress dialog shows.
   void set_screenshot_progress_delay(int ms) { screenshot_progress_delay_ms_ = ms; }
-  // Scroll ranges from the map size and the view (ScrollMaximum), both positions 0.
+  // Scroll ranges from the map size and the view (ScrollMaximum; at the zoom step
+  // ZoomedScrollMaximum), both positions 0.
   void ResetScrollBars();
   // The cell inspector shows the selected cell, or empties itself (main_dlg_map.cpp).
   void ShowCell();
@@ -241,21 +253,18 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   // Writes the stage to path; a failure shows the file error box. True when written, which the
   // log's last line then says.
   bool WriteStageTo(const QString& path);
-  // RenderMap's two halves: the view's part of the picture into view_picture_ (and static 1013),
-  // and view_picture_ onto a target.
+  // RenderMap's two halves: the view's part of the picture into the view's picture (and static
+  // 1013), and that picture onto a target.
   void DrawView();
   void CopyViewTo(QPainter& target) const;
-  // Draws the part [left, right) x [top, bottom) of the picture into view_picture_, which lies at
-  // its origin.
-  void DrawViewPart(int64_t left, int64_t top, int64_t right, int64_t bottom);
+  // The view's size and scroll positions.
+  ViewPlace view_place() const;
   // The cell inspector's nine fields, 1016 to 1024 in id order.
   std::array<QWidget*, 9> InspectorFields() const;
   // The markers' index for the stage as it stands, for the picture's size.
   const MarkerIndex& Markers() const;
-  // Schedules the view's repaint from view_picture_ as it stands, without drawing it again.
+  // Schedules the view's repaint from the view's picture as it stands, without drawing it again.
   void RepaintView();
-  // Whether view_picture_ shows the current state at the view's current place and size.
-  bool ViewPictureIsCurrent() const;
   // After the selection alone changed from before: draws again only where the old and the new
   // selection's outlines lie and schedules their repaint. False, with nothing done, when the view's
   // picture does not show the current place and size (then the view must be drawn whole).
@@ -311,8 +320,8 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   // false when the row chooses nothing (main_dlg_objects.cpp).
   bool ChooseObjectRow(int row);
   // The view shown again after its scroll position changed (main_dlg_map.cpp): what stays in view
-  // is moved and only the uncovered strips are drawn, while view_picture_ shows the current state;
-  // otherwise the whole view is drawn.
+  // is moved and only the uncovered strips are drawn, while the view's picture shows the current
+  // state; otherwise the whole view is drawn.
   void ShowScrolledView();
   // The recovery journal (main_dlg_journal.cpp): the folder opened and cleaned up at start; a
   // journal kept for the stage just opened from path (bytes as read) and what a journal of the
@@ -331,6 +340,25 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   void ShowRestoreButton(bool shown);
   void PlaceRestoreButton();
   static std::optional<std::string> NotRestorableLine(const RecoveryLookup& lookup);
+
+  // The zoom steps, the navigator and the overlays (main_dlg_zoom.cpp).
+  void ConnectZoomEvents();
+  // Changes the step about a point of the view (client coordinates): the cell under it stays
+  // under it where the bars can hold the new positions. Nothing when the step is the one shown or
+  // the picture would not fit at it.
+  void ZoomAbout(ZoomStep to, QPoint point);
+  // Ctrl+wheel: one step in or out per notch about the pointer. True when the wheel was taken.
+  bool ZoomWheel(QWheelEvent* event);
+  // The navigator follows the view's place, step and stage.
+  void UpdateNavigator();
+  // Moves the view so that the navigator's point (a pixel of the zoomed picture) is its centre.
+  void CentreViewOn(int64_t px, int64_t py);
+  // The navigator's go-to field: selects and shows a cell ("30,17") or an object ("foe 5"). False
+  // when the text names neither.
+  bool GoTo(const QString& text);
+  void SetOverlay(Overlay overlay);
+  // The client point's pixel of the zoomed picture.
+  PicturePoint PicturePointAt(QPoint point) const;
 
   platform::Services& services_;
   QString current_file_;  // opened from or last saved to
@@ -444,12 +472,9 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   std::array<QLabel*, kInspectorFieldCount> field_marks_{};
 
   QIcon app_icon_;
-  // The back buffer and the drawing resources (the two atlases).
-  Surface view_picture_;
-  BufferSize picture_size_{1, 1};
-  // view_picture_ shows the stage, options and selection as they are (a change without a redraw,
-  // such as moving a row, clears it).
-  bool view_current_ = false;
+  // The view's picture at its zoom step, and the navigator (main_dlg_zoom.cpp).
+  MapViewPicture map_view_{document_};
+  CNavigator* navigator_ = nullptr;
   // How long a screenshot runs before it shows its progress.
   int screenshot_progress_delay_ms_ = 400;
   std::optional<Resources> resources_;

@@ -1,6 +1,8 @@
 // The main window's editing comforts: keyboard shortcuts and files dropped on the window.
 #include "app/control_ids.h"
 #include "app/main_dlg.h"
+#include "app/navigator.h"
+#include "document/coordinates.h"
 #include "objects/object_table.h"
 #include "objects/qt/object_list_model.h"
 #include "platform/dialog_builder.h"
@@ -56,15 +58,19 @@ void CMainDlg::Select(const Selection& sel) { document_.Select(StageSelection(se
 
 void CMainDlg::OnStageChanged(const ChangeSummary& summary) {
   if (summary.cause == ChangeCause::kSelected) return;
+  // The kept pictures of the whole map (the view's at the small steps, the navigator's) are drawn
+  // again where the stage changed.
+  map_view_.StageChanged(summary);
+  if (navigator_ != nullptr) navigator_->StageChanged(summary, stage().map_height);
   if (summary.cause == ChangeCause::kLoaded) {
     // The list shows nothing of the new stage until it is filled for it.
     object_model_->Show(kTabNone);
-    view_current_ = false;
+    map_view_.Invalidate();
     return;
   }
   // The view's picture no longer shows the stage: the handler that made the change draws it again,
   // or else the next scroll or paint does (moving a row is specified not to redraw the map).
-  if (summary.stage_changed()) view_current_ = false;
+  if (summary.stage_changed()) map_view_.Invalidate();
   // The list's rows follow the records changed of the tab shown. Rows that lose the selection on
   // the way are no choice of the user's.
   const ObjectTab shown = object_model_->tab();
@@ -145,12 +151,15 @@ void CMainDlg::SelectObjectOnMap(ObjectTab kind, std::size_t index) {
 
 void CMainDlg::BringIntoView(int64_t x, int64_t y) {
   const ViewRect view = view_rect();
-  const int64_t px = x - h_bar_->Position();
-  const int64_t py = int64_t{16} * stage().map_height - y - v_bar_->Position();
+  // The view pixel that shows the map point at the zoom step (at 16 pixels the point itself).
+  const int64_t px = ZoomedPixelOf(x, zoom()) - h_bar_->Position();
+  const int64_t py =
+      ZoomedPixelOf(FlipPixelLine(stage().map_height, y), zoom()) - v_bar_->Position();
   if (px >= 0 && px < view.width() && py >= 0 && py < view.height()) return;
   if (x < 0 || y < 0 || x > UINT32_MAX || y > UINT32_MAX) return;
-  const ScrollTarget target = CentreOnPoint(static_cast<uint32_t>(x), static_cast<uint32_t>(y),
-                                            stage().map_height, view.width(), view.height());
+  const ScrollTarget target =
+      ZoomedCentreOnPoint(static_cast<uint32_t>(x), static_cast<uint32_t>(y), stage().map_height,
+                          view.width(), view.height(), zoom());
   h_bar_->SetPosition(target.horizontal);
   v_bar_->SetPosition(target.vertical);
 }

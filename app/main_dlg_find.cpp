@@ -8,6 +8,8 @@
 #include <QPen>
 #include <QTabWidget>
 
+#include <algorithm>
+
 namespace quillmere {
 
 namespace {
@@ -88,28 +90,37 @@ bool CMainDlg::ApplyAsOneStep(const std::vector<StageChange>& changes) {
 }
 
 void CMainDlg::PaintFindMarks(QPainter& painter) const {
-  if (find_window_ == nullptr || view_picture_.width() == 0) return;
+  const Surface& picture = map_view_.picture();
+  if (find_window_ == nullptr || picture.width() == 0) return;
   const ViewRect view = view_rect();
-  const int64_t left = view_picture_.origin_x();
-  const int64_t top = view_picture_.origin_y();
-  const std::vector<PictureRect> marks =
-      find_window_->MarksIn(PictureRect{left, top, left + view.width(), top + view.height()});
+  const int64_t left = picture.origin_x();
+  const int64_t top = picture.origin_y();
+  // The marks lie on the 16-pixel picture; the view shows it at its zoom step.
+  const ZoomStep zoom_step = zoom();
+  const std::vector<PictureRect> marks = find_window_->MarksIn(SixteenPixelPart(
+      PictureRect{left, top, left + view.width(), top + view.height()}, zoom_step));
   if (marks.empty()) return;
   painter.save();
   painter.setClipRect(QRect(view.left, view.top, view.width(), view.height()));
   painter.setPen(Qt::NoPen);
   painter.setBrush(Qt::NoBrush);
   const QColor colour = QColor::fromRgb(kMarkColour);
+  // Below 16 pixels a cell a frame of one pixel, at least 3 pixels a side.
+  const int pen = zoom_step.Small() ? 1 : kMarkPen * zoom_step.repeat();
   for (const PictureRect& mark : marks) {
-    const int x = static_cast<int>(view.left + mark.left - left);
-    const int y = static_cast<int>(view.top + mark.top - top);
-    const int w = static_cast<int>(mark.right - mark.left);
-    const int h = static_cast<int>(mark.bottom - mark.top);
-    // A frame kMarkPen pixels wide inside the mark.
-    painter.fillRect(QRect(x, y, w, kMarkPen), colour);
-    painter.fillRect(QRect(x, y + h - kMarkPen, w, kMarkPen), colour);
-    painter.fillRect(QRect(x, y, kMarkPen, h), colour);
-    painter.fillRect(QRect(x + w - kMarkPen, y, kMarkPen, h), colour);
+    const int64_t mark_left = ZoomedPixelOf(mark.left, zoom_step);
+    const int64_t mark_top = ZoomedPixelOf(mark.top, zoom_step);
+    const int64_t mark_right = std::max(ZoomedPixelOf(mark.right, zoom_step), mark_left + 3);
+    const int64_t mark_bottom = std::max(ZoomedPixelOf(mark.bottom, zoom_step), mark_top + 3);
+    const int x = static_cast<int>(view.left + mark_left - left);
+    const int y = static_cast<int>(view.top + mark_top - top);
+    const int w = static_cast<int>(mark_right - mark_left);
+    const int h = static_cast<int>(mark_bottom - mark_top);
+    // A frame pen pixels wide inside the mark.
+    painter.fillRect(QRect(x, y, w, pen), colour);
+    painter.fillRect(QRect(x, y + h - pen, w, pen), colour);
+    painter.fillRect(QRect(x, y, pen, h), colour);
+    painter.fillRect(QRect(x + w - pen, y, pen, h), colour);
   }
   painter.restore();
 }

@@ -25,9 +25,15 @@ bool IsDragDistance(QPoint moved) {
 
 }  // namespace
 
+PicturePoint CMainDlg::PicturePointAt(QPoint point) const {
+  const ViewRect view = view_rect();
+  return PicturePoint{int64_t{point.x()} - view.left + h_bar_->Position(),
+                      int64_t{point.y()} - view.top + v_bar_->Position()};
+}
+
 MapPoint CMainDlg::MapPointAt(QPoint point) const {
-  return ClickToMapPoint(view_rect(), point.x(), point.y(), h_bar_->Position(), v_bar_->Position(),
-                         stage().map_height);
+  const PicturePoint at = PicturePointAt(point);
+  return map_view_.MapPointAt(at.x, at.y);
 }
 
 std::optional<CellAt> CMainDlg::CellUnder(QPoint point) const {
@@ -35,12 +41,11 @@ std::optional<CellAt> CMainDlg::CellUnder(QPoint point) const {
   if (view.width() <= 0 || view.height() <= 0) return std::nullopt;
   const QPoint inside(std::clamp(point.x(), view.left, view.right - 1),
                       std::clamp(point.y(), view.top, view.bottom - 1));
-  const MapPoint map_point = MapPointAt(inside);
-  if (map_point.x < 0 || map_point.y < 0) return std::nullopt;
-  const int64_t column = map_point.x / 16;
-  const int64_t row = map_point.y / 16;
-  if (column >= stage().map_width || row >= stage().map_height) return std::nullopt;
-  return CellAt{static_cast<uint32_t>(column), static_cast<uint32_t>(row)};
+  // The cell whose square at the zoom step holds the pixel.
+  const PicturePoint at = PicturePointAt(inside);
+  const std::optional<CellPosition> cell = map_view_.CellAt(at.x, at.y);
+  if (!cell) return std::nullopt;
+  return CellAt{cell->column, cell->row};
 }
 
 bool CMainDlg::BeginPaint(Qt::KeyboardModifiers modifiers, QPoint point) {

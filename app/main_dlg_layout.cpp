@@ -3,7 +3,6 @@
 // controls keep their sizes, anchored to their nearest edges.
 #include "app/control_ids.h"
 #include "app/main_dlg.h"
-#include "view/back_buffer.h"
 #include "view/viewport.h"
 
 #include <QResizeEvent>
@@ -110,17 +109,14 @@ void CMainDlg::FollowViewSize() {
   // the new ranges allow.
   const int hpos = h_bar_->Position();
   const int vpos = v_bar_->Position();
-  h_bar_->SetRange(0, ScrollMaximum(stage().map_width, view.width()));
-  v_bar_->SetRange(0, ScrollMaximum(stage().map_height, view.height()));
+  // The picture is at least the view's size; the document's markers' index grows with it. A zoom
+  // step at which it would not fit goes back to 16 pixels a cell.
+  const bool fits = stage().loaded() && map_view_.FollowViewSize(view.width(), view.height());
+  h_bar_->SetRange(0, ZoomedScrollMaximum(stage().map_width, view.width(), zoom()));
+  v_bar_->SetRange(0, ZoomedScrollMaximum(stage().map_height, view.height(), zoom()));
   h_bar_->SetPosition(hpos);
   v_bar_->SetPosition(vpos);
-  if (!stage().loaded()) return;
-  // The picture is at least the view's size; the document's markers' index grows with it.
-  const BufferSize size = BackBufferSize(stage(), view.width(), view.height());
-  if (size.width != picture_size_.width || size.height != picture_size_.height) {
-    if (!CheckBackBufferSize(stage(), view.width(), view.height())) return;
-    picture_size_ = size;
-  }
+  if (!fits) return;
   RedrawMap();
 }
 

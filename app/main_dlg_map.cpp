@@ -33,14 +33,13 @@ QString FieldText(const QWidget* field) {
 
 // One notch of a mouse wheel (Qt's eighths of a degree) scrolls the view by one cell.
 constexpr int kWheelNotch = 120;
-constexpr int kPixelsPerWheelNotch = 16;
 
 }  // namespace
 
 void CMainDlg::ConnectMapEvents() {
   for (platform::ScrollBar* bar : {h_bar_, v_bar_}) {
     // A wheel notch over a bar moves the view as far as one over the view itself.
-    bar->SetWheelStep(kPixelsPerWheelNotch);
+    bar->SetWheelStep(WheelStepPixels(zoom()));
     connect(bar, &platform::ScrollBar::scrollRequest, this,
             [this, bar](int request, int thumb_position) {
               RunCommand([&] { OnMapScroll(request, thumb_position, bar); });
@@ -63,6 +62,7 @@ void CMainDlg::wheelEvent(QWheelEvent* event) {
     return;
   }
   event->accept();
+  if (ZoomWheel(event)) return;
   QPoint delta = event->angleDelta();
   if (event->modifiers() & Qt::ShiftModifier) {
     // Shift turns the wheel sideways (unless the platform has done so already).
@@ -76,11 +76,12 @@ void CMainDlg::wheelEvent(QWheelEvent* event) {
 
   // Turning the wheel away from the user (a positive delta) moves the view up or to the left.
   bool moved = false;
-  const auto step = [&moved](platform::ScrollBar* bar, int bar_notches) {
+  const int64_t pixels = WheelStepPixels(zoom());
+  const auto step = [&moved, pixels](platform::ScrollBar* bar, int bar_notches) {
     if (bar_notches == 0) return;
     const int before = bar->Position();
-    bar->SetPosition(ClampScrollPosition(
-        bar->State(), int64_t{before} - int64_t{bar_notches} * kPixelsPerWheelNotch));
+    bar->SetPosition(
+        ClampScrollPosition(bar->State(), int64_t{before} - int64_t{bar_notches} * pixels));
     moved = moved || bar->Position() != before;
   };
   step(h_bar_, notches.x());
@@ -89,30 +90,11 @@ void CMainDlg::wheelEvent(QWheelEvent* event) {
 }
 
 void CMainDlg::ShowScrolledView() {
-  const ViewRect view = view_rect();
-  const int64_t hpos = h_bar_->Position();
-  const int64_t vpos = v_bar_->Position();
-  const int64_t w = view_picture_.width();
-  const int64_t h = view_picture_.height();
-  // The view's picture moves with the view and only what the step uncovers is drawn, while the
-  // picture shows the current state; after a change without a redraw (moving a row) the whole
-  // view is drawn, so every scroll shows a picture equal to a full redraw's.
-  if (!view_current_ || w != view.width() || h != view.height() || hpos + w > picture_size_.width ||
-      vpos + h > picture_size_.height) {
+  if (!map_view_.Scroll(display_options(), view_place())) {
     RedrawMap();
     return;
   }
-  const int64_t dx = hpos - view_picture_.origin_x();
-  const int64_t dy = vpos - view_picture_.origin_y();
-  if (dx <= -w || dx >= w || dy <= -h || dy >= h) {
-    RedrawMap();
-    return;
-  }
-  view_picture_.MoveOrigin(hpos, vpos);
-  if (dx > 0) DrawViewPart(hpos + w - dx, vpos, hpos + w, vpos + h);
-  if (dx < 0) DrawViewPart(hpos, vpos, hpos - dx, vpos + h);
-  if (dy > 0) DrawViewPart(hpos, vpos + h - dy, hpos + w, vpos + h);
-  if (dy < 0) DrawViewPart(hpos, vpos, hpos + w, vpos - dy);
+  UpdateNavigator();
   RepaintView();
 }
 
@@ -128,10 +110,9 @@ void CMainDlg::OnMapClick(Qt::KeyboardModifiers /*modifiers*/, QPoint point) {
 
   const ViewRect view = view_rect();
   if (PointInView(view, point.x(), point.y())) {
-    const MapPoint map_point = ClickToMapPoint(view, point.x(), point.y(), h_bar_->Position(),
-                                               v_bar_->Position(), stage().map_height);
     // A point in the view beyond the map's cells that hits no object selects nothing.
-    Select(PickAtMapPoint(stage(), map_point.x, map_point.y, &Markers()));
+    const PicturePoint at = PicturePointAt(point);
+    Select(map_view_.PickAt(at.x, at.y));
     if (selection().selection_mode == kObjectSelected) {
       const ObjectTab kind = selection().selected_object_kind;
       if (object_tabs_->currentIndex() != kind) {
@@ -153,24 +134,18 @@ void CMainDlg::OnMapClick(Qt::KeyboardModifiers /*modifiers*/, QPoint point) {
 }
 
 bool CMainDlg::RedrawSelectionChange(const Selection& before) {
-  // Only a view picture that shows the current place and size can be drawn again in parts.
-  if (!ViewPictureIsCurrent()) return false;
+  const std::optional<std::vector<PictureRect>> drawn =
+      map_view_.RedrawSelectionChange(display_options(), view_place(), before);
+  if (!drawn) return false;
   const ViewRect view = view_rect();
-  // Outside the old and the new selection's outlines the picture is what it was; inside them a
-  // part drawn alone has the pixels of the whole picture.
-  for (const Selection& outlined : {before, selection()}) {
-    const std::optional<PictureRect> outline = SelectionOutline(stage(), outlined);
-    if (!outline) continue;
-    const int64_t left = std::max(outline->left, view_picture_.origin_x());
-    const int64_t top = std::max(outline->top, view_picture_.origin_y());
-    const int64_t right = std::min(outline->right, view_picture_.origin_x() + view.width());
-    const int64_t bottom = std::min(outline->bottom, view_picture_.origin_y() + view.height());
-    if (left >= right || top >= bottom) continue;
-    DrawViewPart(left, top, right, bottom);
-    update(QRect(static_cast<int>(view.left + left - view_picture_.origin_x()),
-                 static_cast<int>(view.top + top - view_picture_.origin_y()),
-                 static_cast<int>(right - left), static_cast<int>(bottom - top)));
+  const Surface& picture = map_view_.picture();
+  for (const PictureRect& part : *drawn) {
+    update(QRect(static_cast<int>(view.left + part.left - picture.origin_x()),
+                 static_cast<int>(view.top + part.top - picture.origin_y()),
+                 static_cast<int>(part.right - part.left),
+                 static_cast<int>(part.bottom - part.top)));
   }
+  UpdateNavigator();
   return true;
 }
 

@@ -173,8 +173,8 @@ bool CMainDlg::ChooseObjectRow(int row) {
     chosen.selected_object_kind = tab;
     chosen.selected_object_index = row;
     Select(chosen);
-    const ScrollTarget target =
-        CentreOnPoint(point->x, point->y, stage().map_height, view_width, view_height);
+    const ScrollTarget target = ZoomedCentreOnPoint(point->x, point->y, stage().map_height,
+                                                    view_width, view_height, zoom());
     // Each bar brings the position into its range.
     h_bar_->SetPosition(target.horizontal);
     v_bar_->SetPosition(target.vertical);

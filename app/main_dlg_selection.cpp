@@ -4,6 +4,7 @@
 // have in common and stores only the fields the user changed, with a mark beside each of them.
 #include "app/control_ids.h"
 #include "app/main_dlg.h"
+#include "document/coordinates.h"
 #include "editing/masked_cells.h"
 #include "editing/selection_edits.h"
 #include "objects/qt/object_list_model.h"
@@ -191,8 +192,9 @@ bool CMainDlg::ToggleObjectAt(Qt::KeyboardModifiers modifiers, QPoint point) {
   if (!(modifiers & Qt::ControlModifier) || (modifiers & Qt::ShiftModifier)) return false;
   const ViewRect view = view_rect();
   if (!PointInView(view, point.x(), point.y())) return false;
-  const MapPoint map_point = MapPointAt(point);
-  const Selection picked = PickAtMapPoint(stage(), map_point.x, map_point.y, &Markers());
+  // What a click there picks, at the view's zoom step.
+  const PicturePoint at = PicturePointAt(point);
+  const Selection picked = map_view_.PickAt(at.x, at.y);
   if (picked.selection_mode != kObjectSelected) return false;
   // The pending edits are stored first, as with every press on the surface.
   StoreCellEdits();
@@ -324,7 +326,10 @@ void CMainDlg::PaintSelectionOutlines(QPainter& painter) const {
   painter.setClipRect(QRect(view.left, view.top, view.width(), view.height()));
   const int64_t dx = int64_t{view.left} - h_bar_->Position();
   const int64_t dy = int64_t{view.top} - v_bar_->Position();
-  const int64_t map_bottom = int64_t{16} * stage().map_height;
+  // In the pixels of the picture at the view's zoom step.
+  const ZoomStep zoom_step = zoom();
+  const int64_t cell = zoom_step.cell_pixels();
+  const int64_t map_rows = stage().map_height;
   const auto on_screen = [&](int64_t left, int64_t top, int64_t right, int64_t bottom) {
     const int64_t limit = int64_t{1} << 30;
     const auto clamp = [limit](int64_t v) {
@@ -343,15 +348,16 @@ void CMainDlg::PaintSelectionOutlines(QPainter& painter) const {
     }
     const std::optional<ObjectPoint> p = ObjectPositionOf(stage(), object.kind, object.index);
     if (!p) continue;
-    const int64_t x = p->x;
-    const int64_t y = map_bottom - int64_t{p->y};
-    const QRect r = on_screen(x - 7, y - 7, x + 7, y + 7);
+    const PicturePoint at = ZoomedObjectPoint(p->x, p->y, stage().map_height, zoom_step);
+    // Around the marker, repeated at 32 and 64 pixels a cell; around the dot below 16.
+    const int64_t half = zoom_step.Small() ? 5 : 7 * zoom_step.repeat();
+    const QRect r = on_screen(at.x - half, at.y - half, at.x + half, at.y + half);
     if (r.intersects(visible)) Outline2(painter, r, ColourOf(kSelectedObjectPen));
   }
   const CellRect& cells = selected.cells();
   if (IsManyCells(cells)) {
-    const QRect r = on_screen(int64_t{16} * cells.left, map_bottom - int64_t{16} * cells.top,
-                              int64_t{16} * cells.right, map_bottom - int64_t{16} * cells.bottom);
+    const QRect r = on_screen(cell * cells.left, cell * FlipRowLine(map_rows, cells.top),
+                              cell * cells.right, cell * FlipRowLine(map_rows, cells.bottom));
     Outline2(painter, r, ColourOf(kSelectedCellPen));
   }
   painter.restore();

@@ -230,8 +230,8 @@ int Main(int argc, char** argv) {
             }
             render.zoom = *zoom;
           },
-          "draw at this zoom step, as the editor's view does: 1 is 16 pixels a cell (the default), "
-          "1/16 one pixel, 4 sixty-four")
+          "draw at this zoom step of the editor's view, from 1/16 (a pixel a cell) to 4 (64 pixels "
+          "a cell); 1, 16 pixels a cell, is the default")
       ->type_name("1/16|1/8|1/4|1/2|1|2|4");
   render_app
       ->add_option_function<std::string>(

@@ -134,21 +134,23 @@ TEST_P(EditorWithoutDisplay, AnswersInEnglishAndExitsWithZero) {
   })) << out;
 }
 
-const std::vector<std::string> kHelp = {"Usage: ",
-                                        " [options] [file]\n",
-                                        "Stage editor\n",
-                                        "  Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+D  copy, cut, paste",
-                                        "  Ctrl+1 ... Ctrl+6 ",
-                                        "  Ctrl+F                          find and lint",
-                                        "quillmere-cli recover FILE restores them",
-                                        "Options:\n",
-                                        "  -h, --help ",
-                                        "  --help-all ",
-                                        "  -v, --version ",
-                                        "Displays version information.",
-                                        "Arguments:\n",
-                                        "  file ",
-                                        "The stage file to open."};
+const std::vector<std::string> kHelp = {
+    "Usage: ",
+    " [options] [file]\n",
+    "Stage editor\n",
+    "  Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+D  copy, cut, paste",
+    "  Ctrl+1 ... Ctrl+6 ",
+    "  Ctrl+F                          find and lint",
+    "  F2                              show or hide the navigator",
+    "quillmere-cli recover FILE restores them",
+    "Options:\n",
+    "  -h, --help ",
+    "  --help-all ",
+    "  -v, --version ",
+    "Displays version information.",
+    "Arguments:\n",
+    "  file ",
+    "The stage file to open."};
 
 INSTANTIATE_TEST_SUITE_P(
     Terminal, EditorWithoutDisplay,

@@ -1,0 +1,306 @@
+#include "app/navigator.h"
+
+#include "platform/dialog_builder.h"
+#include "view/zoomed_renderer.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <utility>
+
+namespace quillmere {
+namespace {
+
+using platform::Utf8;
+
+// The room the map is drawn in, in pixels.
+constexpr int kPictureWidth = 320;
+constexpr int kPictureHeight = 160;
+
+// The overlay choice's items, in the order of Overlay.
+constexpr std::array<Overlay, 5> kOverlays = {Overlay::kNone, Overlay::kTerrain, Overlay::kMaterial,
+                                              Overlay::kSlideSpeed, Overlay::kBoxKind};
+constexpr std::array<const char*, 5> kOverlayTexts = {"なし", "判定", "材質", "滑る速度",
+                                                      "オブジェクト"};
+
+// The inspector's labels of the nine properties, after the position.
+constexpr std::array<const char*, 8> kPropertyLabels = {
+    "地形", "判定", "材質", "滑る速度", "装飾見た目", "前景", "背景", "オブジェクト"};
+
+QString HexColour(Rgb colour) {
+  return QString::asprintf("#%02x%02x%02x", RedOf(colour), GreenOf(colour), BlueOf(colour));
+}
+
+}  // namespace
+
+// The whole map small, with the view's rectangle; a press or a drag centres the view there.
+class NavigatorMap : public QWidget {
+ public:
+  NavigatorMap(const OverviewPicture& overview, std::function<void(int64_t, int64_t)> centre_on,
+               QWidget* parent)
+      : QWidget(parent), overview_(overview), centre_on_(std::move(centre_on)) {
+    setFixedSize(kPictureWidth, kPictureHeight);
+    setCursor(Qt::PointingHandCursor);
+  }
+
+  void SetViewRect(const PictureRect& rect) {
+    if (rect.left == view_.left && rect.top == view_.top && rect.right == view_.right &&
+        rect.bottom == view_.bottom) {
+      return;
+    }
+    view_ = rect;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(240, 240, 240));
+    const Surface& picture = overview_.picture();
+    if (picture.width() == 0) return;
+    const double scale = Scale();
+    const QImage image(reinterpret_cast<const uchar*>(picture.pixels().data()), picture.width(),
+                       picture.height(), qsizetype{picture.width()} * 4, QImage::Format_RGB32);
+    painter.drawImage(QRectF(0, 0, picture.width() * scale, picture.height() * scale), image);
+    if (view_.left >= view_.right || view_.top >= view_.bottom) return;
+    // The view's rectangle, a black line inside a white one so it shows on any colour.
+    const QRectF shown(view_.left * scale, view_.top * scale,
+                       std::max(1.0, (view_.right - view_.left) * scale),
+                       std::max(1.0, (view_.bottom - view_.top) * scale));
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRect(shown.adjusted(-1, -1, 0, 0));
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawRect(shown.adjusted(0, 0, -1, -1));
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) CentreAt(event->position());
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (event->buttons() & Qt::LeftButton) CentreAt(event->position());
+  }
+
+ private:
+  // The picture is shown at its size, or smaller to fit.
+  double Scale() const {
+    const Surface& picture = overview_.picture();
+    if (picture.width() == 0 || picture.height() == 0) return 1.0;
+    return std::min({1.0, double(width()) / picture.width(), double(height()) / picture.height()});
+  }
+  void CentreAt(QPointF point) {
+    if (overview_.picture().width() == 0 || !centre_on_) return;
+    const double scale = Scale();
+    centre_on_(static_cast<int64_t>(point.x() / scale), static_cast<int64_t>(point.y() / scale));
+  }
+
+  const OverviewPicture& overview_;
+  std::function<void(int64_t, int64_t)> centre_on_;
+  PictureRect view_;
+};
+
+CNavigator::CNavigator(QWidget* main_window, Hooks hooks)
+    : QWidget(main_window, Qt::Tool), hooks_(std::move(hooks)) {
+  setObjectName(QStringLiteral("navigator"));
+  setWindowTitle(Utf8("ナビゲーター"));
+  map_ = new NavigatorMap(overview_, hooks_.centre_on, this);
+  map_->setObjectName(QStringLiteral("navigator_map"));
+  readout_ = new QLabel(this);
+  readout_->setObjectName(QStringLiteral("readout"));
+  readout_->setTextFormat(Qt::PlainText);
+  readout_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  readout_->setMinimumHeight(readout_->fontMetrics().lineSpacing() * 11);
+  go_to_ = new QLineEdit(this);
+  go_to_->setObjectName(QStringLiteral("go_to"));
+  go_to_->setPlaceholderText(QStringLiteral("30,17 / foe 5"));
+  overlay_ = new QComboBox(this);
+  overlay_->setObjectName(QStringLiteral("overlay"));
+  for (const char* text : kOverlayTexts) overlay_->addItem(Utf8(text));
+  legend_ = new QLabel(this);
+  legend_->setObjectName(QStringLiteral("legend"));
+  legend_->setTextFormat(Qt::RichText);
+  legend_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  legend_->setWordWrap(true);
+
+  auto* form = new QFormLayout;
+  form->addRow(Utf8("移動"), go_to_);
+  form->addRow(Utf8("色分け"), overlay_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(map_);
+  layout->addWidget(readout_);
+  layout->addLayout(form);
+  layout->addWidget(legend_, 1);
+
+  connect(go_to_, &QLineEdit::returnPressed, this, [this] {
+    if (hooks_.go_to && hooks_.go_to(go_to_->text())) {
+      go_to_->setStyleSheet(QString());
+    } else {
+      // A text that names nothing stays, marked, to be corrected.
+      go_to_->setStyleSheet(QStringLiteral("QLineEdit { background: #ffd0d0; }"));
+    }
+  });
+  connect(overlay_, &QComboBox::activated, this, [this](int index) {
+    if (index < 0 || index >= static_cast<int>(kOverlays.size())) return;
+    const Overlay overlay = kOverlays[static_cast<std::size_t>(index)];
+    ShowOverlay(overlay);
+    if (hooks_.overlay_chosen) hooks_.overlay_chosen(overlay);
+  });
+  ShowOverlay(Overlay::kNone);
+  ShowReadout(std::nullopt);
+  main_window->installEventFilter(this);
+}
+
+CNavigator::~CNavigator() = default;
+
+QSize CNavigator::picture_area() const { return QSize(kPictureWidth, kPictureHeight); }
+
+void CNavigator::Follow(const StageDocument& document, const Resources& resources,
+                        const DisplayOptions& options, Overlay overlay, ZoomStep view_zoom,
+                        const ViewPlace& place) {
+  if (!isVisible()) return;
+  const Stage& stage = document.stage();
+  if (!stage.loaded()) {
+    overview_.Clear();
+    SetViewRect({});
+    RepaintPicture();
+    return;
+  }
+  const ZoomStep step = LargestStepShowingWholeMap(stage, kPictureWidth, kPictureHeight);
+  const BufferSize whole{int64_t{stage.map_width} * step.cell_pixels(),
+                         int64_t{stage.map_height} * step.cell_pixels()};
+  const BufferSize markers = MarkerPictureSize(whole, step);
+  const ZoomedSource source{stage,
+                            options,
+                            Selection{},
+                            resources,
+                            resources.tile_means,
+                            &document.markers(markers.width, markers.height),
+                            step,
+                            overlay};
+  const bool same_options = drawn_options_.appearance == options.appearance &&
+                            drawn_options_.boxes == options.boxes &&
+                            drawn_options_.markers == options.markers &&
+                            drawn_options_.moving_terrain == options.moving_terrain;
+  if (overview_.empty() || overview_.zoom() != step || !same_options || drawn_overlay_ != overlay) {
+    overview_.Draw(source);
+    drawn_options_ = options;
+    drawn_overlay_ = overlay;
+    stale_.clear();
+    RepaintPicture();
+  } else if (!stale_.empty()) {
+    for (const PictureRect& rect : stale_) overview_.Redraw(source, rect);
+    stale_.clear();
+    RepaintPicture();
+  }
+  // The view's rectangle at the navigator's step.
+  const int64_t z = view_zoom.cell_pixels();
+  const int64_t s = step.cell_pixels();
+  const auto down = [z, s](int64_t p) { return p * s / z; };
+  const auto up = [z, s](int64_t p) { return (p * s + z - 1) / z; };
+  SetViewRect(PictureRect{down(place.hpos), down(place.vpos), up(int64_t{place.hpos} + place.width),
+                          up(int64_t{place.vpos} + place.height)});
+}
+
+void CNavigator::StageChanged(const ChangeSummary& summary, uint32_t map_height) {
+  if (overview_.empty()) return;
+  if (summary.whole_stage) {
+    overview_.Clear();
+    stale_.clear();
+    return;
+  }
+  const ZoomStep step = overview_.zoom();
+  for (const CellRect& cells : summary.cells) {
+    if (cells.empty()) continue;
+    stale_.push_back(ZoomedReach(
+        CellsReach(cells.left, cells.bottom, cells.right, cells.top, map_height), step));
+  }
+  for (const MarkerSpot& spot : summary.markers) {
+    stale_.push_back(ZoomedReach(MarkerReach(spot.x, spot.y, map_height), step));
+  }
+}
+
+QWidget* CNavigator::map() const { return map_; }
+
+void CNavigator::SetViewRect(const PictureRect& rect) { map_->SetViewRect(rect); }
+
+void CNavigator::RepaintPicture() { map_->update(); }
+
+void CNavigator::ShowReadout(const std::optional<PointerReadout>& readout) {
+  QStringList lines;
+  if (readout) {
+    lines << (readout->on_cell ? Utf8(readout->cell[0]) : QStringLiteral("-")) +
+                 QStringLiteral("  x,y ") + Utf8(readout->pixel);
+    for (std::size_t i = 0; i < kPropertyLabels.size(); ++i) {
+      lines << Utf8(kPropertyLabels[i]) + QStringLiteral(": ") + Utf8(readout->cell[i + 1]);
+    }
+    if (readout->object) {
+      lines << Utf8(readout->object->label) + QStringLiteral("  ") +
+                   Utf8(readout->object->position);
+    } else {
+      lines << QString();
+    }
+  }
+  const QString text = lines.join(QLatin1Char('\n'));
+  if (readout_->text() != text) readout_->setText(text);
+}
+
+void CNavigator::ShowOverlay(Overlay overlay) {
+  for (std::size_t i = 0; i < kOverlays.size(); ++i) {
+    if (kOverlays[i] == overlay) overlay_->setCurrentIndex(static_cast<int>(i));
+  }
+  QString html;
+  for (const LegendEntry& entry : OverlayLegend(overlay)) {
+    html += QStringLiteral("<span style=\"background-color:%1\">&nbsp;&nbsp;&nbsp;&nbsp;</span> ")
+                .arg(HexColour(entry.colour)) +
+            Utf8(entry.name).toHtmlEscaped() + QStringLiteral("&nbsp;&nbsp; ");
+  }
+  legend_->setText(html);
+}
+
+void CNavigator::FocusGoTo() {
+  go_to_->setFocus(Qt::ShortcutFocusReason);
+  go_to_->selectAll();
+}
+
+QString CNavigator::readout_text() const { return readout_->text(); }
+
+QString CNavigator::legend_text() const {
+  QString names;
+  for (const LegendEntry& entry : OverlayLegend(static_cast<Overlay>(overlay_->currentIndex()))) {
+    names += Utf8(entry.name) + QLatin1Char('\n');
+  }
+  return names;
+}
+
+bool CNavigator::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseMove && isVisible() && hooks_.readout_at) {
+    const auto* move = static_cast<QMouseEvent*>(event);
+    ShowReadout(hooks_.readout_at(move->position().toPoint()));
+  } else if (event->type() == QEvent::Leave && isVisible()) {
+    ShowReadout(std::nullopt);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void CNavigator::showEvent(QShowEvent* event) {
+  // The main window tells every move of the pointer while the readout is shown.
+  parentWidget()->setMouseTracking(true);
+  QWidget::showEvent(event);
+}
+
+void CNavigator::hideEvent(QHideEvent* event) {
+  parentWidget()->setMouseTracking(false);
+  QWidget::hideEvent(event);
+}
+
+}  // namespace quillmere

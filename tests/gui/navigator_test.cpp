@@ -1,0 +1,217 @@
+// The navigator tool window through real input: F2 shows it, a drag on its map moves the view, its
+// readout follows the pointer over the map view, Ctrl+G and its go-to field select a cell or an
+// object, and its overlay choice colours the view as render --overlay does.
+#include "app/navigator.h"
+
+#include "document/map_cell.h"
+#include "map_window.h"
+#include "view/overview.h"
+#include "view/picture_export.h"
+#include "view/zoomed_renderer.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace quillmere::testing {
+namespace {
+
+// A 300 x 90 map: at one pixel a cell it fits the navigator's 320 x 160 pixels, at two it does
+// not. Cells of a few terrain kinds, materials, speeds and boxes, and a few foes.
+Stage NavigatorStage() {
+  Stage stage = fixture::MakeBlankStage(300, 90);
+  constexpr uint32_t kTerrains[] = {0x00, 0x02, 0x08, 0x10, 0x20, 0x40, 0x05};
+  constexpr uint32_t kMaterials[] = {0, 8, 16, 24, 40, 64, 7};
+  for (uint32_t row = 0; row < 90; ++row) {
+    for (uint32_t column = 0; column < 300; ++column) {
+      const uint32_t n = column / 3 + row / 2;
+      const uint32_t speed = static_cast<uint8_t>(static_cast<int8_t>(n % 41) - 20);
+      EXPECT_TRUE(WriteCell(
+          stage, Grid::kMap, column, row,
+          (n % 52) << 24 | kTerrains[n % 7] << 16 | kMaterials[(n / 7) % 7] << 8 | speed));
+      if (n % 5 == 0) {
+        EXPECT_TRUE(WriteCell(stage, Grid::kEpMap, column, row, n % 60));
+      }
+    }
+  }
+  for (uint32_t i = 0; i < 4; ++i) {
+    stage.foes->push_back(
+        FoeRecord{.kind = 1, .group = -1, .x = 100 + 900 * i, .y = 100 + 300 * i});
+  }
+  return fixture::Canonicalised(stage);
+}
+
+struct NavigatorWindow : MapWindow {
+  NavigatorWindow() : MapWindow(NavigatorStage()), mouse(window.get()) {
+    Show();
+    PressKey(window.get(), Qt::Key_F2);
+  }
+  CNavigator* navigator() const { return window->navigator(); }
+  // A point of the navigator's map, in its window.
+  QPoint OnMap(QPoint local) const { return navigator()->map()->mapTo(navigator(), local); }
+  QString Position() const { return InspectorText(w(), kIdCellPosition); }
+  // Moves the pointer to a client point of the main window with no button held.
+  void Hover(QPoint point) const {
+    QMouseEvent move(QEvent::MouseMove, QPointF(point), window->mapToGlobal(QPointF(point)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window->windowHandle(), &move);
+    QApplication::processEvents();
+  }
+
+  Mouse mouse;
+};
+
+TEST(Navigator, FTwoShowsAndHidesIt) {
+  NavigatorWindow w;
+  ASSERT_NE(w.navigator(), nullptr);
+  EXPECT_TRUE(w.navigator()->isVisible());
+  PressKey(w.window.get(), Qt::Key_F2);
+  EXPECT_FALSE(w.navigator()->isVisible());
+  PressKey(w.window.get(), Qt::Key_F2);
+  EXPECT_TRUE(w.navigator()->isVisible());
+  // In the navigator's own window F2 and the zoom keys work too.
+  PressKey(w.navigator(), Qt::Key_Minus, Qt::ControlModifier);
+  EXPECT_EQ(w.w().zoom().cell_pixels(), 8);
+  PressKey(w.navigator(), Qt::Key_F2);
+  EXPECT_FALSE(w.navigator()->isVisible());
+}
+
+TEST(Navigator, ADragOnItsMapMovesBothScrollBars) {
+  NavigatorWindow w;
+  Mouse on_navigator(w.navigator());
+  on_navigator.Drag(w.OnMap(QPoint(10, 10)), w.OnMap(QPoint(150, 60)));
+  // The navigator shows a pixel a cell: the view is centred on the middle of cell column 150 and
+  // picture row 60, 16 * 150 + 8 and 16 * 60 + 8 at 16 pixels a cell.
+  EXPECT_EQ(w.h_bar()->Position(), 16 * 150 + 8 - w.view().width() / 2);
+  EXPECT_EQ(w.v_bar()->Position(), 16 * 60 + 8 - w.view().height() / 2);
+  EXPECT_TRUE(ViewIsFullRedraw(w.w()));
+  // At 4 pixels a cell the same navigator pixel is the middle of the same cell.
+  PressKey(w.window.get(), Qt::Key_Minus, Qt::ControlModifier);
+  PressKey(w.window.get(), Qt::Key_Minus, Qt::ControlModifier);
+  on_navigator.Click(w.OnMap(QPoint(200, 40)));
+  EXPECT_EQ(w.h_bar()->Position(), 4 * 200 + 2 - w.view().width() / 2);
+  EXPECT_EQ(w.v_bar()->Position(), 4 * 40 + 2 - w.view().height() / 2);
+}
+
+TEST(Navigator, TheReadoutNamesTheCellUnderThePointer) {
+  NavigatorWindow w;
+  const ViewRect v = w.view();
+  // At the start the view shows the top-left of the map: picture pixel (40, 50) is cell (2, 86).
+  w.Hover(QPoint(v.left + 40, v.top + 50));
+  const QString readout = w.navigator()->readout_text();
+  EXPECT_TRUE(readout.startsWith(QStringLiteral("(2,86)"))) << readout.toStdString();
+  // The map point as the file stores it: x 40, y 16 * 90 - 1 - 50.
+  EXPECT_TRUE(readout.contains(QStringLiteral("40,1389"))) << readout.toStdString();
+  // Zoomed out about the pointer to 8 pixels a cell (the bars at 0): pixel (40, 50) is cell (5,
+  // 83).
+  w.Wheel(QPoint(v.left + 40, v.top + 50), QPoint(0, -120), Qt::ControlModifier);
+  EXPECT_TRUE(w.navigator()->readout_text().startsWith(QStringLiteral("(5,83)")))
+      << w.navigator()->readout_text().toStdString();
+  // Beyond the view nothing is named.
+  w.Hover(QPoint(v.left - 20, v.top + 50));
+  EXPECT_TRUE(w.navigator()->readout_text().isEmpty());
+}
+
+TEST(Navigator, CtrlGSelectsTheCellOrObjectTyped) {
+  NavigatorWindow w;
+  PressKey(w.window.get(), Qt::Key_G, Qt::ControlModifier);
+  ASSERT_TRUE(w.navigator()->go_to_field()->hasFocus());
+  TypeText(w.navigator(), QStringLiteral("30,17"));
+  PressKey(w.navigator(), Qt::Key_Return);
+  EXPECT_EQ(w.Position(), QStringLiteral("(30,17)"));
+  // Shown in the view.
+  const ViewRect v = w.view();
+  const int64_t px = 16 * 30 + 8 - w.h_bar()->Position();
+  const int64_t py = 16 * (90 - 1 - 17) + 8 - w.v_bar()->Position();
+  EXPECT_TRUE(px >= 0 && px < v.width() && py >= 0 && py < v.height()) << px << "," << py;
+
+  PressKey(w.window.get(), Qt::Key_G, Qt::ControlModifier);
+  TypeText(w.navigator(), QStringLiteral("foe 2"));
+  PressKey(w.navigator(), Qt::Key_Return);
+  EXPECT_EQ(w.w().selection().selection_mode, kObjectSelected);
+  EXPECT_EQ(w.w().selection().selected_object_kind, kTabFoe);
+  EXPECT_EQ(w.w().selection().selected_object_index, 2);
+  EXPECT_EQ(w.object_tabs()->currentIndex(), kTabFoe);
+  EXPECT_TRUE(w.Position().isEmpty());
+}
+
+class Overlays : public ::testing::TestWithParam<int> {};
+
+TEST_P(Overlays, TheViewIsTheRenderWithThatOverlay) {
+  NavigatorWindow w;
+  w.mouse.Click(w.ViewCentre());
+  PickComboEntry(w.navigator()->overlay_choice(), GetParam());
+  const Overlay overlay = static_cast<Overlay>(GetParam());
+  ASSERT_EQ(w.w().overlay(), overlay);
+  for (const int step : {4, 2}) {
+    if (step == 2) {
+      PressKey(w.window.get(), Qt::Key_Minus, Qt::ControlModifier);
+      PressKey(w.window.get(), Qt::Key_Minus, Qt::ControlModifier);
+    }
+    const Resources resources;
+    const ViewRect v = w.view();
+    const ZoomStep zoom = ZoomStep::FromIndex(step);
+    const BufferSize size = ZoomedPictureSize(w.w().stage(), v.width(), v.height(), zoom);
+    const PictureSource source{
+        w.w().stage(), w.w().display_options(), w.w().selection(), resources, size, zoom, overlay};
+    QImage expected(v.width(), v.height(), QImage::Format_RGB32);
+    ASSERT_TRUE(DrawPictureBands(source, false, [&](const Surface& band) {
+      for (int y = 0; y < band.height(); ++y) {
+        const int64_t py = band.origin_y() + y - w.v_bar()->Position();
+        if (py < 0 || py >= v.height()) continue;
+        for (int x = 0; x < v.width(); ++x) {
+          expected.setPixel(x, static_cast<int>(py), band.pixel(x + w.h_bar()->Position(), y));
+        }
+      }
+      return true;
+    }));
+    EXPECT_EQ(FirstPixelDifference(w.ScreenView(), expected), "") << "step " << step;
+  }
+  // The legend names what the overlay paints.
+  const std::vector<LegendEntry> legend = OverlayLegend(overlay);
+  const QString text = w.navigator()->legend_text();
+  for (const LegendEntry& entry : legend) {
+    EXPECT_TRUE(text.contains(QString::fromStdString(entry.name))) << entry.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, Overlays, ::testing::Range(1, 5));
+
+TEST(Navigator, ItsPictureFollowsAChangeOfTheStage) {
+  NavigatorWindow w;
+  // A Shift+click fills the rectangle from the selected cell with the inspector's texts.
+  const ViewRect v = w.view();
+  w.mouse.Click(QPoint(v.left + 8, v.top + 8));
+  ASSERT_EQ(w.Position(), QStringLiteral("(0,89)"));
+  SetInspectorText(w.w(), kIdCellShape, QStringLiteral("1"));
+  SetInspectorText(w.w(), kIdCellTerrain, QStringLiteral("8"));
+  w.mouse.Click(QPoint(v.left + 16 * 6 + 8, v.top + 16 * 4 + 8), Qt::ShiftModifier);
+  ASSERT_EQ(ReadCell(w.w().stage(), Grid::kMap, 6, 85).value() >> 16, 0x0108u);
+  // What the navigator keeps is the whole map drawn afresh.
+  const Resources resources;
+  const OverviewPicture& kept = w.navigator()->overview();
+  const ZoomStep step = kept.zoom();
+  const MarkerIndex markers(w.w().stage(), 16 * 300 + 100, 16 * 90 + 100);
+  const ZoomedSource source{w.w().stage(), w.w().display_options(), Selection{},
+                            resources,     resources.tile_means,    &markers,
+                            step};
+  OverviewPicture fresh;
+  ASSERT_TRUE(fresh.Draw(source));
+  EXPECT_EQ(kept.picture().pixels(), fresh.picture().pixels());
+
+  // Another stage of the same size: the navigator shows it, not the one before.
+  w.OpenStage(fixture::MakeBlankStage(300, 90));
+  const MarkerIndex blank_markers(w.w().stage(), 16 * 300 + 100, 16 * 90 + 100);
+  const ZoomedSource blank{w.w().stage(),        w.w().display_options(), Selection{}, resources,
+                           resources.tile_means, &blank_markers,          step};
+  ASSERT_TRUE(fresh.Draw(blank));
+  EXPECT_EQ(kept.picture().pixels(), fresh.picture().pixels());
+}
+
+}  // namespace
+}  // namespace quillmere::testing
