@@ -11,9 +11,11 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -33,6 +35,13 @@ std::string Trimmed(const QString& text) { return text.trimmed().toStdString(); 
 // words in Japanese, which name the part at fault as it was typed.
 QString RefusalText(const char* what, const Error& error) {
   return QString::fromUtf8(what) + Utf8(ErrorTextJapanese(error));
+}
+
+bool IsHistoryKey(const QKeyEvent& key) {
+  const QKeySequence pressed(key.keyCombination());
+  return pressed == QKeySequence(Qt::CTRL | Qt::Key_Z) ||
+         pressed == QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z) ||
+         pressed == QKeySequence(Qt::CTRL | Qt::Key_Y);
 }
 
 bool IsEnter(const QKeyEvent& key) {
@@ -134,6 +143,7 @@ FindWindow::FindWindow(CMainDlg& main) : QWidget(&main, Qt::Tool), main_(main) {
   layout->addLayout(repair_row);
 
   query_->installEventFilter(this);
+  replace_->installEventFilter(this);
   connect(query_, &QLineEdit::textChanged, this, [this] { main_.RunCommand([this] { Find(); }); });
   connect(next_, &QPushButton::clicked, this, [this] { main_.RunCommand([this] { Step(true); }); });
   connect(previous_, &QPushButton::clicked, this,
@@ -163,13 +173,28 @@ FindWindow::~FindWindow() { main_.document_.RemoveObserver(this); }
 void FindWindow::Open() {
   if (!isVisible()) {
     // Beside the main window, to its right, the first time it shows.
-    if (!property("placed").toBool()) {
+    const bool place = !property("placed").toBool();
+    if (place) {
       adjustSize();
       const QRect frame = main_.frameGeometry();
       move(frame.right() + 8, frame.top());
       setProperty("placed", true);
     }
     show();
+    // Whole on the screen, by its size as shown: to the left of the main window when the right
+    // leaves no room, else as far right as the screen allows.
+    const QScreen* screen = main_.screen();
+    if (place && screen != nullptr) {
+      const QRect room = screen->availableGeometry();
+      const QRect frame = main_.frameGeometry();
+      QRect placed = frameGeometry();
+      if (placed.right() > room.right()) placed.moveRight(frame.left() - 8);
+      if (placed.left() < room.left()) placed.moveRight(room.right());
+      placed.moveLeft(std::max(placed.left(), room.left()));
+      if (placed.bottom() > room.bottom()) placed.moveBottom(room.bottom());
+      placed.moveTop(std::max(placed.top(), room.top()));
+      if (placed.topLeft() != frameGeometry().topLeft()) move(placed.topLeft());
+    }
   }
   raise();
   activateWindow();
@@ -189,6 +214,14 @@ std::vector<PictureRect> FindWindow::MarksIn(const PictureRect& area) const {
 }
 
 bool FindWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The fields claim Ctrl+Z and Ctrl+Shift+Z for themselves even with nothing of their own to
+  // undo; the main window's keys, which serve this window too, decide between a field's typing and
+  // the stage's history instead.
+  if (event->type() == QEvent::ShortcutOverride && (watched == query_ || watched == replace_) &&
+      IsHistoryKey(*static_cast<QKeyEvent*>(event))) {
+    event->ignore();
+    return true;
+  }
   if (watched == query_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (IsEnter(*key)) {
@@ -369,6 +402,10 @@ void FindWindow::Replace() {
     return;
   }
   if (!main_.ApplyAsOneStep(*changes)) return;
+  // The setting is stored: Ctrl+Z in its field now takes the replace back, not the typing.
+  const int cursor = replace_->cursorPosition();
+  replace_->setText(replace_->text());
+  replace_->setCursorPosition(cursor);
   replace_message_->setText(
       QStringLiteral("選択された %1 件の一致を置換しました").arg(chosen.indexes.size()));
 }
@@ -413,6 +450,9 @@ void FindWindow::Repair() {
   const std::vector<Finding> selected = SelectedFindings();
   const std::vector<StageChange> changes = RepairChanges(main_.stage(), selected);
   if (changes.empty()) return;
+  // 修正 is disabled once its findings are gone; the focus stays in the list rather than passing
+  // to the query's field, so that Ctrl+Z takes the repair back.
+  if (repair_->hasFocus()) findings_->setFocus(Qt::OtherFocusReason);
   main_.ApplyAsOneStep(changes);
 }
 

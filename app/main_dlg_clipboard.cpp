@@ -9,6 +9,7 @@
 #include "platform/dialog_builder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -114,8 +115,9 @@ void CMainDlg::DuplicateSelection() {
 
 void CMainDlg::DeleteSelection() {
   if (paint_ || drag_ || cell_drag_) return;
-  // The key belongs to the list and the map view; a button or a field with the focus keeps it.
-  const QWidget* focused = focusWidget();
+  // The key belongs to the list and the map view; a button or a field with the focus keeps it,
+  // and so does the find window, whose keys the window's keys serve too.
+  const QWidget* focused = QApplication::focusWidget();
   if (focused != nullptr && focused != this && focused != object_list_) return;
   // Only objects are deleted; a selection of cells alone keeps them.
   if (!DeleteSelectedObjects(document_)) return;

@@ -10,6 +10,7 @@
 #include "view/viewport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -181,10 +182,11 @@ void CMainDlg::ConnectEditingEvents() {
   add_key({QKeySequence(Qt::CTRL | Qt::Key_F)}, [this] { OpenFindWindow(); });
 
   // The document's history is as deep as memory allows; opening a stage empties it.
-  // The focused field's own typing comes first; then the stage's history, but not while the mouse
+  // The focused field's own typing comes first (a field of the find window, whose keys these serve
+  // too, as well); then the stage's history, but not while the mouse
   // is painting or moving an object: that step is not made yet.
   add_key(UndoKeys(), [this] {
-    QLineEdit* field = platform::TypingField(focusWidget());
+    QLineEdit* field = platform::TypingField(QApplication::focusWidget());
     if (field != nullptr && field->isUndoAvailable()) {
       field->undo();
     } else if (!paint_ && !drag_) {
@@ -192,7 +194,7 @@ void CMainDlg::ConnectEditingEvents() {
     }
   });
   add_key(RedoKeys(), [this] {
-    QLineEdit* field = platform::TypingField(focusWidget());
+    QLineEdit* field = platform::TypingField(QApplication::focusWidget());
     if (field != nullptr && field->isRedoAvailable()) {
       field->redo();
     } else if (!paint_ && !drag_) {

@@ -13,6 +13,7 @@
 #include "view/map_passes.h"
 
 #include <QComboBox>
+#include <QFont>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -21,7 +22,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyleHints>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -74,11 +77,39 @@ void CMainDlg::ConnectSelectionEvents() {
 
 void CMainDlg::PlaceFieldMarks() {
   const std::array<QWidget*, 9> fields = InspectorFields();
+  const QWidget* group = control<QWidget>(kIdPropertyGroup);
+  // The dot is at most 8 pixels wide, at least 5.
+  constexpr int kMarkWidth = 8;
+  constexpr int kLeastMarkWidth = 5;
   for (std::size_t f = 0; f < kInspectorFieldCount; ++f) {
     if (field_marks_[f] == nullptr) continue;
-    // In the room between the field and the inspector's frame.
+    // In the room between the field and the inspector's frame, off the frame's line (the group's
+    // last column or the one before it). A drop-down reaches nearly to the frame: its dot sits in
+    // the field, just left of the arrow. The dot's font is as small as the dot is wide, so that
+    // the dot shows whole.
     const QRect field = fields[f + 1]->geometry();
-    field_marks_[f]->setGeometry(field.right() + 2, field.top(), 8, field.height());
+    const int right = group != nullptr ? group->geometry().right() - 2 : field.right() + 9;
+    int left = field.right() + 2;
+    int width = std::min(kMarkWidth, right - left + 1);
+    if (width < kLeastMarkWidth) {
+      int arrow_left = field.right() - field.height();
+      if (const auto* combo = qobject_cast<const QComboBox*>(fields[f + 1])) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.rect = combo->rect();
+        const QRect arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                           QStyle::SC_ComboBoxArrow, combo);
+        if (arrow.isValid()) arrow_left = field.left() + arrow.left();
+      }
+      width = kMarkWidth;
+      left = arrow_left - width - 1;
+    }
+    QFont font = field_marks_[f]->font();
+    font.setPixelSize(width);
+    field_marks_[f]->setFont(font);
+    field_marks_[f]->setGeometry(left, field.top(), width, field.height());
+    field_marks_[f]->raise();
   }
 }
 

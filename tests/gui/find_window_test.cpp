@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTableView>
@@ -383,6 +384,74 @@ TEST(FindWindow, ADoubleClickGoesToAFindingAndRepairMakesTheLintClean) {
   PressKey(h.window.get(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(h.Bytes(), h.opened);
   EXPECT_EQ(list->model()->rowCount(), 2);
+}
+
+// Ctrl+Z pressed in the find window right after its change takes that change back: the focus
+// stays where the user was, and the window's fields leave the key to the stage's history once
+// their own typing is stored.
+TEST(FindWindow, CtrlZInTheWindowTakesARepairBack) {
+  FindHarness h;
+  FindWindow& find = h.OpenFind();
+  QTableView* list = find.findings_view();
+  const int outside = FindingRow(find, LintRuleId::kObjectOutsideMap, "foes[5]");
+  ASSERT_GE(outside, 0);
+  DoubleClickAt(list->viewport(), RowCentre(list, outside));
+  ASSERT_TRUE(find.repair_button()->isEnabled());
+  Click(find.repair_button());
+  ASSERT_NE(h.Bytes(), h.opened);
+  EXPECT_EQ(QApplication::focusWidget(), list);
+  PressKey(&find, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(h.Bytes(), h.opened);
+  EXPECT_EQ(list->model()->rowCount(), 2);
+}
+
+TEST(FindWindow, CtrlZInTheReplaceFieldTakesAReplaceBack) {
+  FindHarness h;
+  FindWindow& find = h.OpenFind();
+  h.Query(find, "foes.kind=2");
+  Click(find.select_all_button());
+  const std::size_t steps = h.window->document().undo_count();
+  ClickAndType(find.replace_field(), "y = 72");
+  PressKey(&find, Qt::Key_Return);
+  ASSERT_EQ(h.window->document().undo_count(), steps + 1);
+  PressKey(&find, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(h.Bytes(), h.opened);
+  EXPECT_EQ(find.replace_field()->text(), QStringLiteral("y = 72"));
+  // And again forward.
+  PressKey(&find, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(h.window->document().undo_count(), steps + 1);
+}
+
+// Delete belongs to the main window's object list and map: pressed in the findings list, it
+// deletes nothing, even when the list in the main window had the focus last.
+TEST(FindWindow, DeleteInTheFindingsListDeletesNoObject) {
+  FindHarness h;
+  ClickAt(h.object_list()->viewport(), RowCentre(h.object_list(), 0, 1));
+  ASSERT_TRUE(IsFoeSelected(h.focus(), 0));
+  FindWindow& find = h.OpenFind();
+  QTableView* list = find.findings_view();
+  const int outside = FindingRow(find, LintRuleId::kObjectOutsideMap, "foes[5]");
+  ASSERT_GE(outside, 0);
+  DoubleClickAt(list->viewport(), RowCentre(list, outside));
+  ASSERT_TRUE(IsFoeSelected(h.focus(), 5));
+  ASSERT_EQ(QApplication::focusWidget(), list);
+  PressKey(&find, Qt::Key_Delete);
+  EXPECT_EQ(h.Bytes(), h.opened);
+}
+
+// Ctrl+F beside a window that leaves no room to its right on the screen: the find window still
+// shows whole on the screen.
+TEST(FindWindow, OpensWholeOnTheScreen) {
+  FindHarness h;
+  const QRect screen = h.window->screen()->availableGeometry();
+  h.window->move(screen.topLeft());
+  QApplication::processEvents();
+  FindWindow& find = h.OpenFind();
+  const QRect placed = find.frameGeometry();
+  ASSERT_LE(placed.width(), screen.width());
+  EXPECT_TRUE(screen.contains(placed))
+      << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height()
+      << " on " << screen.width() << "x" << screen.height();
 }
 
 TEST(FindWindow, FindingsFollowAnEditInTheMainWindow) {

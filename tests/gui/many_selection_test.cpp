@@ -4,6 +4,7 @@
 #include "map_window.h"
 #include "object_test_helpers.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,7 +87,8 @@ struct ManyWindow : MapWindow {
       if (label->text() != QStringLiteral("●") || !label->isVisible()) continue;
       for (int id = kIdCellShape; id <= kIdCellBox; ++id) {
         const QRect f = field(id)->geometry();
-        if (label->geometry().top() == f.top() && label->geometry().left() > f.right()) {
+        // Beside the field, or over a drop-down's right end.
+        if (label->geometry().top() == f.top() && label->geometry().left() > f.center().x()) {
           marked.push_back(id);
         }
       }
@@ -216,6 +218,27 @@ TEST(ChangedFieldStored, AnApplyWithNothingChangedStoresNothing) {
 
 // The fault seen: giving a row of cells slide speed 5 with a Shift+drag overwrote their collision
 // shapes and appearance words with the selected cell's.
+// The marks show whole: each dot fits its label, and the label lies between its field and the
+// inspector's frame, whose line it would otherwise paint over.
+TEST(ChangedFieldStored, TheMarksShowWholeInsideTheInspectorsFrame) {
+  ManyWindow w;
+  w.mouse.Drag(w.CellPoint(2, 13), w.CellPoint(6, 10));
+  ClickAndType(w.field(kIdCellSlideSpeed), QStringLiteral("5"));
+  ClickAndType(w.field(kIdCellSubMap0), QStringLiteral("0x10"));
+  ClickAndType(w.field(kIdCellBox), QStringLiteral("5"));
+  ASSERT_EQ(w.MarkedFields(), (std::vector<int>{kIdCellSlideSpeed, kIdCellSubMap0, kIdCellBox}));
+  const QRect frame = w.field(kIdPropertyGroup)->geometry();
+  for (const QLabel* mark : w.window->findChildren<QLabel*>()) {
+    if (mark->text() != QStringLiteral("●") || !mark->isVisible()) continue;
+    const QFontMetrics metrics(mark->font());
+    const QRect at = mark->geometry();
+    EXPECT_LE(metrics.boundingRect(mark->text()).width(), at.width());
+    EXPECT_LE(metrics.horizontalAdvance(mark->text()), at.width());
+    // The frame's line is the group's last column or the one before it.
+    EXPECT_LT(at.right(), frame.right() - 1) << at.right() << " " << frame.right();
+  }
+}
+
 TEST(MaskedPainting, AStrokeWithOnlyTheSlideSpeedChangedChangesOnlySlideSpeedBits) {
   ManyWindow w;
   w.mouse.Click(w.CellPoint(2, 10));
