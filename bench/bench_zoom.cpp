@@ -8,7 +8,7 @@
 // picture, "update/fill" (goal: 1 at most), and drawing it whole, "whole/fill".
 #include "document/stage.h"
 #include "resources/resources.h"
-#include "support/stage_builder.h"
+#include "varied_stage.h"
 #include "view/marker_index.h"
 #include "view/overview.h"
 #include "view/zoom_step.h"
@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 
 namespace quillmere {
@@ -31,34 +30,6 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 constexpr int kViewWidth = 1280;
 constexpr int kViewHeight = 800;
-
-// Varied cells with flag bits, boxes in one cell of eight, coloured layers, two banks, and foes
-// spread over the map (as the window benchmarks build them).
-Stage MakeStage(uint32_t width, uint32_t height, std::size_t objects) {
-  std::mt19937 random(width * 7 + height);
-  auto below = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
-  constexpr uint32_t kTerrains[] = {0x00, 0x20, 0x02, 0x08, 0x04, 0x0C, 0x10, 0x18, 0x22, 0x40};
-  Stage stage = fixture::MakeBlankStage(width, height);
-  for (uint32_t& cell : *stage.map_cells) {
-    cell = below(53) << 24 | kTerrains[below(10)] << 16 | (below(4) == 0 ? below(0x10000) : 0);
-  }
-  for (SubMap& submap : stage.submaps) {
-    for (uint32_t& v : *submap.cells) v = below(3) == 0 ? kEmptyAppearance : random();
-  }
-  for (uint16_t& box : *stage.epmap_cells) {
-    if (below(8) == 0) box = static_cast<uint16_t>(below(56));
-  }
-  for (int b = 0; b < 2; ++b) {
-    fixture::SetBank(stage, b,
-                     BankHeader{static_cast<uint16_t>(below(width)),
-                                static_cast<uint16_t>(below(height)), 8, 4, 0, 0, 0, 0},
-                     std::vector<BankEntry>(20, BankEntry{1, 1, 1, 0x0F}));
-  }
-  for (std::size_t i = 0; i < objects; ++i) {
-    stage.foes->push_back(FoeRecord{.group = -1, .x = below(width * 16), .y = below(height * 16)});
-  }
-  return stage;
-}
 
 struct Subject {
   Stage stage;
@@ -213,7 +184,7 @@ int main(int argc, char** argv) {
     Made& made = subjects.at(name);
     if (!made.subject) {
       made.subject = std::make_unique<Subject>();
-      made.subject->stage = quillmere::MakeStage(made.width, made.height, made.objects);
+      made.subject->stage = quillmere::bench::VariedStage(made.width, made.height, made.objects);
     }
     return *made.subject;
   };
