@@ -1,54 +1,21 @@
 // The lint and queries of a 4096 x 1024 stage with a million objects, each against reading the
 // same stage's file in the same run: the lint of every rule, a query on the objects' fields, a
 // query on the cells' fields and one by a catalogue name. Prints each over the read at the end.
+#include "bench/million_objects_stage.h"
 #include "bench/ratio_reporter.h"
 #include "document/stage_reader.h"
 #include "document/stage_writer.h"
 #include "query/lint.h"
 #include "query/query.h"
-#include "support/stage_builder.h"
 
 #include <benchmark/benchmark.h>
-
-#include <random>
 
 namespace {
 
 using namespace quillmere;
 
-constexpr uint32_t kWidth = 4096;
-constexpr uint32_t kHeight = 1024;
-constexpr std::size_t kObjects = 1000000;
-
-// Cells of every shape, a quarter with material and slide speed bits, one in eight with a box of
-// any kind (some without a sprite), and a million enemies and items spread over the map, a few of
-// them repeated.
-Stage MakeStage() {
-  std::mt19937 random(4096);
-  auto below = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
-  Stage stage = fixture::MakeBlankStage(kWidth, kHeight);
-  for (uint32_t& cell : *stage.map_cells) {
-    cell = below(53) << 24 | (below(4) == 0 ? below(0x10000) : 0);
-  }
-  for (uint16_t& box : *stage.epmap_cells) {
-    if (below(8) == 0) box = static_cast<uint16_t>(below(56));
-  }
-  stage.foes->reserve(kObjects / 2);
-  for (std::size_t i = 0; i < kObjects / 2; ++i) {
-    stage.foes->push_back(FoeRecord{
-        .kind = below(96), .group = -1, .x = below(kWidth * 16), .y = below(kHeight * 16)});
-  }
-  stage.supplies->reserve(kObjects / 2);
-  for (std::size_t i = 0; i < kObjects / 2; ++i) {
-    stage.supplies->push_back(SupplyRecord{
-        .kind = below(11), .group = -1, .x = below(kWidth * 16), .y = below(kHeight * 16)});
-  }
-  for (std::size_t i = 0; i < 1000; ++i) stage.foes->push_back((*stage.foes)[i * 7]);
-  return stage;
-}
-
 const std::vector<uint8_t>& File() {
-  static const std::vector<uint8_t> file = *WriteStage(MakeStage());
+  static const std::vector<uint8_t> file = *WriteStage(bench::MillionObjectsStage());
   return file;
 }
 
