@@ -25,6 +25,17 @@ Rgb SquareMean(const Surface& atlas, int sx, int sy, int inset = 0, Rgb ring = k
   return sum.Mean();
 }
 
+// Every sprite's cells fit a kind's table of means.
+static_assert([] {
+  for (const BoxSpriteRow& row : kBoxSprites) {
+    if (row.sprite.width * row.sprite.height >
+        static_cast<int>(std::tuple_size_v<decltype(TileMeans::BoxCells::means)>)) {
+      return false;
+    }
+  }
+  return true;
+}());
+
 }  // namespace
 
 Rgb ColourSum::Mean() const {
@@ -66,6 +77,17 @@ TileMeans::TileMeans(const MapAtlases& atlases) : TileMeans() {
     for (int column = 0; column < kBoxColumns; ++column) {
       boxes_[static_cast<std::size_t>(row * kBoxColumns + column)] =
           SquareMean(atlases.box_atlas, column * kCell, row * kCell);
+    }
+  }
+  for (const BoxSpriteRow& row : kBoxSprites) {
+    BoxCells& cells = box_kinds_[row.kind];
+    const BoxSprite& sprite = row.sprite;
+    cells = {sprite.width, sprite.height, sprite.drop, {}};
+    for (int sj = 0; sj < sprite.height; ++sj) {
+      for (int si = 0; si < sprite.width; ++si) {
+        cells.means[static_cast<std::size_t>(sj * sprite.width + si)] =
+            BoxTile(sprite.column + si, sprite.row + sj);
+      }
     }
   }
 }
