@@ -484,12 +484,38 @@ class SmallPainter {
     // A pass for each kind present, over the band's few markers.
     uint32_t kinds = 0;
     for (const PlacedMarker& m : found) kinds |= 1u << MarkerKind(m.key);
+    const bool one_kind = std::has_single_bit(kinds);
     for (int k = 0; k < kObjectKindCount; ++k) {
       if (!(kinds & (1u << k))) continue;
       const auto tab = static_cast<ObjectTab>(k);
-      for (const PlacedMarker& m : found) {
-        if (MarkerKind(m.key) == tab) draw(tab, m.place.x, m.place.y);
+      if (half == 1) {
+        DotsOfKind<3>(found, tab, one_kind, span_shift);
+      } else {
+        DotsOfKind<5>(found, tab, one_kind, span_shift);
       }
+    }
+  }
+
+  // The dots of kind tab among the markers found (every one of them when they are all of it), of
+  // kSize pixels a side, the markers' 16-pixel coordinates shifted right by span_shift.
+  template <int kSize>
+  void DotsOfKind(const std::vector<PlacedMarker>& found, ObjectTab tab, bool all_of_kind,
+                  int span_shift) {
+    constexpr int64_t kHalf = kSize / 2;
+    const int64_t top_limit = int64_t{stage_.map_height} * kCell + kDotTopMargin;
+    const int64_t map_bottom16 = int64_t{stage_.map_height} * kCell;
+    const Rgb colour = FactsOf(tab).marker_colour;
+    const auto stride = static_cast<std::size_t>(target_.width());
+    for (const PlacedMarker& m : found) {
+      if (!all_of_kind && MarkerKind(m.key) != tab) continue;
+      if (int64_t{m.place.y} >= top_limit) continue;
+      const int64_t x = (int64_t{m.place.x} >> span_shift) - kHalf;
+      const int64_t y = ((map_bottom16 - int64_t{m.place.y}) >> span_shift) - kHalf;
+      if (x < part_.left || y < part_.top || x + kSize > part_.right || y + kSize > part_.bottom) {
+        Fill(x, y, x + kSize, y + kSize, colour);
+        continue;
+      }
+      SquareOf<kSize>(RowAt(target_, y) + (x - target_.origin_x()), stride, colour);
     }
   }
 
