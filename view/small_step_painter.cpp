@@ -211,8 +211,7 @@ class SmallPainter {
       PrefetchRow(FlipRow(stage_.map_height, y + 1), c0, c1 - c0);
       RowColours(FlipRow(stage_.map_height, y), c0, colours);
       if (laid_any_) {
-        const Rgb* laid =
-            scratch_.box_colours.data() + (y - laid_top_) * laid_across_ + (c0 - laid_left_);
+        const Rgb* laid = LaidAt(c0, y);
         Rgb* colour = colours.data();
         for (std::size_t i = 0, n = colours.size(); i < n; ++i) {
           colour[i] = laid[i] != 0 ? laid[i] : colour[i];
@@ -325,7 +324,14 @@ class SmallPainter {
     rows.assign(static_cast<std::size_t>(y1 - y0), nullptr);
     masks.assign(static_cast<std::size_t>(c1 - c0), 0);
     const bool masked = rows.size() <= 64;
+    // The rows lie far apart, so each is asked for two rows ahead of its use.
+    const auto prefetch = [&](int64_t j) {
+      if (j < y1 - y0) PrefetchGridRow(stage_, stage_.epmap_cells, h - 1 - (y0 + j), c0, c1 - c0);
+    };
+    prefetch(0);
+    prefetch(1);
     for (std::size_t j = 0; j < rows.size(); ++j) {
+      prefetch(static_cast<int64_t>(j) + 2);
       int64_t held = 0;
       rows[j] = GridRow(stage_, stage_.epmap_cells, h - 1 - (y0 + static_cast<int64_t>(j)), c0,
                         c1 - c0, held);
@@ -334,25 +340,23 @@ class SmallPainter {
         masks[static_cast<std::size_t>(i)] |= uint64_t{rows[j][i] != kNoBox} << j;
       }
     }
+    // The laid cells reach beyond the part's by the most a sprite reaches, so that each box is
+    // laid whole, without a test per cell.
+    laid_stride_ = laid_across_ + 2 * kLaidMarginColumns;
     std::vector<Rgb>& laid = scratch_.box_colours;
-    laid.assign(static_cast<std::size_t>(laid_across_ * laid_down_), 0);
-    const auto lay = [&](int64_t c, int64_t y, Rgb colour) {
-      const int64_t i = c - laid_left_;
-      const int64_t j = y - laid_top_;
-      if (i < 0 || j < 0 || i >= laid_across_ || j >= laid_down_) return;
-      laid[static_cast<std::size_t>(j * laid_across_ + i)] = colour;
-      laid_any_ = true;
-    };
+    laid.assign(static_cast<std::size_t>(laid_stride_ * (laid_down_ + 2 * kLaidMarginRows)), 0);
+    laid_any_ = true;
     const auto draw = [&](int64_t c, int64_t y, uint32_t kind) {
       const TileMeans::BoxCells* box = source_.means.Box(kind);
       if (box == nullptr) {
-        lay(c, y, kNumberedBox);
+        *LaidAt(c, y) = kNumberedBox;
         return;
       }
-      const int64_t top = y + 1 + box->drop - box->height;
-      const Rgb* mean = box->means.data();
-      for (int sj = 0; sj < box->height; ++sj) {
-        for (int si = 0; si < box->width; ++si) lay(c + si, top + sj, *mean++);
+      // Later pieces over earlier ones: each of the sprite's cells written, the others kept.
+      Rgb* to = LaidAt(c, y - TileMeans::kBoxAbove);
+      for (const auto& row : box->rows) {
+        for (std::size_t k = 0; k < row.size(); ++k) to[k] = row[k] != 0 ? row[k] : to[k];
+        to += laid_stride_;
       }
     };
     for (int64_t i = 0; i < c1 - c0; ++i) {
@@ -374,6 +378,12 @@ class SmallPainter {
     }
   }
 
+  // The laid colour of cell (c, screen row y), which lies inside the laid cells and their margins.
+  Rgb* LaidAt(int64_t c, int64_t y) {
+    return scratch_.box_colours.data() + (y - laid_top_ + kLaidMarginRows) * laid_stride_ +
+           (c - laid_left_ + kLaidMarginColumns);
+  }
+
   // The laid pieces in the cells [c0, c1) x [y0, y1) (screen rows) written over what is there.
   void DrawLaid(int64_t c0, int64_t y0, int64_t c1, int64_t y1) {
     if (!laid_any_) return;
@@ -381,12 +391,9 @@ class SmallPainter {
     y0 = std::max(y0, laid_top_);
     c1 = std::min(c1, laid_left_ + laid_across_);
     y1 = std::min(y1, laid_top_ + laid_down_);
-    const std::vector<Rgb>& laid = scratch_.box_colours;
     for (int64_t y = y0; y < y1; ++y) {
       for (int64_t c = c0; c < c1; ++c) {
-        const Rgb colour =
-            laid[static_cast<std::size_t>((y - laid_top_) * laid_across_ + (c - laid_left_))];
-        if (colour != 0) FillCell(c, y, colour);
+        if (const Rgb colour = *LaidAt(c, y); colour != 0) FillCell(c, y, colour);
       }
     }
   }
@@ -529,7 +536,11 @@ class SmallPainter {
   int64_t map_bottom_;
   // The cells of the part, [laid_left_, laid_left_ + laid_across_) x [laid_top_, laid_top_ +
   // laid_down_), into which LayBoxes laid the boxes' pieces (SmallScratch::box_colours), if any.
-  int64_t laid_left_ = 0, laid_top_ = 0, laid_across_ = 0, laid_down_ = 0;
+  int64_t laid_left_ = 0, laid_top_ = 0, laid_across_ = 0, laid_down_ = 0, laid_stride_ = 0;
+  // A box laid from its cell reaches 3 cells to the right, and boxes are laid from 3 columns left
+  // of the part's cells and from a row above them to 3 rows below them.
+  static constexpr int64_t kLaidMarginColumns = 3;
+  static constexpr int64_t kLaidMarginRows = 4;
   bool laid_any_ = false;
 };
 

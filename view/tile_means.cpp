@@ -25,13 +25,12 @@ Rgb SquareMean(const Surface& atlas, int sx, int sy, int inset = 0, Rgb ring = k
   return sum.Mean();
 }
 
-// Every sprite's cells fit a kind's table of means.
+// Every sprite fits a kind's cells: at most 4 cells wide, reaching at most 3 rows above its box's
+// cell and 1 below it.
 static_assert([] {
   for (const BoxSpriteRow& row : kBoxSprites) {
-    if (row.sprite.width * row.sprite.height >
-        static_cast<int>(std::tuple_size_v<decltype(TileMeans::BoxCells::means)>)) {
-      return false;
-    }
+    const BoxSprite& s = row.sprite;
+    if (s.width > 4 || s.height - 1 - s.drop > TileMeans::kBoxAbove || s.drop > 1) return false;
   }
   return true;
 }());
@@ -80,15 +79,17 @@ TileMeans::TileMeans(const MapAtlases& atlases) : TileMeans() {
     }
   }
   for (const BoxSpriteRow& row : kBoxSprites) {
-    BoxCells& cells = box_kinds_[row.kind];
     const BoxSprite& sprite = row.sprite;
-    cells = {sprite.width, sprite.height, sprite.drop, {}};
+    BoxCells cells;
+    // The sprite's top row lies height - 1 - drop rows above its box's cell.
+    const int first = kBoxAbove - (sprite.height - 1 - sprite.drop);
     for (int sj = 0; sj < sprite.height; ++sj) {
       for (int si = 0; si < sprite.width; ++si) {
-        cells.means[static_cast<std::size_t>(sj * sprite.width + si)] =
+        cells.rows[static_cast<std::size_t>(first + sj)][static_cast<std::size_t>(si)] =
             BoxTile(sprite.column + si, sprite.row + sj);
       }
     }
+    box_kinds_[row.kind] = cells;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace quillmere {
 
@@ -50,15 +51,16 @@ class TileMeans {
   // outside it.
   Rgb BoxTile(int column, int row) const;
 
-  // A box kind's sprite as the small steps lay it: its size in cells, how far it reaches below its
-  // cell, and the mean of each of its cells (BoxTile), row by row from its top.
+  // A box kind's sprite as the small steps lay it: the means of its cells (BoxTile) in the 4 x 5
+  // cells from its box's cell on to the right and from 3 rows above that cell to 1 below it, row
+  // by row from the top; 0, which no colour is, where the sprite has no cell.
+  static constexpr int kBoxAbove = 3;
   struct BoxCells {
-    int width = 0, height = 0, drop = 0;
-    std::array<Rgb, 16> means{};
+    std::array<std::array<Rgb, 4>, 5> rows{};
   };
   // The sprite of a box kind, or nullptr for a kind without one (LookupBoxSprite).
   const BoxCells* Box(uint32_t kind) const {
-    return kind < box_kinds_.size() && box_kinds_[kind].width > 0 ? &box_kinds_[kind] : nullptr;
+    return kind < box_kinds_.size() && box_kinds_[kind] ? &*box_kinds_[kind] : nullptr;
   }
 
   // The atlas tiles of the box atlas, across and down.
@@ -72,7 +74,7 @@ class TileMeans {
   std::array<uint8_t, 256> row_of_terrain_{};
   std::array<Rgb, kShapeAtlasColumns + 1> moving_{};
   std::array<Rgb, std::size_t{kBoxColumns} * kBoxRows> boxes_{};
-  std::array<BoxCells, kBoxSprites.back().kind + 1> box_kinds_{};
+  std::array<std::optional<BoxCells>, kBoxSprites.back().kind + 1> box_kinds_{};
 };
 
 // The colour of a cell in the appearance view: the mean of its 16-pixel picture inside the grid
