@@ -89,8 +89,9 @@ void MakeBand(const BandPainter& painter, const BandEncoder& encode, int64_t i, 
 }
 
 // Bands drawn on drawing threads of their own, each into a slot of its own, and handed in the
-// bands' order to the thread that takes them. Band i is drawn into slot i % slots once band
-// i - slots has been taken; the drawing runs in parallel, the encoding as the encoder allows (side
+// bands' order to the thread that takes them. A band is drawn into the slot freed last (so a
+// caller drawing alone, with no drawer, keeps reusing the one slot whose pages are warm), once
+// one is free; the drawing runs in parallel, the encoding as the encoder allows (side
 // by side, or one band at a time in the bands' order), and the taking on the caller's thread,
 // which draws a band itself when no drawer has begun it. The drawers are as many as the processor
 // has cores to spare, at most max_drawers; with a budget, those it has free (at most max_drawers),
@@ -106,6 +107,8 @@ class BandPipeline {
     max_drawers_ = static_cast<unsigned>(
         std::min<int64_t>(wanted, std::max<int64_t>(painter_.bands() - 1, 1)));
     slots_.resize(max_drawers_ + 1);
+    band_slots_.resize(slots_.size());
+    for (std::size_t s = slots_.size(); s > 0; --s) free_slots_.push_back(s - 1);
   }
   ~BandPipeline() { Finish(); }
   BandPipeline(const BandPipeline&) = delete;
@@ -129,15 +132,15 @@ class BandPipeline {
   const DrawnBand* Wait(int64_t i) {
     std::unique_lock lock(mutex_);
     for (;;) {
-      if (encoded_ > i) return &slots_[Slot(i)];
+      if (encoded_ > i) return &slots_[band_slots_[Ring(i)]];
       if (failure_) return nullptr;
       if (next_ == i) break;
       changed_.wait(lock);
     }
-    // Every band before is taken, so band i's slot is free, and encoded: it is drawn here.
+    // Every band before is taken, so every slot is free, and encoded: band i is drawn here.
     next_ = i + 1;
+    DrawnBand& drawn = slots_[Claim(i)];
     lock.unlock();
-    DrawnBand& drawn = slots_[Slot(i)];
     MakeBand(painter_, encode_, i, drawn);
     lock.lock();
     encoded_ = i + 1;
@@ -149,7 +152,7 @@ class BandPipeline {
   void Taken(int64_t i) {
     {
       const std::lock_guard lock(mutex_);
-      taken_ = i + 1;
+      free_slots_.push_back(band_slots_[Ring(i)]);
     }
     changed_.notify_all();
   }
@@ -160,8 +163,16 @@ class BandPipeline {
   }
 
  private:
-  std::size_t Slot(int64_t i) const { return static_cast<std::size_t>(i) % slots_.size(); }
-  int64_t SlotCount() const { return static_cast<int64_t>(slots_.size()); }
+  // Where band i's slot is noted: no more bands are drawn and not yet taken than there are slots,
+  // so band i's place is free again once band i is taken.
+  std::size_t Ring(int64_t i) const { return static_cast<std::size_t>(i) % band_slots_.size(); }
+  // The slot freed last, now band i's; under the lock.
+  std::size_t Claim(int64_t i) {
+    const std::size_t slot = free_slots_.back();
+    free_slots_.pop_back();
+    band_slots_[Ring(i)] = slot;
+    return slot;
+  }
 
   bool AddDrawer() {
     try {
@@ -193,15 +204,17 @@ class BandPipeline {
     try {
       for (;;) {
         int64_t i = 0;
+        std::size_t slot = 0;
         {
           std::unique_lock lock(mutex_);
           changed_.wait(lock, [&] {
-            return stop_ || failure_ || next_ >= painter_.bands() || next_ - taken_ < SlotCount();
+            return stop_ || failure_ || next_ >= painter_.bands() || !free_slots_.empty();
           });
           if (stop_ || failure_ || next_ >= painter_.bands()) return;
           i = next_++;
+          slot = Claim(i);
         }
-        DrawnBand& drawn = slots_[Slot(i)];
+        DrawnBand& drawn = slots_[slot];
         painter_.Draw(i, drawn.band);
         const bool alone = encoding_ == BandEncoding::kOneAtATime;
         if (encode_ && !alone) encode_(drawn.band, drawn.bytes);
@@ -236,11 +249,12 @@ class BandPipeline {
   ThreadBudget* budget_;
   unsigned max_drawers_ = 1;
   std::vector<DrawnBand> slots_;
+  std::vector<std::size_t> free_slots_;  // the slot freed last at the back
+  std::vector<std::size_t> band_slots_;  // band i's slot at Ring(i)
   std::mutex mutex_;
   std::condition_variable changed_;
   int64_t next_ = 0;     // the next band to draw
   int64_t encoded_ = 0;  // bands drawn and encoded so far, in order
-  int64_t taken_ = 0;    // bands taken so far
   bool stop_ = false;
   std::exception_ptr failure_;
   bool rethrow_ = false;

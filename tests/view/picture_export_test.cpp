@@ -236,6 +236,30 @@ TEST(PictureExport, BandDrawersTakeTheirThreadsFromTheBudget) {
   }
 }
 
+// A picture drawn by the calling thread alone (no thread free) draws every band into the same
+// memory, which stays warm, rather than going round the slots kept for drawers.
+TEST(PictureExport, ACallerDrawingAloneKeepsToOneBandsMemory) {
+  const Resources resources;
+  std::mt19937 random(13);
+  const Stage stage = RandomStage(random, 300, 200);  // 34 bands, the last one shorter
+  ThreadBudget budget(0);
+  PictureSource source{stage, {}, {}, resources, BackBufferSize(stage, 466, 240)};
+  source.threads = &budget;
+  for (const bool bottom_up : {false, true}) {
+    std::set<const Rgb*> memory;
+    int taken = 0;
+    ASSERT_TRUE(EncodePictureBands(
+        source, bottom_up, [](const Surface&, std::vector<uint8_t>& bytes) { bytes.assign(1, 0); },
+        [&](const Surface& band, std::span<const uint8_t>) {
+          memory.insert(band.pixels().data());
+          return ++taken > 0;
+        }));
+    EXPECT_EQ(taken, 34);
+    // The band of other rows is drawn into memory of its own size.
+    EXPECT_LE(memory.size(), 2u) << bottom_up;
+  }
+}
+
 std::set<std::string> Entries(const std::string& folder) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().string());
