@@ -43,13 +43,13 @@ class BandPainter {
 
   int64_t bands() const { return bands_; }
 
-  void Draw(int64_t i, Surface& band) const {
+  // stale: band holds another picture's pixels.
+  void Draw(int64_t i, Surface& band, bool stale = false) const {
     const int64_t n = bottom_up_ ? bands_ - 1 - i : i;
     const int64_t top = n * band_rows_;
     const int64_t rows = std::min(band_rows_, source_.size.height - top);
-    if (band.height() != rows) {
-      band =
-          Surface(static_cast<int>(source_.size.width), static_cast<int>(rows), kBackBufferGround);
+    if (stale || band.width() != source_.size.width || band.height() != rows) {
+      band.Reset(static_cast<int>(source_.size.width), static_cast<int>(rows), kBackBufferGround);
       band.SetOrigin(0, top);
     } else {
       // The ground of the band's own place: a band before it in this slot may have held the map
@@ -80,13 +80,20 @@ class BandPainter {
 struct DrawnBand {
   Surface band;
   std::vector<uint8_t> bytes;
+  bool stale = false;  // the band and bytes of another picture
 };
 
 // Draws band i into drawn.band and makes its bytes.
 void MakeBand(const BandPainter& painter, const BandEncoder& encode, int64_t i, DrawnBand& drawn) {
-  painter.Draw(i, drawn.band);
+  painter.Draw(i, drawn.band, std::exchange(drawn.stale, false));
   if (encode) encode(drawn.band, drawn.bytes);
 }
+
+// The bands a thread drew its last picture with a thread budget into (a batch's worker, which
+// draws one picture after another), kept for its next one so that each picture does not fault in
+// fresh memory; at most as many as a picture's default drawers and the band taken.
+constexpr std::size_t kKeptBands = kDefaultBandDrawers + 1;
+thread_local std::vector<DrawnBand> kept_bands;
 
 // Bands drawn on drawing threads of their own, each into a slot of its own, and handed in the
 // bands' order to the thread that takes them. A band is drawn into the slot freed last (so a
@@ -109,6 +116,12 @@ class BandPipeline {
     slots_.resize(max_drawers_ + 1);
     band_slots_.resize(slots_.size());
     for (std::size_t s = slots_.size(); s > 0; --s) free_slots_.push_back(s - 1);
+    // The first slots, drawn into first, in the memory of the thread's last picture.
+    for (std::size_t s = 0; budget_ && s < slots_.size() && !kept_bands.empty(); ++s) {
+      slots_[s] = std::move(kept_bands.back());
+      slots_[s].stale = true;
+      kept_bands.pop_back();
+    }
   }
   ~BandPipeline() { Finish(); }
   BandPipeline(const BandPipeline&) = delete;
@@ -196,6 +209,14 @@ class BandPipeline {
     }
     if (budget_) budget_->Give(static_cast<unsigned>(drawers_.size()));
     drawers_.clear();
+    if (!budget_) return;
+    // The first slots drawn into, for the thread's next picture: slot 0 last, so it is taken first.
+    for (std::size_t s = std::min(slots_.size(), kKeptBands); s-- > 0;) {
+      if (kept_bands.size() < kKeptBands && !slots_[s].band.pixels().empty()) {
+        kept_bands.push_back(std::move(slots_[s]));
+        slots_[s] = DrawnBand();
+      }
+    }
   }
 
   // One drawing thread: takes the next band whose slot is free, draws it, and encodes it once the
@@ -215,7 +236,7 @@ class BandPipeline {
           slot = Claim(i);
         }
         DrawnBand& drawn = slots_[slot];
-        painter_.Draw(i, drawn.band);
+        painter_.Draw(i, drawn.band, std::exchange(drawn.stale, false));
         const bool alone = encoding_ == BandEncoding::kOneAtATime;
         if (encode_ && !alone) encode_(drawn.band, drawn.bytes);
         {

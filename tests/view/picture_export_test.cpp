@@ -260,6 +260,34 @@ TEST(PictureExport, ACallerDrawingAloneKeepsToOneBandsMemory) {
   }
 }
 
+// A thread that draws pictures with a budget (a batch's worker) draws each picture into the bands
+// its last one left: every picture is its own whatever came before, of the same size or another,
+// with a map as wide as the picture or ground beside a narrower one, drawn alone or with drawers.
+TEST(PictureExport, PicturesDrawnOneAfterAnotherAreEachTheirOwn) {
+  const Resources resources;
+  std::mt19937 random(14);
+  const Stage wide = RandomStage(random, 300, 200);
+  const Stage other = RandomStage(random, 300, 200);
+  // Bands of as many rows as the wide picture's, each of more pixels.
+  const Stage wider = RandomStage(random, 320, 120);
+  // Pictures of 466 pixels' width (the view's) of several bands, ground beside their maps.
+  const Stage narrow = RandomStage(random, 25, 400);
+  const Stage narrower = RandomStage(random, 20, 400);
+  for (const unsigned free : {0u, 2u}) {
+    ThreadBudget budget(free);
+    for (const Stage* stage :
+         {&wide, &wider, &wide, &narrow, &narrower, &other, &wide, &narrower}) {
+      PictureSource source{*stage, {}, {}, resources, BackBufferSize(*stage, 466, 240)};
+      source.threads = &budget;
+      VectorSink sink;
+      ASSERT_TRUE(WriteBitmapPicture(source, 24, sink));
+      EXPECT_EQ(fixture::BitmapMismatch(sink.bytes_, DrawnWhole(source), 24), "")
+          << free << " " << stage->map_width;
+    }
+    EXPECT_EQ(budget.Take(10), free);
+  }
+}
+
 std::set<std::string> Entries(const std::string& folder) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().string());
