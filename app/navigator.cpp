@@ -58,6 +58,7 @@ class NavigatorMap : public QWidget {
     setCursor(Qt::PointingHandCursor);
   }
 
+  const PictureRect& view_rect() const { return view_; }
   void SetViewRect(const PictureRect& rect) {
     if (rect.left == view_.left && rect.top == view_.top && rect.right == view_.right &&
         rect.bottom == view_.bottom) {
@@ -322,6 +323,8 @@ void CNavigator::FocusGoTo() {
   go_to_->setFocus(Qt::ShortcutFocusReason);
   go_to_->selectAll();
 }
+
+PictureRect CNavigator::view_rect() const { return map_->view_rect(); }
 
 QString CNavigator::readout_text() const { return readout_->text(); }
 

@@ -85,6 +85,8 @@ class CNavigator : public QWidget, public StageObserver {
   QLineEdit* go_to_field() const { return go_to_; }
   QComboBox* overlay_choice() const { return overlay_; }
   QString readout_text() const;
+  // The view's rectangle as shown on the map (its black line lies inside it, its white one around).
+  PictureRect view_rect() const;
   QString legend_text() const;
 
  protected:
