@@ -84,14 +84,35 @@ class NavigatorMap : public QWidget {
       const QRect part = event->rect() & picture;
       painter.drawImage(part.topLeft(), image, part);
     }
-    if (view_.left >= view_.right || view_.top >= view_.bottom) return;
-    // The view's rectangle, a black line inside a white one so it shows on any colour.
-    const QRect shown_view = ViewRect(view_);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(Qt::white, 1));
-    painter.drawRect(shown_view.adjusted(-1, -1, 0, 0));
-    painter.setPen(QPen(Qt::black, 1));
-    painter.drawRect(shown_view.adjusted(0, 0, -1, -1));
+    if (view_.left < view_.right && view_.top < view_.bottom) {
+      // The view's rectangle, a black line inside a white one so it shows on any colour.
+      const QRect shown_view = ViewRect(view_);
+      painter.setBrush(Qt::NoBrush);
+      painter.setPen(QPen(Qt::white, 1));
+      painter.drawRect(shown_view.adjusted(-1, -1, 0, 0));
+      painter.setPen(QPen(Qt::black, 1));
+      painter.drawRect(shown_view.adjusted(0, 0, -1, -1));
+    }
+    // The selection's marks over both: on a large map the view's rectangle is a few pixels, and
+    // the selection is most often in it.
+    const QRect dirty = event->rect();
+    const int ring = NavigatorPicture::kRing;
+    for (const SelectionMark& mark : picture_.marks()) {
+      const PictureRect& o = mark.outer;
+      if (o.right <= dirty.left() || o.left > dirty.right() || o.bottom <= dirty.top() ||
+          o.top > dirty.bottom()) {
+        continue;
+      }
+      const QColor colour(RedOf(mark.colour), GreenOf(mark.colour), BlueOf(mark.colour));
+      const QRect outer = WidgetRect(o);
+      painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), ring), colour);
+      painter.fillRect(QRect(outer.left(), outer.bottom() - ring + 1, outer.width(), ring), colour);
+      painter.fillRect(QRect(outer.left(), outer.top() + ring, ring, outer.height() - 2 * ring),
+                       colour);
+      painter.fillRect(
+          QRect(outer.right() - ring + 1, outer.top() + ring, ring, outer.height() - 2 * ring),
+          colour);
+    }
   }
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton) CentreAt(event->position());
@@ -101,6 +122,14 @@ class NavigatorMap : public QWidget {
   }
 
  private:
+  // A rectangle of the shown picture's pixels on the widget (kept within a size Qt takes).
+  static QRect WidgetRect(const PictureRect& rect) {
+    const auto at = [](int64_t p) {
+      return static_cast<int>(std::clamp<int64_t>(p, -64, 1 << 20));
+    };
+    return QRect(QPoint(at(rect.left), at(rect.top)),
+                 QPoint(at(rect.right) - 1, at(rect.bottom) - 1));
+  }
   // The view's rectangle on the widget, at least a pixel a side.
   static QRect ViewRect(const PictureRect& rect) {
     const auto side = [](int64_t low, int64_t high) {

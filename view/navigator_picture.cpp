@@ -9,10 +9,9 @@
 namespace quillmere {
 namespace {
 
-// More parts than this, or more marks to draw over them than kMostMarkDraws, and the shown
-// picture is made again whole, which costs one pass over the kept picture.
+// More parts of the shown picture than this and it is made again whole, which costs one pass over
+// the kept picture; more marks changed and the part to paint again is the one holding them all.
 constexpr std::size_t kMostParts = 64;
-constexpr std::size_t kMostMarkDraws = std::size_t{1} << 16;
 
 PictureRect Intersection(const PictureRect& a, const PictureRect& b) {
   return PictureRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -20,24 +19,6 @@ PictureRect Intersection(const PictureRect& a, const PictureRect& b) {
 }
 
 bool IsEmpty(const PictureRect& r) { return r.left >= r.right || r.top >= r.bottom; }
-
-// Fills the part of [left, right) x [top, bottom) that lies in clip.
-void FillClipped(Surface& target, const PictureRect& clip, int64_t left, int64_t top, int64_t right,
-                 int64_t bottom, Rgb colour) {
-  const PictureRect part = Intersection(PictureRect{left, top, right, bottom}, clip);
-  if (IsEmpty(part)) return;
-  target.FillRect(part.left, part.top, part.right, part.bottom, colour);
-}
-
-// A 2-pixel ring inside mark.outer, drawn only within clip.
-void DrawMark(Surface& target, const SelectionMark& mark, const PictureRect& clip) {
-  const PictureRect& o = mark.outer;
-  const int ring = NavigatorPicture::kRing;
-  FillClipped(target, clip, o.left, o.top, o.right, o.top + ring, mark.colour);
-  FillClipped(target, clip, o.left, o.bottom - ring, o.right, o.bottom, mark.colour);
-  FillClipped(target, clip, o.left, o.top + ring, o.left + ring, o.bottom - ring, mark.colour);
-  FillClipped(target, clip, o.right - ring, o.top + ring, o.right, o.bottom - ring, mark.colour);
-}
 
 // [low, high) grown about its middle to at least `least` wide.
 void GrowTo(int64_t& low, int64_t& high, int64_t least) {
@@ -57,6 +38,17 @@ bool SameMarks(const std::vector<SelectionMark>& a, const std::vector<SelectionM
 }
 
 }  // namespace
+
+void DrawSelectionMarks(Surface& target, std::span<const SelectionMark> marks) {
+  const int ring = NavigatorPicture::kRing;
+  for (const SelectionMark& mark : marks) {
+    const PictureRect& o = mark.outer;
+    target.FillRect(o.left, o.top, o.right, o.top + ring, mark.colour);
+    target.FillRect(o.left, o.bottom - ring, o.right, o.bottom, mark.colour);
+    target.FillRect(o.left, o.top + ring, o.left + ring, o.bottom - ring, mark.colour);
+    target.FillRect(o.right - ring, o.top + ring, o.right, o.bottom - ring, mark.colour);
+  }
+}
 
 BufferSize ShrunkSize(int64_t width, int64_t height, int64_t room_width, int64_t room_height) {
   if (width <= 0 || height <= 0 || room_width <= 0 || room_height <= 0) return {0, 0};
@@ -130,8 +122,8 @@ bool NavigatorPicture::Draw(const ZoomedSource& source, const StageSelection& se
     return false;
   }
   shown_ = Surface(static_cast<int>(size.width), static_cast<int>(size.height));
+  ShrinkPart(kept, shown_, PictureRect{0, 0, size.width, size.height});
   marks_ = MarksOf(source.stage, selection);
-  Show(PictureRect{0, 0, size.width, size.height});
   return true;
 }
 
@@ -147,8 +139,13 @@ std::vector<PictureRect> NavigatorPicture::Update(const ZoomedSource& source,
     const PictureRect shown = ShownRect(rect);
     if (!IsEmpty(shown)) parts.push_back(shown);
   }
-  // An object that moved or went moves its mark; the marks that differ are drawn again where they
-  // were and where they are.
+  const PictureRect whole{0, 0, shown_.width(), shown_.height()};
+  for (PictureRect& part : parts) part = Intersection(part, whole);
+  std::erase_if(parts, IsEmpty);
+  if (parts.size() > kMostParts) parts.assign(1, whole);
+  for (const PictureRect& part : parts) ShrinkPart(overview_.picture(), shown_, part);
+  // An object that moved or went moves its mark; the marks that differ are painted again where
+  // they were and where they are.
   std::vector<SelectionMark> marks = MarksOf(source.stage, selection);
   if (!SameMarks(marks, marks_)) {
     std::vector<SelectionMark> was = marks_;
@@ -166,20 +163,22 @@ std::vector<PictureRect> NavigatorPicture::Update(const ZoomedSource& source,
     std::vector<SelectionMark> changed;
     std::set_symmetric_difference(was.begin(), was.end(), now.begin(), now.end(),
                                   std::back_inserter(changed), before);
-    // Marks alike in place and colour but in another order draw the same pixels unless they
-    // overlap others; the whole picture then shows them again in their order.
+    // Marks alike in place and colour but in another order paint the same pixels unless they
+    // overlap others; all of them are then painted again in their order.
     if (changed.empty()) changed = marks;
-    for (const SelectionMark& mark : changed) parts.push_back(mark.outer);
+    if (changed.size() > kMostParts) {
+      PictureRect all = changed.front().outer;
+      for (const SelectionMark& mark : changed) {
+        all = PictureRect{std::min(all.left, mark.outer.left), std::min(all.top, mark.outer.top),
+                          std::max(all.right, mark.outer.right),
+                          std::max(all.bottom, mark.outer.bottom)};
+      }
+      parts.push_back(all);
+    } else {
+      for (const SelectionMark& mark : changed) parts.push_back(mark.outer);
+    }
   }
   marks_ = std::move(marks);
-  const PictureRect whole{0, 0, shown_.width(), shown_.height()};
-  for (PictureRect& part : parts) part = Intersection(part, whole);
-  std::erase_if(parts, IsEmpty);
-  if (parts.size() > kMostParts ||
-      (parts.size() > 1 && parts.size() * marks_.size() > kMostMarkDraws)) {
-    parts.assign(1, whole);
-  }
-  for (const PictureRect& part : parts) Show(part);
   return parts;
 }
 
@@ -248,11 +247,6 @@ std::vector<SelectionMark> NavigatorPicture::MarksOf(const Stage& stage,
         SelectionMark{{x - reach, y - reach, x + reach + 1, y + reach + 1}, kObjectMark});
   }
   return marks;
-}
-
-void NavigatorPicture::Show(const PictureRect& rect) {
-  ShrinkPart(overview_.picture(), shown_, rect);
-  for (const SelectionMark& mark : marks_) DrawMark(shown_, mark, rect);
 }
 
 }  // namespace quillmere

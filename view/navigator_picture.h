@@ -1,8 +1,9 @@
 // The navigator's picture of the whole map: the map kept at one step (OverviewPicture), shown at
 // that size where it fits the navigator's room, else shrunk to fit, each shown pixel the mean of
-// the kept pixels it stands for (a box filter); over it the selection's marks, drawn at the shown
-// size so they show at any scale. A change of the stage or of the selection is drawn again only
-// where it changed something.
+// the kept pixels it stands for (a box filter); and the selection's marks, painted over it (and
+// over the view's rectangle) at the shown size, so they show at any scale and reach past the
+// picture's edges. A change of the stage or of the selection is drawn again only where it changed
+// something.
 #pragma once
 
 #include "document/stage.h"
@@ -30,7 +31,8 @@ BufferSize ShrunkSize(int64_t width, int64_t height, int64_t room_width, int64_t
 // source's size, tw x th the target's, no larger). A target of the source's size is its copy.
 void ShrinkPart(const Surface& source, Surface& target, const PictureRect& rect);
 
-// One mark of the selection on the shown picture: a 2-pixel ring lying inside outer.
+// One mark of the selection on the shown picture: a 2-pixel ring lying inside outer (which may
+// reach past the picture's edges).
 struct SelectionMark {
   PictureRect outer;
   Rgb colour = 0;
@@ -41,6 +43,9 @@ struct SelectionMark {
            colour == other.colour;
   }
 };
+
+// Draws the marks' rings over target, in their order (what the navigator paints over its picture).
+void DrawSelectionMarks(Surface& target, std::span<const SelectionMark> marks);
 
 class NavigatorPicture {
  public:
@@ -57,14 +62,15 @@ class NavigatorPicture {
   NavigatorPicture() = default;
 
   // Draws the whole map at source.zoom (its selection taking no part), shown at ShrunkSize of it in
-  // the room, with the marks of selection. False, with nothing kept, when the map's picture at the
-  // step cannot be kept (OverviewPicture::CanKeep).
+  // the room, and finds the marks of selection. False, with nothing kept, when the map's picture at
+  // the step cannot be kept (OverviewPicture::CanKeep).
   bool Draw(const ZoomedSource& source, const StageSelection& selection, int room_width,
             int room_height);
   // Brings the picture up to date after changes of the stage that changed no pixel of the kept
   // picture outside stale (its pixels; the reaches of ChangeSummary's cells and markers) and after
   // any change of the selection, source being the picture's stage at its step. Returns the parts
-  // of the shown picture drawn again (its pixels), none when nothing changed there.
+  // to paint again (the shown picture's pixels, beyond it for marks): those of the shown picture
+  // drawn again and where marks went or came; none when nothing changed.
   std::vector<PictureRect> Update(const ZoomedSource& source, std::span<const PictureRect> stale,
                                   const StageSelection& selection);
   // Forgets the picture.
@@ -74,8 +80,8 @@ class NavigatorPicture {
   ZoomStep zoom() const { return overview_.zoom(); }
   // The map kept at the step, without the selection.
   const OverviewPicture& overview() const { return overview_; }
-  // What the navigator shows: the kept picture, shrunk where it is larger than the room, with the
-  // selection's marks.
+  // What the navigator shows under the marks: the kept picture, shrunk where it is larger than the
+  // room.
   const Surface& shown() const { return shown_; }
   // The marks shown: the selected cells' first, then the objects' in the selection's order.
   const std::vector<SelectionMark>& marks() const { return marks_; }
@@ -89,8 +95,6 @@ class NavigatorPicture {
  private:
   // The marks of a selection on the shown picture.
   std::vector<SelectionMark> MarksOf(const Stage& stage, const StageSelection& selection) const;
-  // The shown picture's part rect made again from the kept picture, with the marks over it.
-  void Show(const PictureRect& rect);
 
   OverviewPicture overview_;
   Surface shown_;

@@ -49,7 +49,8 @@ Stage NavigatorStage() {
 }
 
 struct NavigatorWindow : MapWindow {
-  NavigatorWindow() : MapWindow(NavigatorStage()), mouse(window.get()) {
+  explicit NavigatorWindow(const Stage& stage = NavigatorStage())
+      : MapWindow(stage), mouse(window.get()) {
     Show();
     PressKey(window.get(), Qt::Key_F2);
   }
@@ -73,7 +74,8 @@ struct NavigatorWindow : MapWindow {
   // The navigator's picture drawn anew from the window's stage, options and selection.
   NavigatorPicture Fresh() const {
     static const Resources resources;
-    const MarkerIndex markers(w().stage(), 16 * 300 + 100, 16 * 90 + 100);
+    const MarkerIndex markers(w().stage(), int64_t{16} * w().stage().map_width + 100,
+                              int64_t{16} * w().stage().map_height + 100);
     const ZoomedSource source{
         w().stage(), w().display_options(), Selection{}, resources, resources.tile_means,
         &markers,    ZoomStep::FromIndex(0)};
@@ -86,13 +88,17 @@ struct NavigatorWindow : MapWindow {
   std::string ScreenDifference() const {
     const QImage screen = Screen();
     const NavigatorPicture fresh = Fresh();
-    const Surface& shown = fresh.shown();
+    Surface shown = fresh.shown();
+    DrawSelectionMarks(shown, fresh.marks());
+    // The marks lie over the view's rectangle.
+    Surface marked(shown.width(), shown.height(), 0);
+    DrawSelectionMarks(marked, fresh.marks());
     const PictureRect v = navigator()->view_rect();
     for (int y = 0; y < shown.height(); ++y) {
       for (int x = 0; x < shown.width(); ++x) {
         const bool on_lines = x >= v.left - 1 && x <= v.right && y >= v.top - 1 && y <= v.bottom &&
                               !(x > v.left && x < v.right - 1 && y > v.top && y < v.bottom - 1);
-        if (on_lines) continue;
+        if (on_lines && marked.pixel(x, y) == 0) continue;
         if (screen.pixel(x, y) != shown.pixel(x, y)) {
           return std::to_string(x) + "," + std::to_string(y);
         }
@@ -373,6 +379,54 @@ TEST(NavigatorSelection, UndoMovesTheRingToTheCellChangedBack) {
   ASSERT_EQ(w.Position(), QStringLiteral("(5,85)"));
   EXPECT_TRUE(w.ShowsRing(5 - 3, 4 - 3, 5 + 4, 4 + 4, NavigatorPicture::kCellMark));
   EXPECT_EQ(w.ScreenDifference(), "");
+}
+
+// A map 3000 cells wide is shown 320 x 4 pixels, each the mean of the 9 or 10 x 10 pixels of its
+// kept picture at a pixel a cell it stands for; the selected cell's ring lies over the view's
+// rectangle there, past the picture's top edge.
+TEST(NavigatorSelection, AWideMapIsShrunkByMeansAndStillRingsTheSelection) {
+  Stage stage = fixture::MakeBlankStage(3000, 40);
+  for (uint32_t row = 0; row < 40; ++row) {
+    for (uint32_t column = 0; column < 3000; ++column) {
+      EXPECT_TRUE(
+          WriteCell(stage, Grid::kMap, column, row,
+                    ((column * 7 + row * 3) % 52) << 24 | ((column / 5) % 2 ? 0x08u : 0u) << 16));
+    }
+  }
+  NavigatorWindow w(fixture::Canonicalised(stage));
+  const ViewRect v = w.view();
+  w.mouse.Click(QPoint(v.left + 16 * 12 + 8, v.top + 16 * 2 + 8));
+  ASSERT_EQ(w.Position(), QStringLiteral("(12,37)"));
+  const NavigatorPicture& picture = w.navigator()->picture();
+  ASSERT_EQ(picture.shown().width(), 320);
+  ASSERT_EQ(picture.shown().height(), 4);
+  const Surface& kept = picture.overview().picture();
+  for (const auto& [x, y] : {std::pair{0, 0}, {5, 1}, {159, 2}, {319, 3}}) {
+    // Columns [x 3000 / 320, (x + 1) 3000 / 320), rows [y 10, y 10 + 10).
+    uint64_t sum[3] = {}, count = 0;
+    for (int ky = y * 10; ky < y * 10 + 10; ++ky) {
+      for (int kx = x * 3000 / 320; kx < (x + 1) * 3000 / 320; ++kx) {
+        sum[0] += RedOf(kept.pixel(kx, ky));
+        sum[1] += GreenOf(kept.pixel(kx, ky));
+        sum[2] += BlueOf(kept.pixel(kx, ky));
+        ++count;
+      }
+    }
+    const auto mean = [count](uint64_t s) {
+      return static_cast<int>((2 * s + count) / (2 * count));
+    };
+    EXPECT_EQ(picture.shown().pixel(x, y), MakeRgb(mean(sum[0]), mean(sum[1]), mean(sum[2])))
+        << x << "," << y;
+  }
+  // Cell (12, 37) is kept pixel (12, 2), shown pixel (1, 0): the ring's bars are columns -2, -1,
+  // 3 and 4 and the rows 2 and 3 below it, over the view's rectangle.
+  EXPECT_EQ(w.ScreenDifference(), "");
+  const QImage screen = w.Screen();
+  for (int x = 0; x < 5; ++x) {
+    EXPECT_EQ(screen.pixel(x, 2), NavigatorPicture::kCellMark) << x;
+    EXPECT_EQ(screen.pixel(x, 3), NavigatorPicture::kCellMark) << x;
+  }
+  EXPECT_EQ(screen.pixel(3, 0), NavigatorPicture::kCellMark);
 }
 
 }  // namespace

@@ -89,6 +89,13 @@ TEST(ShrunkSize, KeepsAFittingPictureAndShrinksOneThatIsNot) {
   EXPECT_EQ(ShrunkSize(0, 5, 320, 160).width, 0);
 }
 
+// The shown picture with the marks painted over it.
+Surface Painted(const NavigatorPicture& picture) {
+  Surface painted = picture.shown();
+  DrawSelectionMarks(painted, picture.marks());
+  return painted;
+}
+
 // A 300 x 90 map at 1 pixel a cell, shown as it is (room 320 x 160) or shrunk to a third.
 NavigatorPicture Drawn(const Stage& stage, const StageSelection& selection, int room_width,
                        int room_height, ZoomStep zoom = ZoomStep::FromIndex(0)) {
@@ -107,16 +114,17 @@ TEST(NavigatorPicture, TheSelectedCellIsRingedAboutItsPixel) {
       Drawn(stage, StageSelection::OfCells(CellRect::Cell(30, 17), 30, 17), 320, 160);
   ASSERT_EQ(picture.shown().width(), 300);
   const Surface& kept = picture.overview().picture();
+  EXPECT_EQ(picture.shown().pixels(), kept.pixels());
+  const Surface painted = Painted(picture);
   for (int y = 69; y < 76; ++y) {
     for (int x = 27; x < 34; ++x) {
       const bool inside = x >= 29 && x < 32 && y >= 71 && y < 74;
-      EXPECT_EQ(picture.shown().pixel(x, y),
-                inside ? kept.pixel(x, y) : NavigatorPicture::kCellMark)
+      EXPECT_EQ(painted.pixel(x, y), inside ? kept.pixel(x, y) : NavigatorPicture::kCellMark)
           << x << "," << y;
     }
   }
-  EXPECT_EQ(picture.shown().pixel(26, 72), kept.pixel(26, 72));
-  EXPECT_EQ(picture.shown().pixel(34, 72), kept.pixel(34, 72));
+  EXPECT_EQ(painted.pixel(26, 72), kept.pixel(26, 72));
+  EXPECT_EQ(painted.pixel(34, 72), kept.pixel(34, 72));
 }
 
 TEST(NavigatorPicture, MarksShowAtLeastThreePixelsInsideWhenShrunk) {
@@ -139,8 +147,12 @@ TEST(NavigatorPicture, MarksShowAtLeastThreePixelsInsideWhenShrunk) {
   EXPECT_EQ(picture.marks()[1].colour, NavigatorPicture::kObjectMark);
   EXPECT_EQ(picture.marks()[1].outer.left, 160 - 1 - NavigatorPicture::kRing);
   EXPECT_EQ(picture.marks()[1].outer.top, 4 - 1 - NavigatorPicture::kRing);
-  EXPECT_EQ(picture.shown().pixel(157, 4), NavigatorPicture::kObjectMark);
-  EXPECT_EQ(picture.shown().pixel(163, 4), NavigatorPicture::kObjectMark);
+  // The rings reach past the picture's edges: the cell's top bar lies above it.
+  EXPECT_EQ(picture.marks()[0].outer.bottom, 0 + 1 + 1 + NavigatorPicture::kRing);
+  const Surface painted = Painted(picture);
+  EXPECT_EQ(painted.pixel(157, 4), NavigatorPicture::kObjectMark);
+  EXPECT_EQ(painted.pixel(163, 4), NavigatorPicture::kObjectMark);
+  EXPECT_EQ(painted.pixel(160, 4), picture.shown().pixel(160, 4));
 }
 
 TEST(NavigatorPicture, AKeptPixelAndItsShownPixelMeet) {
@@ -204,16 +216,18 @@ TEST(NavigatorPicture, UpdatingIsDrawingAnew) {
           selection = random_selection();
           break;
       }
-      const Surface before = picture.shown();
+      const Surface before = Painted(picture);
       const std::vector<PictureRect> parts = picture.Update(SourceOf(zc), stale, selection);
       NavigatorPicture fresh;
       ASSERT_TRUE(fresh.Draw(SourceOf(zc), selection, room_width, room_height));
       ASSERT_EQ(picture.shown().pixels(), fresh.shown().pixels())
           << "case " << i << ", change " << k << " at " << zc.zoom.cell_pixels() << " pixels";
+      ASSERT_EQ(picture.marks(), fresh.marks()) << "case " << i << ", change " << k;
       ASSERT_EQ(picture.overview().picture().pixels(), fresh.overview().picture().pixels());
+      const Surface after = Painted(picture);
       for (int y = 0; y < before.height(); ++y) {
         for (int x = 0; x < before.width(); ++x) {
-          if (before.pixel(x, y) == picture.shown().pixel(x, y)) continue;
+          if (before.pixel(x, y) == after.pixel(x, y)) continue;
           const bool named = std::any_of(parts.begin(), parts.end(), [&](const PictureRect& p) {
             return x >= p.left && x < p.right && y >= p.top && y < p.bottom;
           });
