@@ -270,7 +270,9 @@ int main(int argc, char** argv) {
         })
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond)
-        ->MinTime(0.5);
+        // A fill of the kept picture costs some hundred times the update: a count of iterations
+        // rather than a time, or the fills would take minutes.
+        ->Iterations(3000);
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
