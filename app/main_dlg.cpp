@@ -5,6 +5,7 @@
 #include "app/dlg_about.h"
 #include "app/dlg_mappro.h"
 #include "app/find_window.h"
+#include "app/navigator.h"
 #include "app/window_journal.h"
 #include "app/window_messages.h"
 #include "catalogue/catalogues.h"
@@ -86,8 +87,10 @@ CMainDlg::CMainDlg(platform::Services& services, QWidget* parent)
 
 CMainDlg::~CMainDlg() {
   StopJournal();
-  // The find window observes the document, which goes before the window's children do.
+  // The find window and the navigator observe the document, which goes before the window's
+  // children do.
   delete find_window_;
+  delete navigator_;
 }
 
 void CMainDlg::DoDataExchange() {
