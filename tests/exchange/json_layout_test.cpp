@@ -147,5 +147,39 @@ TEST(JsonNumbers, EveryLengthReadsAsTheReference) {
   }
 }
 
+// A grid row of five cells with each of its characters made wrong in turn (a digit that is no
+// digit, a blank that is none): the row is refused for the cell of that character, as a digit or
+// as the blank after it, whether the cells are read two at a time or alone.
+TEST(JsonGridRows, EachWrongCharacterNamesItsCell) {
+  Stage stage = fixture::MakeBlankStage(5, 2);
+  for (uint32_t c = 0; c < 5; ++c) (*stage.map_cells)[5 + c] = 0x01234567u * (c + 1);
+  const std::string json = StageToJson(stage);
+  std::string row;
+  for (uint32_t c = 0; c < 5; ++c) {
+    row += Format("%08x", (*stage.map_cells)[5 + c]);
+    if (c < 4) row += ' ';
+  }
+  const std::size_t at = json.find("\"" + row + "\"");
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_TRUE(ReadStageJson(json));
+  for (std::size_t place = 0; place < row.size(); ++place) {
+    const uint32_t cell = static_cast<uint32_t>(place / 9);
+    const bool blank = place % 9 == 8;
+    for (const char wrong : {'x', blank ? '0' : ' ', blank ? '\t' : 'G'}) {
+      std::string text = json;
+      text[at + 1 + place] = wrong;
+      const std::string expected =
+          blank ? Format("map.cells[1]: cell %u is not followed by one blank", cell)
+                : Format("map.cells[1]: cell %u is not 8 hexadecimal digits", cell);
+      if (wrong == '\t') {
+        EXPECT_TRUE(ReadStageJson(text).message().starts_with("not a JSON document: ")) << place;
+        continue;
+      }
+      EXPECT_EQ(ReadStageJson(text).message(), expected) << place << " " << wrong;
+      EXPECT_EQ(ReadStageJson(ReplaceAll(text, "A", "a")).message(), expected) << place;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillmere

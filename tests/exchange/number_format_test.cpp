@@ -120,6 +120,36 @@ void CheckHexCells() {
   }
 }
 
+// Two cells read at once, as each alone: every digit in every place of either, and every
+// character that is no digit refused there; the character between them is not looked at.
+TEST(HexCells, PairsReadAsEachCellAlone) {
+  for (int place = 0; place < 17; ++place) {
+    if (place == 8) continue;
+    for (int c = 0; c < 256; ++c) {
+      std::string text = "0123abcd?4567EF89";
+      text[place] = static_cast<char>(c);
+      const std::optional<uint32_t> first = HexCell<8>(text.data());
+      const std::optional<uint32_t> second = HexCell<8>(text.data() + 9);
+      uint32_t a = 1;
+      uint32_t b = 1;
+      const bool read = HexCellPair(text.data(), a, b);
+      ASSERT_EQ(read, first && second) << c << " at " << place;
+      if (read) {
+        EXPECT_EQ(a, *first);
+        EXPECT_EQ(b, *second);
+      }
+    }
+  }
+  uint32_t a = 0;
+  uint32_t b = 0;
+  ASSERT_TRUE(HexCellPair("ffffffff 00000000", a, b));
+  EXPECT_EQ(a, 0xFFFFFFFFu);
+  EXPECT_EQ(b, 0u);
+  ASSERT_TRUE(HexCellPair("0a010203x8090A0b0", a, b));
+  EXPECT_EQ(a, 0x0A010203u);
+  EXPECT_EQ(b, 0x8090A0B0u);
+}
+
 TEST(HexCells, EveryDigitInEveryPlace) {
   CheckHexCells<8>();
   CheckHexCells<4>();
