@@ -12,6 +12,7 @@
 #include "document/stage_layout.h"
 #include "document/stage_reader.h"
 #include "document/stage_writer.h"
+#include "journal/content_id_task.h"
 #include "objects/object_table.h"
 #include "objects/qt/object_list_model.h"
 #include "objects/stage_settings.h"
@@ -365,6 +366,8 @@ void CMainDlg::OpenStageFile(const QString& path) {
                                     : Utf8(ErrorTextJapanese(bytes.error())));
     return;
   }
+  // The journal's hash of the file is made beside the reader, from the same open file.
+  const std::unique_ptr<ContentIdTask> id = HashOpenedFile(**bytes);
   LoadResult result = ReadStage(**bytes);
   if (result.status() == LoadStatus::kBadMagic) {
     services_.ShowMessage(this, Utf8(kBadMagicMessage));
@@ -417,7 +420,7 @@ void CMainDlg::OpenStageFile(const QString& path) {
   }
   previous = StageDocument::Replaced{};
   current_file_ = path;
-  KeepJournalFor(path, **bytes);
+  KeepJournalFor(path, id.get());
 }
 
 bool CMainDlg::MakeRoomFor(const Stage& stage, BufferSize picture,
