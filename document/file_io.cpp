@@ -7,6 +7,7 @@
 #include "document/temporary_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -361,7 +362,7 @@ class FileStageBytes final : public StageBytes {
   std::string path_;
   Descriptor file_;
   uint64_t size_ = 0;
-  int error_number_ = 0;
+  std::atomic<int> error_number_ = 0;
 };
 
 // Reads a descriptor piece by piece.

@@ -465,15 +465,25 @@ std::size_t CountBoxesWithoutSprite(const Stage& stage) {
   std::size_t count = 0;
   uint32_t last_kind = kNoBox;
   bool last_without_sprite = false;
-  for (std::size_t i = 0; i < end; ++i) {
-    const uint32_t kind = cells[i];
-    if (kind == kNoBox) continue;
+  const auto count_cell = [&](uint32_t kind) {
+    if (kind == kNoBox) return;
     if (kind != last_kind) {
       last_kind = kind;
       last_without_sprite = IsBoxWithoutSprite(kind);
     }
     if (last_without_sprite) ++count;
+  };
+  // Most of a grid holds no box: a block without one is passed over by a test the compiler makes
+  // on many cells at a time, which a big stage's open waits for.
+  constexpr std::size_t kBlock = 64;
+  std::size_t i = 0;
+  for (; i + kBlock <= end; i += kBlock) {
+    unsigned boxes = 0;
+    for (std::size_t j = 0; j < kBlock; ++j) boxes |= static_cast<uint16_t>(cells[i + j] ^ kNoBox);
+    if (boxes == 0) continue;
+    for (std::size_t j = 0; j < kBlock; ++j) count_cell(cells[i + j]);
   }
+  for (; i < end; ++i) count_cell(cells[i]);
   return count;
 }
 
