@@ -69,6 +69,10 @@ std::optional<ContentId> IdOf(StageBytes& bytes) {
 
 QPushButton* CMainDlg::restore_button() const { return journal_->restore; }
 
+void CMainDlg::WaitForJournal() const {
+  if (journal_->journal) journal_->journal->WaitWritten();
+}
+
 void CMainDlg::StartJournal() {
   journal_ = std::make_unique<WindowJournal>();
   journal_->restore = new QPushButton(Utf8(kRestoreButtonText), this);
