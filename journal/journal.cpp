@@ -403,7 +403,7 @@ void Journal::WakeWriter() {
 void Journal::WakeCaller() const {
   if (caller_parked_.load(std::memory_order_seq_cst) != 0) {
     caller_parked_.store(0, std::memory_order_seq_cst);
-    caller_parked_.notify_one();
+    caller_parked_.notify_all();
   }
 }
 
