@@ -292,8 +292,8 @@ bool Journal::CreateFileLocked(std::span<const uint8_t> first, std::span<const u
   uint64_t done = 0;
   const bool whole = WritePieces(fd, pieces, 0, done, error_number);
   // A failure within the records keeps the file with the whole records before it.
-  const auto [kept, records] = WholeRecords(
-      first, second, whole ? done : std::max(done, uint64_t{header.size()}) - header.size());
+  const auto [kept, records] =
+      WholeRecords(first, second, std::max(done, uint64_t{header.size()}) - header.size());
   if (!whole && (done < header.size() || records == 0)) {
     ::unlinkat(folder_.fd(), name.c_str(), 0);
     ::close(fd);

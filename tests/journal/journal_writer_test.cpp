@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -272,6 +273,50 @@ TEST(JournalWriter, AFailedWriteIsToldOnceAndChangesAreDroppedUntilTheNextSave) 
     return 0;
   });
   EXPECT_EQ(resumed, 0);
+}
+
+// The same with the records taken from the ring together (the writer held back until all are
+// in): the write of the batch fails within it, and the whole records before the failing one stay.
+TEST(JournalWriter, AFailedWriteWithinABatchKeepsTheWholeRecordsBeforeIt) {
+  const StateHome home;
+  const JournalFolder folder = home.Folder();
+  const OpenedStage opened(home.dir(), fixture::MakeRichStage());
+  ChangeHistory history(opened.base, 8);
+  std::vector<fixture::HistoryStep> steps;
+  std::vector<Stage> after = {opened.base};
+  for (uint32_t i = 0; i < 10; ++i) {
+    steps.push_back(history.Make(i % 6));
+    after.push_back(history.stage());
+  }
+  const int kept = fixture::RunInChild([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 900;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::atomic<bool> all_in{false};
+    JournalOptions options;
+    options.before_write = [&] {
+      while (!all_in) std::this_thread::yield();
+    };
+    std::unique_ptr<Journal> journal = fixture::StartJournal(folder, opened, options);
+    for (const fixture::HistoryStep& step : steps) journal->Append(step.change, step.action);
+    all_in = true;
+    journal->WaitWritten();
+    const std::optional<JournalError> error = journal->TakeError();
+    if (!error || error->error_number != EFBIG || journal->TakeError()) return 100;
+    return static_cast<int>(journal->changes());
+  });
+  ASSERT_GT(kept, 0);
+  ASSERT_LT(kept, 10);
+  const RecoveryLookup lookup = FindRecovery(folder, opened.path, opened.bytes, opened.base);
+  ASSERT_TRUE(lookup.offered()) << NoRecoveryText(lookup);
+  EXPECT_EQ(lookup.replay->restored, static_cast<uint64_t>(kept));
+  EXPECT_EQ(lookup.replay->problem, "");
+  Stage stage = opened.base;
+  fixture::RedoAll(stage, lookup.replay->changes);
+  EXPECT_EQ(FirstDifference(stage, after[kept]), "");
+  ASSERT_TRUE(RemoveJournal(folder, *lookup.journal));
 }
 
 TEST(JournalWriter, AFolderTheUserMayNotWriteIsToldOnce) {
