@@ -15,15 +15,16 @@ template <typename Fn>
 void ForEachKind(const Stage& stage, Fn&& fn) {
   ForEachObjectKind([&](auto kind) {
     using Record = typename decltype(kind)::Record;
+    static const RecordArray<Record> kNone;
     const auto& array = kind.ArrayOf(stage);
-    fn(kind.tab, array ? std::span<const Record>(*array) : std::span<const Record>());
+    fn(kind.tab, array ? *array : kNone);
   });
 }
 
 template <typename Record>
-std::pair<const void*, std::size_t> ArrayOf(const std::optional<std::vector<Record>>& array) {
+std::pair<const void*, std::size_t> ArrayOf(const std::optional<RecordArray<Record>>& array) {
   if (!array) return {nullptr, 0};
-  return {array->data(), array->size()};
+  return {array->storage_id(), array->size()};
 }
 
 std::array<std::pair<const void*, std::size_t>, kObjectKindCount> ArraysOf(const Stage& stage) {
@@ -50,7 +51,7 @@ MarkerIndex::MarkerIndex(const Stage& stage, int64_t picture_width, int64_t pict
       arrays_(ArraysOf(stage)) {
   if (picture_width <= 0 || picture_height <= 0) return;
   std::size_t count = 0;
-  ForEachKind(stage, [&](ObjectTab, auto records) { count += records.size(); });
+  ForEachKind(stage, [&](ObjectTab, const auto& records) { count += records.size(); });
   // Tiles of 64 pixels, larger where a picture far larger than its objects would otherwise need
   // more tiles than there are objects.
   const int64_t most_tiles = std::max<int64_t>(static_cast<int64_t>(count), int64_t{1} << 16);
@@ -62,7 +63,7 @@ MarkerIndex::MarkerIndex(const Stage& stage, int64_t picture_width, int64_t pict
   }
   // Counted first, then placed: each tile keeps the drawing order.
   starts_.assign(static_cast<std::size_t>(columns_ * rows_) + 1, 0);
-  ForEachKind(stage, [&](ObjectTab, auto records) {
+  ForEachKind(stage, [&](ObjectTab, const auto& records) {
     for (const auto& r : records) {
       const int64_t tile = TileAt(r.x, r.y);
       if (tile >= 0) ++starts_[static_cast<std::size_t>(tile) + 1];
@@ -73,13 +74,16 @@ MarkerIndex::MarkerIndex(const Stage& stage, int64_t picture_width, int64_t pict
   places_.resize(starts_.back());
   count_ = keys_.size();
   std::vector<uint32_t> next(starts_.begin(), starts_.end() - 1);
-  ForEachKind(stage, [&](ObjectTab kind, auto records) {
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      const int64_t tile = TileAt(records[i].x, records[i].y);
-      if (tile < 0) continue;
-      const uint32_t at = next[static_cast<std::size_t>(tile)]++;
-      keys_[at] = MakeMarkerKey(kind, i);
-      places_[at] = MarkerPlace{records[i].x, records[i].y};
+  ForEachKind(stage, [&](ObjectTab kind, const auto& records) {
+    std::size_t i = 0;
+    for (const auto& r : records) {
+      const int64_t tile = TileAt(r.x, r.y);
+      if (tile >= 0) {
+        const uint32_t at = next[static_cast<std::size_t>(tile)]++;
+        keys_[at] = MakeMarkerKey(kind, i);
+        places_[at] = MarkerPlace{r.x, r.y};
+      }
+      ++i;
     }
   });
 }
