@@ -160,6 +160,7 @@ void MarkerIndex::VisitPart(int64_t left, int64_t top, int64_t right, int64_t bo
 
 void MarkerIndex::FindAnyOrder(int64_t left, int64_t top, int64_t right, int64_t bottom,
                                std::vector<MarkerKey>& keys) const {
+  const std::size_t before = keys.size();
   VisitPart(
       left, top, right, bottom,
       [&](std::size_t from, std::size_t to) {
@@ -167,12 +168,20 @@ void MarkerIndex::FindAnyOrder(int64_t left, int64_t top, int64_t right, int64_t
                     keys_.begin() + static_cast<std::ptrdiff_t>(to));
       },
       [&](const DetachedTile& own) { keys.insert(keys.end(), own.keys.begin(), own.keys.end()); });
+  // The stored keys as the records are numbered now; the order of the keys stays.
+  if (!removed_.empty()) {
+    for (std::size_t i = before; i < keys.size(); ++i) keys[i] = Current(keys[i]);
+  }
 }
 
 void MarkerIndex::FindPlaced(int64_t left, int64_t top, int64_t right, int64_t bottom,
                              std::vector<PlacedMarker>& markers) const {
   const auto take = [&](const MarkerKey* keys, const MarkerPlace* places, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) markers.push_back({keys[i], places[i]});
+    if (removed_.empty()) {
+      for (std::size_t i = 0; i < count; ++i) markers.push_back({keys[i], places[i]});
+    } else {
+      for (std::size_t i = 0; i < count; ++i) markers.push_back({Current(keys[i]), places[i]});
+    }
   };
   VisitPart(
       left, top, right, bottom,
@@ -247,12 +256,39 @@ void MarkerIndex::Renumber(ObjectTab kind, std::size_t from, int delta) {
 
 void MarkerIndex::NoteArrays(const Stage& stage) { arrays_ = ArraysOf(stage); }
 
+MarkerKey MarkerIndex::Current(MarkerKey stored) const {
+  const MarkerKey first_of_kind = MakeMarkerKey(MarkerKind(stored), 0);
+  const auto below = std::lower_bound(removed_.begin(), removed_.end(), stored) -
+                     std::lower_bound(removed_.begin(), removed_.end(), first_of_kind);
+  return stored - static_cast<MarkerKey>(below);
+}
+
+MarkerKey MarkerIndex::Stored(ObjectTab kind, std::size_t index) const {
+  // Each removed record at or below the index so far pushes the stored index one further.
+  MarkerKey key = MakeMarkerKey(kind, index);
+  const MarkerKey end_of_kind = MakeMarkerKey(kind, kMarkerIndexLimit - 1);
+  for (auto r = std::lower_bound(removed_.begin(), removed_.end(), MakeMarkerKey(kind, 0));
+       r != removed_.end() && *r <= end_of_kind && *r <= key; ++r) {
+    ++key;
+  }
+  return key;
+}
+
+void MarkerIndex::ApplyRemoved() {
+  if (removed_.empty()) return;
+  for (MarkerKey& key : keys_) key = Current(key);
+  for (DetachedTile& own : detached_) {
+    for (MarkerKey& key : own.keys) key = Current(key);
+  }
+  removed_.clear();
+}
+
 void MarkerIndex::Rewritten(const Stage& stage, ObjectTab kind, std::size_t index, uint32_t was_x,
                             uint32_t was_y) {
   if (index < kMarkerIndexLimit) {
     const int64_t was = TileAt(was_x, was_y);
     const int64_t now = TileOfRecord(stage, kind, index);
-    const MarkerKey key = MakeMarkerKey(kind, index);
+    const MarkerKey key = Stored(kind, index);
     const MarkerPlace place = PlaceOfRecord(stage, kind, index);
     if (was != now) {
       Erase(was, key);
@@ -269,11 +305,14 @@ void MarkerIndex::Rewritten(const Stage& stage, ObjectTab kind, std::size_t inde
 }
 
 void MarkerIndex::Inserted(const Stage& stage, ObjectTab kind, std::size_t index) {
-  // Only where records follow it: appending a record costs only its own marker.
-  if (index + 1 < CountOf(stage, kind)) Renumber(kind, index, +1);
+  // Only where records follow it: appending a record costs only its own marker, whose stored
+  // index lies past every other of its kind.
+  if (index + 1 < CountOf(stage, kind)) {
+    ApplyRemoved();
+    Renumber(kind, index, +1);
+  }
   if (index < kMarkerIndexLimit) {
-    Add(TileOfRecord(stage, kind, index), MakeMarkerKey(kind, index),
-        PlaceOfRecord(stage, kind, index));
+    Add(TileOfRecord(stage, kind, index), Stored(kind, index), PlaceOfRecord(stage, kind, index));
   }
   NoteArrays(stage);
 }
@@ -281,10 +320,15 @@ void MarkerIndex::Inserted(const Stage& stage, ObjectTab kind, std::size_t index
 void MarkerIndex::Removed(const Stage& stage, ObjectTab kind, std::size_t index, uint32_t was_x,
                           uint32_t was_y) {
   if (index < kMarkerIndexLimit) {
-    Erase(TileAt(was_x, was_y), MakeMarkerKey(kind, index));
-    // The markers after it are renumbered only where there are any: removing the last record
-    // costs only its own marker.
-    if (index < CountOf(stage, kind)) Renumber(kind, index + 1, -1);
+    const MarkerKey stored = Stored(kind, index);
+    Erase(TileAt(was_x, was_y), stored);
+    // The markers after it are renumbered only where there are any (removing the last record
+    // costs only its own marker), and only when many removals have gathered: until then each key
+    // is told apart from its current index by the removals below it.
+    if (index < CountOf(stage, kind)) {
+      removed_.insert(std::upper_bound(removed_.begin(), removed_.end(), stored), stored);
+      if (removed_.size() >= kMostRemoved) ApplyRemoved();
+    }
   }
   NoteArrays(stage);
 }
@@ -295,8 +339,8 @@ void MarkerIndex::Swapped(const Stage& stage, ObjectTab kind, std::size_t first)
     // marker keeps its place and takes the other's key.
     const int64_t tile_of_first = TileOfRecord(stage, kind, first + 1);
     const int64_t tile_of_second = TileOfRecord(stage, kind, first);
-    const MarkerKey first_key = MakeMarkerKey(kind, first);
-    const MarkerKey second_key = MakeMarkerKey(kind, first + 1);
+    const MarkerKey first_key = Stored(kind, first);
+    const MarkerKey second_key = Stored(kind, first + 1);
     if (tile_of_first == tile_of_second) {
       if (tile_of_first >= 0) {
         const std::span<MarkerKey> keys = MarkersOf(tile_of_first).keys;

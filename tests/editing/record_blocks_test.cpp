@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -121,6 +122,19 @@ TEST(RecordBlocksTest, ManyRemovalsTakenBackGiveTheSameBytes) {
         RemoveChange(document.stage(), kTabFoe, kFoeBlock - 20);
     ASSERT_TRUE(removal);
     ASSERT_TRUE(document.Apply(*removal));
+    // The markers' index, which notes removals and renumbers its keys now and then, finds what
+    // one made anew finds all along, places included.
+    if (i % 97 == 0) {
+      std::vector<PlacedMarker> kept, made;
+      document.markers(1024, 512).FindPlaced(0, 0, 1024, 512, kept);
+      MarkerIndex(document.stage(), 1024, 512).FindPlaced(0, 0, 1024, 512, made);
+      const auto by_key = [](const PlacedMarker& a, const PlacedMarker& b) {
+        return a.key < b.key;
+      };
+      std::sort(kept.begin(), kept.end(), by_key);
+      std::sort(made.begin(), made.end(), by_key);
+      ASSERT_EQ(kept, made) << "after " << i + 1 << " removals";
+    }
   }
   EXPECT_EQ(document.stage().foe_count(), original.foe_count() - removals);
   std::vector<MarkerKey> kept, made;
