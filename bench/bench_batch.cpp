@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <sys/resource.h>
@@ -47,22 +48,35 @@ const Folder& RunFolder() {
 }
 
 // Runs a shell command, its standard output into out; the peak resident size of what it ran in
-// KiB, or -1 when it failed.
+// KiB, or -1 when it failed. The shell runs under GNU time (the Debian package time), which
+// reports the peak of the shell and the programs it ran alone: a child of this program would start
+// from this program's own peak, which a process keeps through exec.
 long Run(const std::string& command, const std::string& out = "/dev/null") {
+  const std::string peak_file = RunFolder().File("peak.txt");
+  std::filesystem::remove(peak_file);
   const pid_t child = ::fork();
   if (child == 0) {
-    ::execl("/bin/sh", "sh", "-c", (command + " >" + out).c_str(), static_cast<char*>(nullptr));
+    ::execl("/usr/bin/time", "time", "-f", "%M", "-o", peak_file.c_str(), "/bin/sh", "-c",
+            (command + " >" + out).c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   int status = 0;
-  rusage usage{};
-  if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
       (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 1)) {
     return -1;
   }
   // diff exits with 1 for stages that differ; the others' 1 is a failure.
   if (WEXITSTATUS(status) == 1 && command.find(" diff ") == std::string::npos) return -1;
-  return usage.ru_maxrss;
+  // The peak is the last line (after a line on an exit code other than 0).
+  std::ifstream report(peak_file);
+  std::string line;
+  long peak = -1;
+  while (std::getline(report, line)) {
+    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
+      peak = std::stol(line);
+    }
+  }
+  return peak;
 }
 
 std::string Save(const std::string& name, const Stage& stage) {

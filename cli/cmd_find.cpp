@@ -1,6 +1,7 @@
 // The find and replace commands: a query's matches in stage files, and a field set in every match.
 #include "cli/commands.h"
 #include "cli/stage_input.h"
+#include "document/stage_layout.h"
 #include "document/text_format.h"
 #include "query/query.h"
 
@@ -97,7 +98,10 @@ int RunFind(const FindCommand& command) {
   if (!query) return UsageError("find", query.message());
   if (const auto refused = RefuseInputs(command.files, "", "", "find")) return kExitSearchError;
   std::atomic<bool> found{false};
-  const int worst = RunBatch(command.files, command.jobs, [&](const std::string& file) {
+  // The files at work hold their bytes and stages (their matches, as log's text, are not counted).
+  const BatchShares shares{.threads = nullptr,
+                           .memory = [](auto bytes) { return StageWorkMemory(bytes); }};
+  const int worst = RunBatch(command.files, command.jobs, shares, [&](const std::string& file) {
     FileReport report;
     const std::optional<Stage> stage = LoadStageInput(file, report);
     if (!stage) return report;
@@ -128,7 +132,11 @@ int RunReplace(const ReplaceCommand& command) {
   if (const auto refused = RefuseInputs(command.files, command.out_dir, "", "replace")) {
     return *refused;
   }
-  return RunBatch(command.files, command.jobs, [&](const std::string& file) {
+  // A stage written over its own file (hard links, another owner) is held whole as it is saved.
+  const BatchShares shares{.threads = nullptr, .memory = [](auto bytes) {
+                             return StageWorkMemory(bytes, bytes.value_or(kMaxStageBytes));
+                           }};
+  return RunBatch(command.files, command.jobs, shares, [&](const std::string& file) {
     FileReport report;
     std::optional<Stage> stage = LoadStageInput(file, report);
     if (!stage) return report;

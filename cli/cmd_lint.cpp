@@ -1,6 +1,7 @@
 // The lint command: the findings of the lint's rules in stage files, and with --fix their repairs.
 #include "cli/commands.h"
 #include "cli/stage_input.h"
+#include "document/stage_layout.h"
 #include "query/lint.h"
 #include "query/query_fields.h"
 
@@ -114,7 +115,14 @@ int RunLint(const LintCommand& command) {
   if (const auto refused = RefuseInputs(command.files, command.out_dir, "", "lint")) {
     return kExitSearchError;
   }
-  const int worst = RunBatch(command.files, command.jobs, [&](const std::string& file) {
+  // The files at work hold their bytes and stages, and a repaired stage written over its own file
+  // (hard links, another owner) is held whole as it is saved.
+  const bool writes = command.fix;
+  const BatchShares shares{.threads = nullptr, .memory = [writes](auto bytes) {
+                             return StageWorkMemory(bytes,
+                                                    writes ? bytes.value_or(kMaxStageBytes) : 0);
+                           }};
+  const int worst = RunBatch(command.files, command.jobs, shares, [&](const std::string& file) {
     FileReport report;
     std::optional<Stage> stage = LoadStageInput(file, report);
     if (!stage) {

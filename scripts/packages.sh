@@ -22,11 +22,12 @@ quillmere_package_packages=(
 # (the tests decode the PNG pictures with a decoder of their own choosing), the
 # format check (which lists the tracked files with git), man for the manual pages, the package's
 # own checks (lintian, the desktop entry's, AppStream's and the file type's validators), and the
-# locale tools the tests of the window's words under other locales make their locales with.
+# locale tools the tests of the window's words under other locales make their locales with, and GNU
+# time, which reports the peak memory of the commands bench_batch runs.
 quillmere_test_packages=(
   "${quillmere_package_packages[@]}"
   libgtest-dev libgmock-dev googletest libbenchmark-dev libpng-dev
-  clang-format git
+  clang-format git time
   man-db lintian appstream desktop-file-utils shared-mime-info
   locales
 )

@@ -43,13 +43,13 @@ class BandPainter {
 
   int64_t bands() const { return bands_; }
 
-  void Draw(int64_t i, Surface& band) const {
+  // stale: band holds another picture's pixels.
+  void Draw(int64_t i, Surface& band, bool stale = false) const {
     const int64_t n = bottom_up_ ? bands_ - 1 - i : i;
     const int64_t top = n * band_rows_;
     const int64_t rows = std::min(band_rows_, source_.size.height - top);
-    if (band.height() != rows) {
-      band =
-          Surface(static_cast<int>(source_.size.width), static_cast<int>(rows), kBackBufferGround);
+    if (stale || band.width() != source_.size.width || band.height() != rows) {
+      band.Reset(static_cast<int>(source_.size.width), static_cast<int>(rows), kBackBufferGround);
       band.SetOrigin(0, top);
     } else {
       // The ground of the band's own place: a band before it in this slot may have held the map
@@ -80,17 +80,25 @@ class BandPainter {
 struct DrawnBand {
   Surface band;
   std::vector<uint8_t> bytes;
+  bool stale = false;  // the band and bytes of another picture
 };
 
 // Draws band i into drawn.band and makes its bytes.
 void MakeBand(const BandPainter& painter, const BandEncoder& encode, int64_t i, DrawnBand& drawn) {
-  painter.Draw(i, drawn.band);
+  painter.Draw(i, drawn.band, std::exchange(drawn.stale, false));
   if (encode) encode(drawn.band, drawn.bytes);
 }
 
+// The bands a thread drew its last picture with a thread budget into (a batch's worker, which
+// draws one picture after another), kept for its next one so that each picture does not fault in
+// fresh memory; at most as many as a picture's default drawers and the band taken.
+constexpr std::size_t kKeptBands = kDefaultBandDrawers + 1;
+thread_local std::vector<DrawnBand> kept_bands;
+
 // Bands drawn on drawing threads of their own, each into a slot of its own, and handed in the
-// bands' order to the thread that takes them. Band i is drawn into slot i % slots once band
-// i - slots has been taken; the drawing runs in parallel, the encoding as the encoder allows (side
+// bands' order to the thread that takes them. A band is drawn into the slot freed last (so a
+// caller drawing alone, with no drawer, keeps reusing the one slot whose pages are warm), once
+// one is free; the drawing runs in parallel, the encoding as the encoder allows (side
 // by side, or one band at a time in the bands' order), and the taking on the caller's thread,
 // which draws a band itself when no drawer has begun it. The drawers are as many as the processor
 // has cores to spare, at most max_drawers; with a budget, those it has free (at most max_drawers),
@@ -106,6 +114,14 @@ class BandPipeline {
     max_drawers_ = static_cast<unsigned>(
         std::min<int64_t>(wanted, std::max<int64_t>(painter_.bands() - 1, 1)));
     slots_.resize(max_drawers_ + 1);
+    band_slots_.resize(slots_.size());
+    for (std::size_t s = slots_.size(); s > 0; --s) free_slots_.push_back(s - 1);
+    // The first slots, drawn into first, in the memory of the thread's last picture.
+    for (std::size_t s = 0; budget_ && s < slots_.size() && !kept_bands.empty(); ++s) {
+      slots_[s] = std::move(kept_bands.back());
+      slots_[s].stale = true;
+      kept_bands.pop_back();
+    }
   }
   ~BandPipeline() { Finish(); }
   BandPipeline(const BandPipeline&) = delete;
@@ -129,15 +145,15 @@ class BandPipeline {
   const DrawnBand* Wait(int64_t i) {
     std::unique_lock lock(mutex_);
     for (;;) {
-      if (encoded_ > i) return &slots_[Slot(i)];
+      if (encoded_ > i) return &slots_[band_slots_[Ring(i)]];
       if (failure_) return nullptr;
       if (next_ == i) break;
       changed_.wait(lock);
     }
-    // Every band before is taken, so band i's slot is free, and encoded: it is drawn here.
+    // Every band before is taken, so every slot is free, and encoded: band i is drawn here.
     next_ = i + 1;
+    DrawnBand& drawn = slots_[Claim(i)];
     lock.unlock();
-    DrawnBand& drawn = slots_[Slot(i)];
     MakeBand(painter_, encode_, i, drawn);
     lock.lock();
     encoded_ = i + 1;
@@ -149,7 +165,7 @@ class BandPipeline {
   void Taken(int64_t i) {
     {
       const std::lock_guard lock(mutex_);
-      taken_ = i + 1;
+      free_slots_.push_back(band_slots_[Ring(i)]);
     }
     changed_.notify_all();
   }
@@ -160,8 +176,16 @@ class BandPipeline {
   }
 
  private:
-  std::size_t Slot(int64_t i) const { return static_cast<std::size_t>(i) % slots_.size(); }
-  int64_t SlotCount() const { return static_cast<int64_t>(slots_.size()); }
+  // Where band i's slot is noted: no more bands are drawn and not yet taken than there are slots,
+  // so band i's place is free again once band i is taken.
+  std::size_t Ring(int64_t i) const { return static_cast<std::size_t>(i) % band_slots_.size(); }
+  // The slot freed last, now band i's; under the lock.
+  std::size_t Claim(int64_t i) {
+    const std::size_t slot = free_slots_.back();
+    free_slots_.pop_back();
+    band_slots_[Ring(i)] = slot;
+    return slot;
+  }
 
   bool AddDrawer() {
     try {
@@ -185,6 +209,14 @@ class BandPipeline {
     }
     if (budget_) budget_->Give(static_cast<unsigned>(drawers_.size()));
     drawers_.clear();
+    if (!budget_) return;
+    // The first slots drawn into, for the thread's next picture: slot 0 last, so it is taken first.
+    for (std::size_t s = std::min(slots_.size(), kKeptBands); s-- > 0;) {
+      if (kept_bands.size() < kKeptBands && !slots_[s].band.pixels().empty()) {
+        kept_bands.push_back(std::move(slots_[s]));
+        slots_[s] = DrawnBand();
+      }
+    }
   }
 
   // One drawing thread: takes the next band whose slot is free, draws it, and encodes it once the
@@ -193,16 +225,18 @@ class BandPipeline {
     try {
       for (;;) {
         int64_t i = 0;
+        std::size_t slot = 0;
         {
           std::unique_lock lock(mutex_);
           changed_.wait(lock, [&] {
-            return stop_ || failure_ || next_ >= painter_.bands() || next_ - taken_ < SlotCount();
+            return stop_ || failure_ || next_ >= painter_.bands() || !free_slots_.empty();
           });
           if (stop_ || failure_ || next_ >= painter_.bands()) return;
           i = next_++;
+          slot = Claim(i);
         }
-        DrawnBand& drawn = slots_[Slot(i)];
-        painter_.Draw(i, drawn.band);
+        DrawnBand& drawn = slots_[slot];
+        painter_.Draw(i, drawn.band, std::exchange(drawn.stale, false));
         const bool alone = encoding_ == BandEncoding::kOneAtATime;
         if (encode_ && !alone) encode_(drawn.band, drawn.bytes);
         {
@@ -236,11 +270,12 @@ class BandPipeline {
   ThreadBudget* budget_;
   unsigned max_drawers_ = 1;
   std::vector<DrawnBand> slots_;
+  std::vector<std::size_t> free_slots_;  // the slot freed last at the back
+  std::vector<std::size_t> band_slots_;  // band i's slot at Ring(i)
   std::mutex mutex_;
   std::condition_variable changed_;
   int64_t next_ = 0;     // the next band to draw
   int64_t encoded_ = 0;  // bands drawn and encoded so far, in order
-  int64_t taken_ = 0;    // bands taken so far
   bool stop_ = false;
   std::exception_ptr failure_;
   bool rethrow_ = false;

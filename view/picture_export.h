@@ -24,7 +24,9 @@ namespace quillmere {
 // What a whole picture is drawn from: the stage, the display options and the selection, at the
 // picture's size (BackBufferSize; ZoomedPictureSize at another zoom step), over kBackBufferGround;
 // at a zoom step and with an overlay as DrawZoomedPart draws them. threads: the budget its band
-// drawers take their threads from (nullptr: as many as the processor has cores to spare).
+// drawers take their threads from (nullptr: as many as the processor has cores to spare); with a
+// budget, the drawing thread keeps the memory of a few bands for its next picture, as a batch's
+// worker draws one picture after another.
 struct PictureSource {
   const Stage& stage;
   DisplayOptions options;

@@ -58,6 +58,14 @@ Surface::Surface(int width, int height, Rgb fill)
   pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill);
 }
 
+void Surface::Reset(int width, int height, Rgb fill) {
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  if (width_ == 0 || height_ == 0) width_ = height_ = 0;
+  origin_x_ = origin_y_ = 0;
+  pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill);
+}
+
 void Surface::MoveOrigin(int64_t x, int64_t y) {
   const int64_t dx = x - origin_x_;
   const int64_t dy = y - origin_y_;

@@ -28,6 +28,9 @@ class Surface {
   Surface() = default;
   // A surface of width x height pixels filled with fill. Sizes below 0 are taken as 0.
   Surface(int width, int height, Rgb fill = MakeRgb(255, 255, 255));
+  // Makes this the surface Surface(width, height, fill) is, at the origin (0, 0), in the memory it
+  // has when that is large enough.
+  void Reset(int width, int height, Rgb fill);
 
   int width() const { return width_; }
   int height() const { return height_; }

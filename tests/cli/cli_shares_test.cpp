@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -162,6 +163,73 @@ TEST(CliShares, ABatchWaitsForMemoryAndNeverRunsOutOfIt) {
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(run.out == expected) << run.out.size() << " bytes, not " << expected.size();
 }
+
+// The same for find, replace and lint: in an address space that holds three files at work (two of
+// those that write a stage, which may be held whole), every file is handled as it is with no limit
+// and one at a time (before, these commands had no budget, and some files ran out of memory).
+struct MemoryCase {
+  const char* name;
+  std::vector<std::string> args;  // before the files; "OUT" is a folder of the run's own
+};
+
+void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
+
+class CliSharesMemory : public testing::TestWithParam<MemoryCase> {};
+
+TEST_P(CliSharesMemory, ABatchWaitsForMemoryAndNeverRunsOutOfIt) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space, so no limit on it leaves "
+                  "the program room to start; the build without sanitizers runs this test";
+#endif
+  fixture::TempDir dir;
+  Stage stage = fixture::MakeBlankStage(1600, 1600);
+  // Something to find, change and repair: a foe outside the map.
+  stage.foes = std::vector<FoeRecord>{FoeRecord{.kind = 2, .x = 16 * 1600 + 40, .y = 32}};
+  const std::string first = dir.Write("s0.dat", fixture::BuildStageFile(stage));
+  const uint64_t length = std::filesystem::file_size(first);
+  ASSERT_GT(length, uint64_t{40} << 20);
+  std::vector<std::string> files;
+  for (int i = 0; i < 8; ++i) {
+    const std::string name = dir.File("s" + std::to_string(i) + ".dat");
+    if (i > 0) std::filesystem::create_hard_link(first, name);
+    files.push_back(name);
+  }
+  std::filesystem::create_directory(dir.File("out1"));
+  std::filesystem::create_directory(dir.File("out8"));
+  const auto command = [&](const std::string& jobs, const std::string& out) {
+    std::vector<std::string> args;
+    for (const std::string& arg : GetParam().args) args.push_back(arg == "OUT" ? out : arg);
+    args.insert(args.end(), {"--jobs", jobs});
+    args.insert(args.end(), files.begin(), files.end());
+    return args;
+  };
+  const CliRun expected = RunCli(dir, command("1", dir.File("out1")));
+  ASSERT_LE(expected.exit_code, 1) << expected.err;
+  ASSERT_FALSE(expected.out.empty());
+  // Each file's work takes its bytes and its stage: room for three and the program (in KiB).
+  const uint64_t limit = (7 * length + (uint64_t{64} << 20)) / 1024;
+  const CliRun run =
+      RunCli(dir, command("8", dir.File("out8")),
+             {.in = "", .out = "", .shell = "ulimit -v " + std::to_string(limit) + ";"});
+  EXPECT_EQ(run.exit_code, expected.exit_code) << run.err;
+  EXPECT_EQ(run.err, expected.err);
+  EXPECT_TRUE(run.out == expected.out) << run.out.size() << " bytes, not " << expected.out.size();
+  for (const std::string& file : files) {
+    const std::string name = std::filesystem::path(file).filename().string();
+    if (!std::filesystem::exists(dir.File("out1/" + name))) continue;
+    EXPECT_TRUE(fixture::SlurpFile(dir.File("out8/" + name)) ==
+                fixture::SlurpFile(dir.File("out1/" + name)))
+        << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CliSharesMemory,
+    testing::Values(MemoryCase{"find", {"find", "foes.kind=2"}},
+                    MemoryCase{"replace", {"replace", "foes.kind=2", "--set", "x=48", "-o", "OUT"}},
+                    MemoryCase{"lint", {"lint"}},
+                    MemoryCase{"lint_fix", {"lint", "--fix", "-o", "OUT"}}),
+    [](const testing::TestParamInfo<MemoryCase>& info) { return std::string(info.param.name); });
 
 // Two stages of 400 000 foes that differ in every foe: diff writes each difference as it finds it,
 // holding the two stages (of 16 MB each) and little more, as text and as JSON (before, every

@@ -236,6 +236,58 @@ TEST(PictureExport, BandDrawersTakeTheirThreadsFromTheBudget) {
   }
 }
 
+// A picture drawn by the calling thread alone (no thread free) draws every band into the same
+// memory, which stays warm, rather than going round the slots kept for drawers.
+TEST(PictureExport, ACallerDrawingAloneKeepsToOneBandsMemory) {
+  const Resources resources;
+  std::mt19937 random(13);
+  const Stage stage = RandomStage(random, 300, 200);  // 34 bands, the last one shorter
+  ThreadBudget budget(0);
+  PictureSource source{stage, {}, {}, resources, BackBufferSize(stage, 466, 240)};
+  source.threads = &budget;
+  for (const bool bottom_up : {false, true}) {
+    std::set<const Rgb*> memory;
+    int taken = 0;
+    ASSERT_TRUE(EncodePictureBands(
+        source, bottom_up, [](const Surface&, std::vector<uint8_t>& bytes) { bytes.assign(1, 0); },
+        [&](const Surface& band, std::span<const uint8_t>) {
+          memory.insert(band.pixels().data());
+          return ++taken > 0;
+        }));
+    EXPECT_EQ(taken, 34);
+    // The band of other rows is drawn into memory of its own size.
+    EXPECT_LE(memory.size(), 2u) << bottom_up;
+  }
+}
+
+// A thread that draws pictures with a budget (a batch's worker) draws each picture into the bands
+// its last one left: every picture is its own whatever came before, of the same size or another,
+// with a map as wide as the picture or ground beside a narrower one, drawn alone or with drawers.
+TEST(PictureExport, PicturesDrawnOneAfterAnotherAreEachTheirOwn) {
+  const Resources resources;
+  std::mt19937 random(14);
+  const Stage wide = RandomStage(random, 300, 200);
+  const Stage other = RandomStage(random, 300, 200);
+  // Bands of as many rows as the wide picture's, each of more pixels.
+  const Stage wider = RandomStage(random, 320, 120);
+  // Pictures of 466 pixels' width (the view's) of several bands, ground beside their maps.
+  const Stage narrow = RandomStage(random, 25, 400);
+  const Stage narrower = RandomStage(random, 20, 400);
+  for (const unsigned free : {0u, 2u}) {
+    ThreadBudget budget(free);
+    for (const Stage* stage :
+         {&wide, &wider, &wide, &narrow, &narrower, &other, &wide, &narrower}) {
+      PictureSource source{*stage, {}, {}, resources, BackBufferSize(*stage, 466, 240)};
+      source.threads = &budget;
+      VectorSink sink;
+      ASSERT_TRUE(WriteBitmapPicture(source, 24, sink));
+      EXPECT_EQ(fixture::BitmapMismatch(sink.bytes_, DrawnWhole(source), 24), "")
+          << free << " " << stage->map_width;
+    }
+    EXPECT_EQ(budget.Take(10), free);
+  }
+}
+
 std::set<std::string> Entries(const std::string& folder) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().string());
