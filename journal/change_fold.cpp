@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -89,8 +90,16 @@ ChangeFold::KindState& ChangeFold::Touch(ObjectTab tab) {
   std::optional<KindState>& kind = kinds_[static_cast<std::size_t>(tab)];
   if (!kind) {
     kind.emplace();
+    // Block by block, as the reader fills a stage's records: a record at a time costs far more.
     const uint32_t count = facts_.records[static_cast<std::size_t>(tab)];
-    for (uint32_t i = 0; i < count; ++i) kind->refs.push_back(int64_t{i});
+    for (uint32_t begin = 0; begin < count;) {
+      const auto n = static_cast<uint32_t>(
+          std::min<std::size_t>(count - begin, RecordArray<int64_t>::kBlockCapacity));
+      std::vector<int64_t> block(n);
+      std::iota(block.begin(), block.end(), int64_t{begin});
+      kind->refs.AppendBlock(std::move(block));
+      begin += n;
+    }
   }
   return *kind;
 }
@@ -259,18 +268,20 @@ NetChange ChangeFold::Net() const {
   for (std::size_t t = 0; t < kinds_.size(); ++t) {
     if (!kinds_[t]) continue;
     const KindState& kind = *kinds_[t];
+    // A first stage's record that follows the one before it in the first stage lengthens the
+    // run; read block by block, the references' own order.
     std::vector<NetPiece> pieces;
-    for (auto i = kind.refs.begin(); i != kind.refs.end();) {
-      const int64_t ref = *i;
-      if (ref < 0) {
-        pieces.push_back(NetPiece{0, 0, kind.own[static_cast<std::size_t>(-ref - 1)]});
-        ++i;
-        continue;
+    for (std::size_t b = 0; b < kind.refs.block_count(); ++b) {
+      for (const int64_t ref : kind.refs.block(b)) {
+        if (ref < 0) {
+          pieces.push_back(NetPiece{0, 0, kind.own[static_cast<std::size_t>(-ref - 1)]});
+        } else if (!pieces.empty() && !pieces.back().literal &&
+                   int64_t{pieces.back().base_begin} + pieces.back().base_count == ref) {
+          ++pieces.back().base_count;
+        } else {
+          pieces.push_back(NetPiece{static_cast<uint32_t>(ref), 1, std::nullopt});
+        }
       }
-      int64_t next = ref + 1;
-      for (++i; i != kind.refs.end() && *i == next; ++i) ++next;
-      pieces.push_back(
-          NetPiece{static_cast<uint32_t>(ref), static_cast<uint32_t>(next - ref), std::nullopt});
     }
     const bool unchanged = (pieces.empty() && facts_.records[t] == 0) ||
                            (pieces.size() == 1 && !pieces[0].literal && pieces[0].base_begin == 0 &&
