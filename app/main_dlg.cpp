@@ -5,6 +5,7 @@
 #include "app/dlg_about.h"
 #include "app/dlg_mappro.h"
 #include "app/find_window.h"
+#include "app/navigator.h"
 #include "app/window_journal.h"
 #include "app/window_messages.h"
 #include "catalogue/catalogues.h"
@@ -12,6 +13,7 @@
 #include "document/stage_layout.h"
 #include "document/stage_reader.h"
 #include "document/stage_writer.h"
+#include "journal/content_id_task.h"
 #include "objects/object_table.h"
 #include "objects/qt/object_list_model.h"
 #include "objects/stage_settings.h"
@@ -86,8 +88,10 @@ CMainDlg::CMainDlg(platform::Services& services, QWidget* parent)
 
 CMainDlg::~CMainDlg() {
   StopJournal();
-  // The find window observes the document, which goes before the window's children do.
+  // The find window and the navigator observe the document, which goes before the window's
+  // children do.
   delete find_window_;
+  delete navigator_;
 }
 
 void CMainDlg::DoDataExchange() {
@@ -365,6 +369,8 @@ void CMainDlg::OpenStageFile(const QString& path) {
                                     : Utf8(ErrorTextJapanese(bytes.error())));
     return;
   }
+  // The journal's hash of the file is made beside the reader, from the same open file.
+  const std::unique_ptr<ContentIdTask> id = HashOpenedFile(**bytes);
   LoadResult result = ReadStage(**bytes);
   if (result.status() == LoadStatus::kBadMagic) {
     services_.ShowMessage(this, Utf8(kBadMagicMessage));
@@ -417,7 +423,7 @@ void CMainDlg::OpenStageFile(const QString& path) {
   }
   previous = StageDocument::Replaced{};
   current_file_ = path;
-  KeepJournalFor(path, **bytes);
+  KeepJournalFor(path, id.get());
 }
 
 bool CMainDlg::MakeRoomFor(const Stage& stage, BufferSize picture,

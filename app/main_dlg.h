@@ -65,6 +65,7 @@ class QWheelEvent;
 namespace quillmere {
 
 class CNavigator;
+class ContentIdTask;
 class FindWindow;
 class InPlaceWriteGuard;
 class ObjectListModel;
@@ -322,12 +323,14 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   // state; otherwise the whole view is drawn.
   void ShowScrolledView();
   // The recovery journal (main_dlg_journal.cpp): the folder opened and cleaned up at start; a
-  // journal kept for the stage just opened from path (bytes as read) and what a journal of the
-  // file offers; the guard a save is covered by; the journal marked clean by a save; errors of its
-  // writing shown in the log; the 復元 button and the log beside it.
+  // journal kept for the stage just opened from path (id: its bytes' hash) and what a journal of
+  // the file offers; the guard a save is covered by; the journal marked clean by a save; errors of
+  // its writing shown in the log; the 復元 button and the log beside it.
   void StartJournal();
   void StopJournal();
-  void KeepJournalFor(const QString& path, StageBytes& bytes);
+  void KeepJournalFor(const QString& path, ContentIdTask* id);
+  // The hash of the file being opened, started beside its reading; nullptr without a journal.
+  std::unique_ptr<ContentIdTask> HashOpenedFile(StageBytes& bytes);
   // Before the file at path is read: a save written in place over it that was interrupted (its
   // bytes match neither the old nor the new content's hash) is finished from its copy, and bytes
   // opened again; the log says so after the load log.

@@ -1,7 +1,6 @@
 // The main window's editing comforts: keyboard shortcuts and files dropped on the window.
 #include "app/control_ids.h"
 #include "app/main_dlg.h"
-#include "app/navigator.h"
 #include "document/coordinates.h"
 #include "objects/object_table.h"
 #include "objects/qt/object_list_model.h"
@@ -58,10 +57,9 @@ void CMainDlg::Select(const Selection& sel) { document_.Select(StageSelection(se
 
 void CMainDlg::OnStageChanged(const ChangeSummary& summary) {
   if (summary.cause == ChangeCause::kSelected) return;
-  // The kept pictures of the whole map (the view's at the small steps, the navigator's) are drawn
-  // again where the stage changed.
+  // The view's kept pictures of the whole map at the small steps are drawn again where the stage
+  // changed (the navigator observes the document itself).
   map_view_.StageChanged(summary);
-  if (navigator_ != nullptr) navigator_->StageChanged(summary, stage().map_height);
   if (summary.cause == ChangeCause::kLoaded) {
     // The list shows nothing of the new stage until it is filled for it.
     object_model_->Show(kTabNone);

@@ -8,6 +8,7 @@
 #include "app/window_messages.h"
 #include "document/file_io.h"
 #include "document/stage_writer.h"
+#include "journal/content_id_task.h"
 #include "journal/hashes.h"
 #include "platform/dialog_units.h"
 #include "platform/services.h"
@@ -46,25 +47,6 @@ class HashingSink final : public FileSink {
   ContentHasher hasher_;
 };
 
-// The hash of an opened file's bytes, read again piece by piece; std::nullopt when a read fails.
-std::optional<ContentId> IdOf(StageBytes& bytes) {
-  if (const uint8_t* data = bytes.data()) {
-    return ContentIdOf(std::span<const uint8_t>(data, static_cast<std::size_t>(bytes.size())));
-  }
-  ContentHasher hasher;
-  std::vector<uint8_t> chunk(
-      static_cast<std::size_t>(std::min<uint64_t>(bytes.size(), uint64_t{1} << 20)));
-  for (uint64_t at = 0; at < bytes.size();) {
-    const auto count =
-        static_cast<std::size_t>(std::min<uint64_t>(chunk.size(), bytes.size() - at));
-    const std::span<uint8_t> piece(chunk.data(), count);
-    if (!bytes.Read(at, piece)) return std::nullopt;
-    hasher.Update(piece);
-    at += count;
-  }
-  return ContentId{hasher.Finish(), hasher.size()};
-}
-
 }  // namespace
 
 QPushButton* CMainDlg::restore_button() const { return journal_->restore; }
@@ -92,7 +74,12 @@ void CMainDlg::StopJournal() {
   journal_.reset();
 }
 
-void CMainDlg::KeepJournalFor(const QString& path, StageBytes& bytes) {
+std::unique_ptr<ContentIdTask> CMainDlg::HashOpenedFile(StageBytes& bytes) {
+  if (!journal_->folder) return nullptr;
+  return std::make_unique<ContentIdTask>(bytes);
+}
+
+void CMainDlg::KeepJournalFor(const QString& path, ContentIdTask* id_task) {
   document_.SetRecorder(nullptr);
   journal_->recorder.reset();
   journal_->journal.reset();
@@ -102,8 +89,8 @@ void CMainDlg::KeepJournalFor(const QString& path, StageBytes& bytes) {
     AppendLogQuietly(Utf8(journal_->pending_line));
     journal_->pending_line.clear();
   }
-  if (!journal_->folder) return;
-  const std::optional<ContentId> id = IdOf(bytes);
+  if (!journal_->folder || id_task == nullptr) return;
+  const std::optional<ContentId> id = id_task->Get();
   if (!id) return;
   const std::string local_path = platform::LocalPath(path);
   // Looked up before this window's journal of the file begins, which then keeps what comes next.
@@ -143,10 +130,11 @@ void CMainDlg::FinishInterruptedSaveOf(const QString& path,
                                        Result<std::unique_ptr<StageBytes>>& bytes) {
   journal_->pending_line.clear();
   if (!journal_->folder) return;
-  const std::optional<ContentId> id = IdOf(**bytes);
-  if (!id) return;
   const std::string local_path = platform::LocalPath(path);
-  const std::optional<SaveCopy> copy = FindInterruptedSave(*journal_->folder, local_path, *id);
+  // The file is hashed only when the folder holds a copy of a save of it.
+  StageBytes& opened = **bytes;
+  const std::optional<SaveCopy> copy = FindInterruptedSave(
+      *journal_->folder, local_path, [&opened] { return ContentIdOfBytes(opened); });
   if (!copy) return;
   const std::string when = LocalTimeText(copy->time_ns);
   if (const Status finished = FinishInterruptedSave(*journal_->folder, *copy); !finished) {

@@ -62,7 +62,7 @@ void CMainDlg::ConnectZoomEvents() {
       const PicturePoint at = PicturePointAt(point);
       return ReadoutAt(stage(), at.x, at.y, zoom(), &Markers());
     };
-    navigator_ = new CNavigator(this, std::move(hooks));
+    navigator_ = new CNavigator(this, document_, std::move(hooks));
     navigator_->addActions(*shared);
     navigator_->ShowOverlay(overlay());
     // Beside the main window, not over it.

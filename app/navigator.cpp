@@ -11,11 +11,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -44,45 +47,72 @@ QString HexColour(Rgb colour) {
 
 }  // namespace
 
-// The whole map small, with the view's rectangle; a press or a drag centres the view there.
+// The whole map small, with the selection's marks and the view's rectangle; a press or a drag
+// centres the view there.
 class NavigatorMap : public QWidget {
  public:
-  NavigatorMap(const OverviewPicture& overview, std::function<void(int64_t, int64_t)> centre_on,
+  NavigatorMap(const NavigatorPicture& picture, std::function<void(int64_t, int64_t)> centre_on,
                QWidget* parent)
-      : QWidget(parent), overview_(overview), centre_on_(std::move(centre_on)) {
+      : QWidget(parent), picture_(picture), centre_on_(std::move(centre_on)) {
     setFixedSize(kPictureWidth, kPictureHeight);
     setCursor(Qt::PointingHandCursor);
   }
 
+  const PictureRect& view_rect() const { return view_; }
   void SetViewRect(const PictureRect& rect) {
     if (rect.left == view_.left && rect.top == view_.top && rect.right == view_.right &&
         rect.bottom == view_.bottom) {
       return;
     }
+    // Only the rectangle's lines where it was and where it is are painted again.
+    update(ViewLines(view_));
     view_ = rect;
-    update();
+    update(ViewLines(view_));
   }
 
  protected:
-  void paintEvent(QPaintEvent* /*event*/) override {
+  void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(240, 240, 240));
-    const Surface& picture = overview_.picture();
-    if (picture.width() == 0) return;
-    const double scale = Scale();
-    const QImage image(reinterpret_cast<const uchar*>(picture.pixels().data()), picture.width(),
-                       picture.height(), qsizetype{picture.width()} * 4, QImage::Format_RGB32);
-    painter.drawImage(QRectF(0, 0, picture.width() * scale, picture.height() * scale), image);
-    if (view_.left >= view_.right || view_.top >= view_.bottom) return;
-    // The view's rectangle, a black line inside a white one so it shows on any colour.
-    const QRectF shown(view_.left * scale, view_.top * scale,
-                       std::max(1.0, (view_.right - view_.left) * scale),
-                       std::max(1.0, (view_.bottom - view_.top) * scale));
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(Qt::white, 1));
-    painter.drawRect(shown.adjusted(-1, -1, 0, 0));
-    painter.setPen(QPen(Qt::black, 1));
-    painter.drawRect(shown.adjusted(0, 0, -1, -1));
+    const Surface& shown = picture_.shown();
+    const QRect picture(0, 0, shown.width(), shown.height());
+    // Beside the picture, the ground colour.
+    const QRegion beside = QRegion(event->rect()) - QRegion(picture);
+    for (const QRect& part : beside) painter.fillRect(part, QColor(240, 240, 240));
+    if (shown.width() > 0) {
+      const QImage image(reinterpret_cast<const uchar*>(shown.pixels().data()), shown.width(),
+                         shown.height(), qsizetype{shown.width()} * 4, QImage::Format_RGB32);
+      const QRect part = event->rect() & picture;
+      painter.drawImage(part.topLeft(), image, part);
+    }
+    if (view_.left < view_.right && view_.top < view_.bottom) {
+      // The view's rectangle, a black line inside a white one so it shows on any colour.
+      const QRect shown_view = ViewRect(view_);
+      painter.setBrush(Qt::NoBrush);
+      painter.setPen(QPen(Qt::white, 1));
+      painter.drawRect(shown_view.adjusted(-1, -1, 0, 0));
+      painter.setPen(QPen(Qt::black, 1));
+      painter.drawRect(shown_view.adjusted(0, 0, -1, -1));
+    }
+    // The selection's marks over both: on a large map the view's rectangle is a few pixels, and
+    // the selection is most often in it.
+    const QRect dirty = event->rect();
+    const int ring = NavigatorPicture::kRing;
+    for (const SelectionMark& mark : picture_.marks()) {
+      const PictureRect& o = mark.outer;
+      if (o.right <= dirty.left() || o.left > dirty.right() || o.bottom <= dirty.top() ||
+          o.top > dirty.bottom()) {
+        continue;
+      }
+      const QColor colour(RedOf(mark.colour), GreenOf(mark.colour), BlueOf(mark.colour));
+      const QRect outer = WidgetRect(o);
+      painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), ring), colour);
+      painter.fillRect(QRect(outer.left(), outer.bottom() - ring + 1, outer.width(), ring), colour);
+      painter.fillRect(QRect(outer.left(), outer.top() + ring, ring, outer.height() - 2 * ring),
+                       colour);
+      painter.fillRect(
+          QRect(outer.right() - ring + 1, outer.top() + ring, ring, outer.height() - 2 * ring),
+          colour);
+    }
   }
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton) CentreAt(event->position());
@@ -92,28 +122,46 @@ class NavigatorMap : public QWidget {
   }
 
  private:
-  // The picture is shown at its size, or smaller to fit.
-  double Scale() const {
-    const Surface& picture = overview_.picture();
-    if (picture.width() == 0 || picture.height() == 0) return 1.0;
-    return std::min({1.0, double(width()) / picture.width(), double(height()) / picture.height()});
+  // A rectangle of the shown picture's pixels on the widget (kept within a size Qt takes).
+  static QRect WidgetRect(const PictureRect& rect) {
+    const auto at = [](int64_t p) {
+      return static_cast<int>(std::clamp<int64_t>(p, -64, 1 << 20));
+    };
+    return QRect(QPoint(at(rect.left), at(rect.top)),
+                 QPoint(at(rect.right) - 1, at(rect.bottom) - 1));
+  }
+  // The view's rectangle on the widget, at least a pixel a side.
+  static QRect ViewRect(const PictureRect& rect) {
+    const auto side = [](int64_t low, int64_t high) {
+      return static_cast<int>(std::clamp<int64_t>(high - low, 1, 1 << 20));
+    };
+    const auto at = [](int64_t p) { return static_cast<int>(std::clamp<int64_t>(p, -1, 1 << 20)); };
+    return QRect(at(rect.left), at(rect.top), side(rect.left, rect.right),
+                 side(rect.top, rect.bottom));
+  }
+  // The pixels the rectangle's two lines cover.
+  static QRegion ViewLines(const PictureRect& rect) {
+    if (rect.left >= rect.right || rect.top >= rect.bottom) return {};
+    const QRect outer = ViewRect(rect).adjusted(-1, -1, 1, 1);
+    return QRegion(outer) - QRegion(outer.adjusted(2, 2, -2, -2));
   }
   void CentreAt(QPointF point) {
-    if (overview_.picture().width() == 0 || !centre_on_) return;
-    const double scale = Scale();
-    centre_on_(static_cast<int64_t>(point.x() / scale), static_cast<int64_t>(point.y() / scale));
+    if (picture_.empty() || !centre_on_) return;
+    const PicturePoint kept = picture_.KeptPointAt(static_cast<int64_t>(std::floor(point.x())),
+                                                   static_cast<int64_t>(std::floor(point.y())));
+    centre_on_(kept.x, kept.y);
   }
 
-  const OverviewPicture& overview_;
+  const NavigatorPicture& picture_;
   std::function<void(int64_t, int64_t)> centre_on_;
   PictureRect view_;
 };
 
-CNavigator::CNavigator(QWidget* main_window, Hooks hooks)
-    : QWidget(main_window, Qt::Tool), hooks_(std::move(hooks)) {
+CNavigator::CNavigator(QWidget* main_window, StageDocument& document, Hooks hooks)
+    : QWidget(main_window, Qt::Tool), document_(document), hooks_(std::move(hooks)) {
   setObjectName(QStringLiteral("navigator"));
   setWindowTitle(Utf8("ナビゲーター"));
-  map_ = new NavigatorMap(overview_, hooks_.centre_on, this);
+  map_ = new NavigatorMap(picture_, hooks_.centre_on, this);
   map_->setObjectName(QStringLiteral("navigator_map"));
   readout_ = new QLabel(this);
   readout_->setObjectName(QStringLiteral("readout"));
@@ -158,21 +206,45 @@ CNavigator::CNavigator(QWidget* main_window, Hooks hooks)
   ShowOverlay(Overlay::kNone);
   ShowReadout(std::nullopt);
   main_window->installEventFilter(this);
+  document_.AddObserver(this);
 }
 
-CNavigator::~CNavigator() = default;
+CNavigator::~CNavigator() { document_.RemoveObserver(this); }
 
 QSize CNavigator::picture_area() const { return QSize(kPictureWidth, kPictureHeight); }
 
 void CNavigator::Follow(const StageDocument& document, const Resources& resources,
                         const DisplayOptions& options, Overlay overlay, ZoomStep view_zoom,
                         const ViewPlace& place) {
+  if (&document != &document_) return;
+  resources_ = &resources;
+  options_ = options;
+  overlay_kind_ = overlay;
   if (!isVisible()) return;
-  const Stage& stage = document.stage();
-  if (!stage.loaded()) {
-    overview_.Clear();
+  Refresh();
+  if (picture_.empty()) {
     SetViewRect({});
-    RepaintPicture();
+    return;
+  }
+  // The view's rectangle at the navigator's step, then as shown.
+  const int64_t z = view_zoom.cell_pixels();
+  const int64_t s = picture_.zoom().cell_pixels();
+  const auto down = [z, s](int64_t p) { return p * s / z; };
+  const auto up = [z, s](int64_t p) { return (p * s + z - 1) / z; };
+  SetViewRect(picture_.ShownRect(PictureRect{down(place.hpos), down(place.vpos),
+                                             up(int64_t{place.hpos} + place.width),
+                                             up(int64_t{place.vpos} + place.height)}));
+}
+
+void CNavigator::Refresh() {
+  if (!isVisible() || resources_ == nullptr) return;
+  const Stage& stage = document_.stage();
+  if (!stage.loaded()) {
+    if (!picture_.empty()) {
+      picture_.Clear();
+      RepaintPicture();
+    }
+    stale_.clear();
     return;
   }
   const ZoomStep step = LargestStepShowingWholeMap(stage, kPictureWidth, kPictureHeight);
@@ -180,45 +252,45 @@ void CNavigator::Follow(const StageDocument& document, const Resources& resource
                          int64_t{stage.map_height} * step.cell_pixels()};
   const BufferSize markers = MarkerPictureSize(whole, step);
   const ZoomedSource source{stage,
-                            options,
+                            options_,
                             Selection{},
-                            resources,
-                            resources.tile_means,
-                            &document.markers(markers.width, markers.height),
+                            *resources_,
+                            resources_->tile_means,
+                            &document_.markers(markers.width, markers.height),
                             step,
-                            overlay};
-  const bool same_options = drawn_options_.appearance == options.appearance &&
-                            drawn_options_.boxes == options.boxes &&
-                            drawn_options_.markers == options.markers &&
-                            drawn_options_.moving_terrain == options.moving_terrain;
-  if (overview_.empty() || overview_.zoom() != step || !same_options || drawn_overlay_ != overlay) {
-    overview_.Draw(source);
-    drawn_options_ = options;
-    drawn_overlay_ = overlay;
-    stale_.clear();
+                            overlay_kind_};
+  const bool same_options = drawn_options_.appearance == options_.appearance &&
+                            drawn_options_.boxes == options_.boxes &&
+                            drawn_options_.markers == options_.markers &&
+                            drawn_options_.moving_terrain == options_.moving_terrain;
+  if (picture_.empty() || picture_.zoom() != step || !same_options ||
+      drawn_overlay_ != overlay_kind_) {
+    picture_.Draw(source, document_.selection(), kPictureWidth, kPictureHeight);
+    drawn_options_ = options_;
+    drawn_overlay_ = overlay_kind_;
     RepaintPicture();
-  } else if (!stale_.empty()) {
-    for (const PictureRect& rect : stale_) overview_.Redraw(source, rect);
-    stale_.clear();
-    RepaintPicture();
+  } else if (!stale_.empty() || marks_stale_) {
+    for (const PictureRect& part : picture_.Update(source, stale_, document_.selection())) {
+      map_->update(QRect(static_cast<int>(part.left), static_cast<int>(part.top),
+                         static_cast<int>(part.right - part.left),
+                         static_cast<int>(part.bottom - part.top)));
+    }
   }
-  // The view's rectangle at the navigator's step.
-  const int64_t z = view_zoom.cell_pixels();
-  const int64_t s = step.cell_pixels();
-  const auto down = [z, s](int64_t p) { return p * s / z; };
-  const auto up = [z, s](int64_t p) { return (p * s + z - 1) / z; };
-  SetViewRect(PictureRect{down(place.hpos), down(place.vpos), up(int64_t{place.hpos} + place.width),
-                          up(int64_t{place.vpos} + place.height)});
+  stale_.clear();
+  marks_stale_ = false;
 }
 
-void CNavigator::StageChanged(const ChangeSummary& summary, uint32_t map_height) {
-  if (overview_.empty()) return;
+void CNavigator::OnStageChanged(const ChangeSummary& summary) {
   if (summary.whole_stage) {
-    overview_.Clear();
+    // Another stage: drawn whole when the window shows it.
+    picture_.Clear();
     stale_.clear();
+    RepaintPicture();
     return;
   }
-  const ZoomStep step = overview_.zoom();
+  if (picture_.empty()) return;
+  const ZoomStep step = picture_.zoom();
+  const uint32_t map_height = document_.stage().map_height;
   for (const CellRect& cells : summary.cells) {
     if (cells.empty()) continue;
     stale_.push_back(ZoomedReach(
@@ -227,6 +299,15 @@ void CNavigator::StageChanged(const ChangeSummary& summary, uint32_t map_height)
   for (const MarkerSpot& spot : summary.markers) {
     stale_.push_back(ZoomedReach(MarkerReach(spot.x, spot.y, map_height), step));
   }
+  // A selected object that moved moves its mark.
+  marks_stale_ = marks_stale_ || summary.selection || !summary.markers.empty();
+  // Many changes while hidden: the picture is drawn whole when shown, which costs no more.
+  if (stale_.size() > 256) {
+    picture_.Clear();
+    stale_.clear();
+    return;
+  }
+  Refresh();
 }
 
 QWidget* CNavigator::map() const { return map_; }
@@ -271,6 +352,8 @@ void CNavigator::FocusGoTo() {
   go_to_->setFocus(Qt::ShortcutFocusReason);
   go_to_->selectAll();
 }
+
+PictureRect CNavigator::view_rect() const { return map_->view_rect(); }
 
 QString CNavigator::readout_text() const { return readout_->text(); }
 

@@ -1,5 +1,6 @@
 // The navigator: a tool window beside the main window (F2 shows and hides it) with the whole map
-// drawn small and the view's rectangle on it (a click or a drag there moves the view), a readout
+// drawn small, the selection marked on it and the view's rectangle (a click or a drag there moves
+// the view), a readout
 // of the point under the pointer in the map view, a go-to field (Ctrl+G in the main window) and
 // the choice of the overlay the view colours the cells by, with its legend.
 #pragma once
@@ -9,6 +10,7 @@
 #include "editing/stage_document.h"
 #include "resources/resources.h"
 #include "view/map_renderer.h"
+#include "view/navigator_picture.h"
 #include "view/overlay.h"
 #include "view/overview.h"
 #include "view/readout.h"
@@ -29,7 +31,7 @@ namespace quillmere {
 
 class NavigatorMap;
 
-class CNavigator : public QWidget {
+class CNavigator : public QWidget, public StageObserver {
   Q_OBJECT
 
  public:
@@ -45,21 +47,26 @@ class CNavigator : public QWidget {
     std::function<std::optional<PointerReadout>(QPoint point)> readout_at;
   };
 
-  // A tool window of the main window, hidden until shown.
-  CNavigator(QWidget* main_window, Hooks hooks);
+  // A tool window of the main window, hidden until shown, observing the document (which must
+  // outlive it) and changing nothing of it.
+  CNavigator(QWidget* main_window, StageDocument& document, Hooks hooks);
   ~CNavigator() override;
 
   // The kept picture of the whole map (without the selection) at the largest step that fits
   // picture_area().
-  const OverviewPicture& overview() const { return overview_; }
-  // While shown: the picture follows the document's stage (drawn whole when the stage, the step,
-  // the options or the overlay is new, else again where changes made it stale), and the view's
-  // rectangle the view's place at its step.
+  const OverviewPicture& overview() const { return picture_.overview(); }
+  // What the navigator shows of the map: the kept picture, shrunk where it does not fit, with the
+  // selection's marks.
+  const NavigatorPicture& picture() const { return picture_; }
+  // While shown: the picture follows the document's stage and selection (drawn whole when the
+  // stage, the step, the options or the overlay is new, else again where changes made it stale),
+  // and the view's rectangle the view's place at its step.
   void Follow(const StageDocument& document, const Resources& resources,
               const DisplayOptions& options, Overlay overlay, ZoomStep view_zoom,
               const ViewPlace& place);
-  // The parts of the picture a change of the stage made stale; another stage forgets it.
-  void StageChanged(const ChangeSummary& summary, uint32_t map_height);
+  // Every change of the stage and of the selection, whichever way it came (the map, the list's
+  // rows moved, the find window, undo), is drawn again where it changed, at once while shown.
+  void OnStageChanged(const ChangeSummary& summary) override;
   // The size the picture is drawn for: the largest step at which the map fits it is chosen.
   QSize picture_area() const;
   // The view's rectangle in the picture's pixels; nothing shown when empty.
@@ -78,6 +85,8 @@ class CNavigator : public QWidget {
   QLineEdit* go_to_field() const { return go_to_; }
   QComboBox* overlay_choice() const { return overlay_; }
   QString readout_text() const;
+  // The view's rectangle as shown on the map (its black line lies inside it, its white one around).
+  PictureRect view_rect() const;
   QString legend_text() const;
 
  protected:
@@ -87,12 +96,22 @@ class CNavigator : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  // The picture brought up to date with the document, with the options and the overlay Follow was
+  // last given.
+  void Refresh();
+
+  StageDocument& document_;
   Hooks hooks_;
-  OverviewPicture overview_;
-  // What the picture was drawn with, and the parts of it that changes of the stage made stale.
+  NavigatorPicture picture_;
+  // What the picture is drawn with (the last Follow's), what it was drawn with, the parts of it
+  // that changes of the stage made stale, and whether the marks may have moved since.
+  const Resources* resources_ = nullptr;
+  DisplayOptions options_;
+  Overlay overlay_kind_ = Overlay::kNone;
   DisplayOptions drawn_options_;
   Overlay drawn_overlay_ = Overlay::kNone;
   std::vector<PictureRect> stale_;
+  bool marks_stale_ = false;
   NavigatorMap* map_ = nullptr;
   QLabel* readout_ = nullptr;
   QLineEdit* go_to_ = nullptr;

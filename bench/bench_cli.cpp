@@ -242,6 +242,14 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   std::printf("cores: %u\n", std::thread::hardware_concurrency());
+  // The machine may be shared: its load beside the numbers, before and after the run.
+  const auto print_load = [](const char* when) {
+    double load[3] = {};
+    if (::getloadavg(load, 3) == 3) {
+      std::printf("load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
+    }
+  };
+  print_load("before the run");
   // The stage files are made before any benchmark is timed.
   for (const int64_t size : {4, 92}) StageFile(size);
   bench::RatioReporter reporter;
@@ -266,6 +274,7 @@ int main(int argc, char** argv) {
     std::printf("reading the document (its part of build) / decoded stage, %lld MB: %.2f\n",
                 static_cast<long long>(size), growth / decoded);
   }
+  print_load("after the run");
   reporter.PrintRatio("BM_LogOneCallWithJobs/1", "BM_LogOneProcessPerFile");
   reporter.PrintRatio("BM_LogOneCallWithJobs/4", "BM_LogOneProcessPerFile");
   benchmark::Shutdown();

@@ -2,9 +2,14 @@
 // the largest the reader reads (4096 x 3639 cells, about 268 MB), built once per run into a folder
 // of their own that is removed at the end.
 // - open to first paint: the open button, the file read and decoded, the window's derived facts,
-//   the list filled and the window painted, against reading the file into fresh memory of small
-//   pages (as most programs get them) and of large pages (as the reader asks for its arrays);
-//   "open to first paint / read the file" (goal 1.5 at most);
+//   the list filled and the window painted, against reading the file: read(2) of the whole file
+//   into fresh memory of its size from malloc, as a plain program reads it (glibc maps such a
+//   block fresh from the system; with transparent huge pages on "madvise", as printed at the end,
+//   its pages are small), and against the same read into memory that asks for large pages
+//   (madvise(MADV_HUGEPAGE)); "open to first paint / read the file" (goal 1.5 at most) and "... /
+//   read the file into large pages". Each open's iteration also reads the file the plain way just
+//   before, outside its time: the counter "open/read" is the ratio of the two in the same
+//   iterations, which a change of the machine's load between benchmarks does not move;
 // - the window's memory once the stage shows: the process's resident size, and its growth over the
 //   window holding a tiny stage, against the decoded stage (its canonical file's length); counters
 //   "rss/stage" and "growth/stage" (goal 1.5 at most).
@@ -95,30 +100,43 @@ double StatusMiB(const char* field) {
   return kib / 1024.0;
 }
 
-// The file read into memory fresh from the system, as bench_stage_io reads it: of small pages, as
-// most programs get them, or of large pages, as the reader asks for its arrays.
-void ReadFile(benchmark::State& state, bool large_pages) {
-  const Sample& sample = SampleOf(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    const int in = ::open(sample.file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) std::abort();
-    void* memory =
+// Reads the file into fresh memory: from malloc, as a plain program gets it, or mapped fresh
+// from the system with large pages asked for. Returns the time; the memory is freed after.
+double ReadOnce(const Sample& sample, bool large_pages) {
+  const auto t0 = Clock::now();
+  const int in = ::open(sample.file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) std::abort();
+  void* memory = nullptr;
+  if (large_pages) {
+    memory =
         ::mmap(nullptr, sample.bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) std::abort();
-    if (large_pages) ::madvise(memory, sample.bytes, MADV_HUGEPAGE);
-    auto* bytes = static_cast<uint8_t*>(memory);
-    std::size_t done = 0;
-    while (done < sample.bytes) {
-      const ssize_t n = ::read(in, bytes + done, sample.bytes - done);
-      if (n <= 0) std::abort();
-      done += static_cast<std::size_t>(n);
-    }
-    benchmark::DoNotOptimize(bytes);
-    ::close(in);
-    state.SetIterationTime(Seconds(Clock::now() - t0));
-    ::munmap(memory, sample.bytes);
+    ::madvise(memory, sample.bytes, MADV_HUGEPAGE);
+  } else {
+    memory = std::malloc(sample.bytes);
+    if (memory == nullptr) std::abort();
   }
+  auto* bytes = static_cast<uint8_t*>(memory);
+  std::size_t done = 0;
+  while (done < sample.bytes) {
+    const ssize_t n = ::read(in, bytes + done, sample.bytes - done);
+    if (n <= 0) std::abort();
+    done += static_cast<std::size_t>(n);
+  }
+  benchmark::DoNotOptimize(bytes);
+  ::close(in);
+  const double seconds = Seconds(Clock::now() - t0);
+  if (large_pages) {
+    ::munmap(memory, sample.bytes);
+  } else {
+    std::free(memory);
+  }
+  return seconds;
+}
+
+void ReadFile(benchmark::State& state, bool large_pages) {
+  const Sample& sample = SampleOf(static_cast<int>(state.range(0)));
+  for (auto _ : state) state.SetIterationTime(ReadOnce(sample, large_pages));
   state.counters["file_MB"] = static_cast<double>(sample.bytes) / 1e6;
 }
 
@@ -150,13 +168,18 @@ void BM_OpenToFirstPaint(benchmark::State& state) {
   CMainDlg& w = *window.harness.window;
   double rss = 0;
   double growth = 0;
+  double opens = 0;
+  double reads = 0;
   for (auto _ : state) {
+    reads += ReadOnce(sample, false);
     ::malloc_trim(0);
     const double before = StatusMiB("VmRSS:");
     const auto t0 = Clock::now();
     window.harness.OpenPath(sample.file);
     QCoreApplication::sendPostedEvents(&w, QEvent::UpdateRequest);
-    state.SetIterationTime(Seconds(Clock::now() - t0));
+    const double open = Seconds(Clock::now() - t0);
+    state.SetIterationTime(open);
+    opens += open;
     rss = StatusMiB("VmRSS:");
     growth = rss - before;
     if (w.stage().map_width != 4096) state.SkipWithError("the stage was not opened");
@@ -168,6 +191,18 @@ void BM_OpenToFirstPaint(benchmark::State& state) {
   state.counters["rss_MiB"] = rss;
   state.counters["rss/stage"] = rss / stage;
   state.counters["growth/stage"] = growth / stage;
+  state.counters["open/read"] = reads > 0 ? opens / reads : 0;
+}
+
+// The system's setting of transparent huge pages, as "always [madvise] never".
+std::string HugePagesSetting() {
+  std::string setting = "unknown";
+  if (std::FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r")) {
+    char line[128];
+    if (std::fgets(line, sizeof line, f)) setting.assign(line, std::strcspn(line, "\n"));
+    std::fclose(f);
+  }
+  return setting;
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
@@ -192,11 +227,15 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   quillmere::WindowSlot().reset();
   std::printf("cores: %u\n", std::thread::hardware_concurrency());
+  std::printf("transparent huge pages: %s\n", quillmere::HugePagesSetting().c_str());
   for (int size : {quillmere::k92MB, quillmere::k268MB}) {
     const std::string arg = "/" + std::to_string(size) + "/iterations:5/manual_time";
     reporter.PrintRatio(
         "BM_OpenToFirstPaint" + arg, "BM_ReadFile" + arg,
         std::string("open to first paint / read the file at ") + quillmere::kSizeNames[size]);
+    reporter.PrintRatio("BM_OpenToFirstPaint" + arg, "BM_ReadFileLargePages" + arg,
+                        std::string("open to first paint / read the file into large pages at ") +
+                            quillmere::kSizeNames[size]);
   }
   benchmark::Shutdown();
   return 0;

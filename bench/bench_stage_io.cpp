@@ -123,18 +123,24 @@ void BM_Save(benchmark::State& state) {
   SetBytes(state, sample);
 }
 
-// Reading the file into memory fresh from the system (straight from mmap: the allocator could
-// hand back warm memory), with small pages as most programs get, or with large pages as the
-// reader asks for its arrays.
+// Reading the file into fresh memory: from malloc, as a plain program reads it (the block is mapped
+// fresh from the system, the mmap threshold being fixed below; with transparent huge pages on
+// "madvise", its pages are small), or mapped with large pages asked for.
 void ReadFile(benchmark::State& state, bool large_pages) {
   const Sample& sample = SampleOf(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     const int in = ::open(sample.file.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) std::abort();
-    void* memory =
-        ::mmap(nullptr, sample.bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) std::abort();
-    if (large_pages) ::madvise(memory, sample.bytes, MADV_HUGEPAGE);
+    void* memory = nullptr;
+    if (large_pages) {
+      memory =
+          ::mmap(nullptr, sample.bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (memory == MAP_FAILED) std::abort();
+      ::madvise(memory, sample.bytes, MADV_HUGEPAGE);
+    } else {
+      memory = std::malloc(sample.bytes);
+      if (memory == nullptr) std::abort();
+    }
     auto* bytes = static_cast<uint8_t*>(memory);
     std::size_t done = 0;
     while (done < sample.bytes) {
@@ -145,7 +151,11 @@ void ReadFile(benchmark::State& state, bool large_pages) {
     benchmark::DoNotOptimize(bytes);
     ::close(in);
     state.PauseTiming();
-    ::munmap(memory, sample.bytes);
+    if (large_pages) {
+      ::munmap(memory, sample.bytes);
+    } else {
+      std::free(memory);
+    }
     state.ResumeTiming();
   }
   SetBytes(state, sample);

@@ -5,11 +5,15 @@
 // the map's picture (OverviewPicture::CanKeep and below 16 pixels a cell) the part is copied from
 // it ("kept"), and also drawn afresh for comparison ("drawn"). Then the kept overview picture of
 // the large stage at 1 pixel a cell: its update after a one-cell change against a fill of its own
-// picture, "update/fill" (goal: 1 at most), and drawing it whole, "whole/fill".
+// picture, "update/fill" (goal: 1 at most), and drawing it whole, "whole/fill". Last the
+// navigator's picture of it (the kept picture shrunk to 320 x 80, box-filtered, with the
+// selection's marks), against the same fill: its update after a one-cell change, and after the
+// selection went from one cell to another, "update/fill" (goal: 1 at most).
 #include "document/stage.h"
 #include "resources/resources.h"
 #include "varied_stage.h"
 #include "view/marker_index.h"
+#include "view/navigator_picture.h"
 #include "view/overview.h"
 #include "view/zoom_step.h"
 #include "view/zoomed_renderer.h"
@@ -163,6 +167,40 @@ void Report(benchmark::State& state, const char* name, Clock::duration base,
   Report(state, "whole/fill", fill, whole);
 }
 
+// The navigator's picture of the large stage after a one-cell change (selection false) or after
+// the selection went to another cell (selection true), cell after cell across the map.
+[[gnu::noinline]] void NavigatorUpdate(benchmark::State& state, Subject& subject, bool selection) {
+  const ZoomStep zoom = ZoomStep::FromIndex(0);
+  Prepare(subject, zoom);
+  const ZoomedSource source = SourceOf(subject, zoom);
+  NavigatorPicture navigator;
+  navigator.Draw(source, StageSelection::OfCells(CellRect::Cell(0, 0), 0, 0), 320, 160);
+  Surface own(navigator.overview().picture().width(), navigator.overview().picture().height());
+  Clock::duration fill{}, update{};
+  uint32_t n = 0;
+  for (auto _ : state) {
+    fill += Fill(own);
+    n = n * 1664525u + 1013904223u;
+    const uint32_t column = n % subject.stage.map_width;
+    const uint32_t row = (n >> 12) % subject.stage.map_height;
+    const auto t0 = Clock::now();
+    if (selection) {
+      benchmark::DoNotOptimize(navigator.Update(
+          source, {}, StageSelection::OfCells(CellRect::Cell(column, row), column, row)));
+    } else {
+      const uint32_t word = *ReadCell(subject.stage, Grid::kMap, column, row);
+      static_cast<void>(WriteCell(subject.stage, Grid::kMap, column, row, word ^ 0x01000000u));
+      const PictureRect stale =
+          ZoomedReach(CellsReach(column, row, column + 1, row + 1, subject.stage.map_height), zoom);
+      benchmark::DoNotOptimize(navigator.Update(source, {&stale, 1}, StageSelection{}));
+    }
+    const auto t = Clock::now() - t0;
+    update += t;
+    state.SetIterationTime(Seconds(t));
+  }
+  Report(state, "update/fill", fill, update);
+}
+
 }  // namespace
 }  // namespace quillmere
 
@@ -224,6 +262,18 @@ int main(int argc, char** argv) {
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond)
       ->MinTime(0.5);
+  for (const bool selection : {false, true}) {
+    benchmark::RegisterBenchmark(
+        selection ? "BM_NavigatorSelection/4096x1024" : "BM_NavigatorUpdate/4096x1024",
+        [subject, selection](benchmark::State& state) {
+          quillmere::NavigatorUpdate(state, subject("4096x1024"), selection);
+        })
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond)
+        // A fill of the kept picture costs some hundred times the update: a count of iterations
+        // rather than a time, or the fills would take minutes.
+        ->Iterations(3000);
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

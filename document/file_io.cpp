@@ -7,6 +7,7 @@
 #include "document/temporary_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,10 @@ Error ProducerError(int error_number) {
 // keeps its cause.
 class DescriptorSink : public FileSink {
  public:
+  // Written bytes are sent on to the disk in runs of this many while the producer goes on, so
+  // the sync at the end of the save waits for the last run only.
+  static constexpr off_t kWritebackRun = off_t{8} << 20;
+
   explicit DescriptorSink(int fd) : fd_(fd) {}
   bool Write(std::span<const uint8_t> bytes) override {
     if (error_ != 0) return false;
@@ -51,6 +56,14 @@ class DescriptorSink : public FileSink {
       return false;
     }
     at_ += static_cast<off_t>(bytes.size());
+#if defined(__linux__)
+    if (at_ - sent_ >= kWritebackRun) {
+      // Only starts the writing (the save's fsync still makes it durable); a file system that
+      // cannot is simply synced at the end.
+      ::sync_file_range(fd_, sent_, at_ - sent_, SYNC_FILE_RANGE_WRITE);
+      sent_ = at_;
+    }
+#endif
     return true;
   }
   int error() const { return error_; }
@@ -58,6 +71,7 @@ class DescriptorSink : public FileSink {
  private:
   int fd_;
   off_t at_ = 0;
+  off_t sent_ = 0;  // the bytes before this were sent on to the disk
   int error_ = 0;
 };
 
@@ -348,7 +362,7 @@ class FileStageBytes final : public StageBytes {
   std::string path_;
   Descriptor file_;
   uint64_t size_ = 0;
-  int error_number_ = 0;
+  std::atomic<int> error_number_ = 0;
 };
 
 // Reads a descriptor piece by piece.

@@ -16,7 +16,8 @@ class StageBytes {
   // The file's length.
   virtual uint64_t size() const = 0;
   // Copies the bytes from at, which with into's length lie inside size(), into into; false when
-  // they could not be read (the file shrank, or the system failed).
+  // they could not be read (the file shrank, or the system failed). Two threads may read at once
+  // (the journal hashes a file beside the reader decoding it).
   [[nodiscard]] virtual bool Read(uint64_t at, std::span<uint8_t> into) = 0;
   // The bytes themselves when they are in memory, else nullptr.
   virtual const uint8_t* data() const { return nullptr; }

@@ -2,13 +2,13 @@
 #include "document/stage_reader.h"
 
 #include "document/byte_order.h"
+#include "document/fresh_memory.h"
 #include "document/stage_layout.h"
 #include "document/text_format.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <sys/mman.h>
 #include <type_traits>
 #include <utility>
 
@@ -23,23 +23,6 @@ namespace {
 
 // A file read piece by piece goes through a buffer of this size.
 constexpr std::size_t kPieceBytes = std::size_t{1} << 18;
-
-// Asks for large pages under an array of many megabytes before it is filled: a fresh array is
-// mostly the cost of the system's page faults, and a large page takes one fault for 512 small ones.
-// Only whole large pages inside the array are asked for; a system without them ignores this.
-void AdviseLargePages(const void* data, std::size_t bytes) {
-#if defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
-  if (bytes < 2 * kLargePage) return;
-  const auto start = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
-  const std::uintptr_t end = (start + bytes) & ~(kLargePage - 1);
-  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-#else
-  static_cast<void>(data);
-  static_cast<void>(bytes);
-#endif
-}
 
 // Reads the file in one of two passes. The measuring pass checks everything and logs, but reserves
 // no array: it only notes each array's length in shape_, so the stage's size can be checked against
@@ -138,7 +121,7 @@ class Reader {
   template <typename Value>
   void LoadValues(std::vector<Value>& out, uint64_t at, std::size_t count) {
     out.reserve(out.size() + count);
-    AdviseLargePages(out.data(), out.capacity() * sizeof(Value));
+    const PagesAhead pages(out.data() + out.size(), count * sizeof(Value));
     if (memory_) {
       AppendFromBig(out, memory_ + at, count);
       return;
@@ -297,7 +280,7 @@ bool Reader::ReadSection3() {
     if (!decode_) continue;
     std::vector<BankEntry>& data = stage_.bank_data[i].emplace();
     data.reserve(bank.count);
-    AdviseLargePages(data.data(), data.capacity() * sizeof(BankEntry));
+    const PagesAhead pages(data.data(), data.capacity() * sizeof(BankEntry));
     data.resize(bank.count);
     // Bank entries keep their file bytes.
     if (bank.count)

@@ -12,6 +12,10 @@
 #include <string>
 #include <type_traits>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace quillmere {
 
 inline constexpr char kHexDigits[] = "0123456789abcdef";
@@ -117,6 +121,43 @@ std::optional<uint32_t> HexCell(const char* text) {
     }
     return cell;
   }
+}
+
+// Two cells of eight digits, at text and at text + 9 (one character between them, not read), as
+// HexCell<8> reads each; false when any of their sixteen digits is no hexadecimal digit. Reads the
+// 17 characters at text.
+inline bool HexCellPair(const char* text, uint32_t& first, uint32_t& second) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  // The sixteen digits in one register, the first cell's in the lower half. Bytes from 0x80 are
+  // negative to the signed comparisons, so neither digits nor letters.
+  const __m128i v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text)),
+                                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + 9)));
+  const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
+                                      _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+  const __m128i folded = _mm_or_si128(v, _mm_set1_epi8(0x20));  // 'A'..'F' to 'a'..'f'
+  const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)),
+                                       _mm_cmplt_epi8(folded, _mm_set1_epi8('f' + 1)));
+  if (_mm_movemask_epi8(_mm_or_si128(digit, letter)) != 0xFFFF) return false;
+  // Each digit's value (its low four bits, plus 9 for a letter), then each pair of digits joined
+  // into a byte (the first the higher), the bytes of both cells packed into one word.
+  const __m128i nibbles =
+      _mm_add_epi8(_mm_and_si128(v, _mm_set1_epi8(0x0F)), _mm_and_si128(letter, _mm_set1_epi8(9)));
+  const __m128i bytes =
+      _mm_or_si128(_mm_slli_epi16(_mm_and_si128(nibbles, _mm_set1_epi16(0x00FF)), 4),
+                   _mm_srli_epi16(nibbles, 8));
+  const auto packed = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(bytes, bytes)));
+  // The highest byte of each cell came first.
+  first = __builtin_bswap32(static_cast<uint32_t>(packed));
+  second = __builtin_bswap32(static_cast<uint32_t>(packed >> 32));
+  return true;
+#else
+  const std::optional<uint32_t> a = HexCell<8>(text);
+  const std::optional<uint32_t> b = HexCell<8>(text + 9);
+  if (!a || !b) return false;
+  first = *a;
+  second = *b;
+  return true;
+#endif
 }
 
 }  // namespace quillmere

@@ -48,10 +48,59 @@ std::optional<std::size_t> FirstControlByte(const char* bytes, std::size_t count
 }
 
 // The first byte from p on that is no blank (the zero byte after the buffer's bytes ends every
-// run).
+// run). The buffer has room to read eight bytes from any of its bytes, the zero byte among them.
 const char* SkipBlankRun(const char* p) {
-  while (IsBlank(*p)) ++p;
-  return p;
+  if constexpr (std::endian::native == std::endian::little) {
+    // An indent's blanks eight at a time: the first byte that is no space is the lowest that
+    // differs from one (a line break or a tab is then passed alone).
+    for (;;) {
+      uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      const uint64_t others = word ^ 0x2020202020202020u;
+      if (others == 0) {
+        p += 8;
+        continue;
+      }
+      p += std::countr_zero(others) / 8;
+      if (!IsBlank(*p)) return p;
+      ++p;
+    }
+  } else {
+    while (IsBlank(*p)) ++p;
+    return p;
+  }
+}
+
+// Whether the count bytes at p are all blanks (' '); p and the count bytes after it lie in the
+// buffer, which has room to read eight bytes from any of its bytes.
+bool Blanks(const char* p, std::size_t count) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight at a time, the bytes of the last word past the count left out.
+    constexpr uint64_t kBlanks = 0x2020202020202020u;
+    uint64_t differ = 0;
+    for (std::size_t i = 0; i < count; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, p + i, sizeof word);
+      const std::size_t left = count - i;
+      const uint64_t mask = left >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * left)) - 1;
+      differ |= (word ^ kBlanks) & mask;
+    }
+    return differ == 0;
+  } else {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (p[i] != ' ') return false;
+    }
+    return true;
+  }
+}
+
+// Whether the count bytes at p are those at expected.
+bool SameBytes(const char* p, const char* expected, std::size_t count) {
+  // Keys are short: a call of memcmp took longer than comparing them here.
+  for (std::size_t i = 0; i < count; ++i) {
+    if (p[i] != expected[i]) return false;
+  }
+  return true;
 }
 
 // The digits at text (up to eight; text has eight bytes to read, the first a digit) as a number
@@ -217,9 +266,29 @@ JsonStreamReader::Token JsonStreamReader::Next() {
 bool JsonStreamReader::TryKey(std::string_view expected) {
   if (in_string_ || open_.empty() || !open_.back()) return false;
   if (state_ != State::kAfterValue && state_ != State::kObjectFirst) return false;
-  // Each step stops at the zero byte after the buffer's bytes, which none of them takes.
   const char* const start = buffer_.data();
   const char* p = start + at_;
+  {
+    // The key as the program writes it, at once: the comma after the value before it, a line
+    // break, two blanks for each open value, the key in quotes, a colon and a blank, and the
+    // value's first character. Each part is compared where it must stand, none waiting for where
+    // the one before it ended.
+    const std::size_t comma = state_ == State::kAfterValue ? 1 : 0;
+    const std::size_t indent = 2 * open_.size();
+    const std::size_t quote = comma + 1 + indent;
+    const std::size_t value = quote + expected.size() + 4;
+    if (value < filled_ - at_ && (comma == 0 || p[0] == ',') && p[comma] == '\n' &&
+        Blanks(p + comma + 1, indent) && p[quote] == '"' &&
+        SameBytes(p + quote + 1, expected.data(), expected.size()) &&
+        std::memcmp(p + quote + 1 + expected.size(), "\": ", 3) == 0 && !IsBlank(p[value])) {
+      at_ += value;
+      key_ = expected;
+      state_ = State::kValue;
+      return true;
+    }
+  }
+  // Written otherwise: each step stops at the zero byte after the buffer's bytes, which none of
+  // them takes.
   auto blanks = [&] { p = SkipBlankRun(p); };
   blanks();
   if (state_ == State::kAfterValue) {
@@ -230,7 +299,7 @@ bool JsonStreamReader::TryKey(std::string_view expected) {
   if (*p != '"') return false;
   ++p;
   if (filled_ - static_cast<std::size_t>(p - start) <= expected.size() ||
-      std::memcmp(p, expected.data(), expected.size()) != 0 || p[expected.size()] != '"') {
+      !SameBytes(p, expected.data(), expected.size()) || p[expected.size()] != '"') {
     return false;
   }
   p += expected.size() + 1;
@@ -494,10 +563,18 @@ void JsonStreamReader::ParseNumber() {
     if (*end == '0') {
       ++end;
     } else if (IsDigit(*end)) {
-      const std::size_t leading = LeadingDigits(end, value);
-      end += leading;
-      while (end - digits < 10 && IsDigit(*end)) {
-        value = value * 10 + static_cast<uint64_t>(*end++ - '0');
+      end += LeadingDigits(end, value);
+      if (end - digits == 8 && IsDigit(*end)) {
+        // The ninth and tenth digits, and whether an eleventh follows, at once.
+        uint64_t rest = 0;
+        const std::size_t more = LeadingDigits(end, rest);
+        const std::size_t taken = std::min<std::size_t>(more, 2);
+        value = value * (taken == 1 ? 10 : 100) + (more <= 2 ? rest : 0);
+        if (more > 2) {
+          // More than ten digits: never a number of 32 bits.
+          value = UINT64_MAX;
+        }
+        end += taken;
       }
     }
     const char next = *end;

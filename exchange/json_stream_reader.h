@@ -192,7 +192,7 @@ class JsonStreamReader {
 
   State state_ = State::kStart;
   bool in_string_ = false;
-  std::vector<bool> open_;  // the open values, true for an object
+  std::vector<uint8_t> open_;  // the open values, 1 for an object
   std::string_view key_;
   std::string key_text_;
   Number number_;

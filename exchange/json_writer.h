@@ -54,6 +54,13 @@ class JsonOutput {
     size_ += count;
     return at;
   }
+  // Room for up to count characters at the end, for the caller to fill and then keep with
+  // Advance(how many it wrote), for a text whose length is known only once it is written.
+  char* Room(std::size_t count) {
+    Reserve(count);
+    return data_ + size_;
+  }
+  void Advance(std::size_t count) { size_ += count; }
   // Ends the document: the text is cut to its length, or the rest goes to the sink. False when a
   // write to the sink failed (what followed it was dropped).
   [[nodiscard]] bool Finish() {

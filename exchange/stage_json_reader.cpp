@@ -121,7 +121,22 @@ class GridRows {
   bool WholeRow(std::string_view text) {
     Cell* out = Slot();
     const char* p = text.data();
-    for (uint32_t c = 0; c < width_; ++c) {
+    uint32_t c = 0;
+    if constexpr (kDigits == 8) {
+      // Two cells at a time, the blank between them and the one after them checked apart.
+      for (; c + 1 < width_; c += 2) {
+        uint32_t first = 0;
+        uint32_t second = 0;
+        if (!HexCellPair(p, first, second) || p[8] != ' ') return false;
+        if (out) {
+          out[c] = first;
+          out[c + 1] = second;
+        }
+        p += 17;
+        if (c + 2 < width_ && *p++ != ' ') return false;
+      }
+    }
+    for (; c < width_; ++c) {
       const std::optional<uint32_t> cell = HexCell<kDigits>(p);
       if (!cell) return false;
       if (out) out[c] = static_cast<Cell>(*cell);

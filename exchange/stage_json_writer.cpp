@@ -1,15 +1,17 @@
 // Writing the stage's JSON form: the records through the indenting writer, the grids' rows
 // formatted straight into its output.
 #include "document/text_format.h"
+#include "exchange/decimal_format.h"
 #include "exchange/hex_codec.h"
 #include "exchange/json_writer.h"
 #include "exchange/stage_json.h"
 #include "fields/record_fields.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
-#include <rapidjson/internal/itoa.h>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,72 +28,139 @@ class Put {
  public:
   explicit Put(JsonOutput& out) : out_(out) {}
 
-  void Text(std::string_view text) {
-    std::memcpy(out_.Push(text.size()), text.data(), text.size());
-  }
-  void Char(char c) { out_.Put(c); }
-  // A line break and the indent of depth values.
-  void Indent(int depth) {
-    char* at = out_.Push(1 + 2 * static_cast<std::size_t>(depth));
-    *at = '\n';
-    std::memset(at + 1, ' ', 2 * static_cast<std::size_t>(depth));
-  }
-  void Key(std::string_view name) {
-    char* at = out_.Push(name.size() + 4);
-    *at++ = '"';
-    std::memcpy(at, name.data(), name.size());
-    std::memcpy(at + name.size(), "\": ", 3);
-  }
-  void Unsigned(uint32_t value) {
-    char digits[10];
-    Text({digits, static_cast<std::size_t>(rapidjson::internal::u32toa(value, digits) - digits)});
-  }
-  void Signed(int32_t value) {
-    char digits[11];
-    Text({digits, static_cast<std::size_t>(rapidjson::internal::i32toa(value, digits) - digits)});
-  }
   // A text in quotes, escaped as the writer escapes it: quote, backslash and every byte below 0x20.
   void Quoted(std::string_view text) {
+    // A name is usually plain: copied as it is, quotes around it.
+    if (std::all_of(text.begin(), text.end(), [](char c) {
+          return static_cast<uint8_t>(c) >= 0x20 && c != '"' && c != '\\';
+        })) {
+      char* at = out_.Push(text.size() + 2);
+      *at = '"';
+      std::memcpy(at + 1, text.data(), text.size());
+      at[text.size() + 1] = '"';
+      return;
+    }
     static constexpr char kHex[] = "0123456789ABCDEF";
-    Char('"');
+    out_.Put('"');
     for (const char c : text) {
       const auto byte = static_cast<uint8_t>(c);
       if (byte >= 0x20 && c != '"' && c != '\\') {
-        Char(c);
+        out_.Put(c);
         continue;
       }
-      Char('\\');
+      out_.Put('\\');
       switch (c) {
         case '"':
         case '\\':
-          Char(c);
+          out_.Put(c);
           break;
         case '\b':
-          Char('b');
+          out_.Put('b');
           break;
         case '\t':
-          Char('t');
+          out_.Put('t');
           break;
         case '\n':
-          Char('n');
+          out_.Put('n');
           break;
         case '\f':
-          Char('f');
+          out_.Put('f');
           break;
         case '\r':
-          Char('r');
+          out_.Put('r');
           break;
         default:
-          Text("u00");
-          Char(kHex[byte >> 4]);
-          Char(kHex[byte & 0xF]);
+          char* at = out_.Push(5);
+          std::memcpy(at, "u00", 3);
+          at[3] = kHex[byte >> 4];
+          at[4] = kHex[byte & 0xF];
       }
     }
-    Char('"');
+    out_.Put('"');
   }
 
  private:
   JsonOutput& out_;
+};
+
+// The characters of a record's text that are the same for every record of its kind written
+// depth values deep: the separator, line break, indent and key before each field's number (for a
+// coded field also the code's object around it), made once for each array of records. Each text
+// is kept in blocks of 16 characters, which are copied whole: the output has room beyond them and
+// what lies past the text is overwritten by what follows.
+template <typename Record>
+class RecordLayout {
+ public:
+  explicit RecordLayout(int depth) {
+    const auto indent = [](int d) {
+      return "\n" + std::string(2 * static_cast<std::size_t>(d), ' ');
+    };
+    bool first = true;
+    for (const RecordField<Record>& field : FieldsOf<Record>()) {
+      std::string before = (first ? "{" : ",") + indent(depth + 1) + '"' + field.name + "\": ";
+      first = false;
+      Field f;
+      f.is_signed = field.signed_word != nullptr;
+      f.coded = field.catalogue_name != nullptr;
+      if (f.coded) {
+        before += "{" + indent(depth + 2) + "\"code\": ";
+        f.between = Text("," + indent(depth + 2) + "\"name\": ");
+        f.after = Text(indent(depth + 1) + "}");
+      }
+      f.before = Text(before);
+      // The blocks before the number, the number, and the blocks after it.
+      f.room = f.before.blocks + kMaxDigits + f.between.blocks;
+      fields_.push_back(std::move(f));
+    }
+    end_ = Text((first ? "{" : "") + indent(depth) + "}");
+  }
+
+  void Write(JsonOutput& out, const Record& record) const {
+    const std::span<const RecordField<Record>> fields = FieldsOf<Record>();
+    for (std::size_t k = 0; k < fields_.size(); ++k) {
+      const Field& f = fields_[k];
+      char* const at = out.Room(f.room);
+      char* end = Copy(f.before, at);
+      end = f.is_signed ? PutSigned(record.*fields[k].signed_word, end)
+                        : PutUnsigned(record.*fields[k].unsigned_word, end);
+      if (f.coded) end = Copy(f.between, end);
+      out.Advance(static_cast<std::size_t>(end - at));
+      if (!f.coded) continue;
+      Put(out).Quoted(fields[k].catalogue_name(record));
+      char* const close = out.Room(f.after.blocks);
+      out.Advance(static_cast<std::size_t>(Copy(f.after, close) - close));
+    }
+    char* const at = out.Room(end_.blocks);
+    out.Advance(static_cast<std::size_t>(Copy(end_, at) - at));
+  }
+
+ private:
+  struct Text {
+    Text() = default;
+    explicit Text(const std::string& text)
+        : bytes(text), length(text.size()), blocks((text.size() + 15) / 16 * 16) {
+      bytes.resize(blocks);
+    }
+    std::string bytes;
+    std::size_t length = 0;
+    std::size_t blocks = 0;  // the length rounded up to whole blocks
+  };
+  struct Field {
+    Text before, between, after;
+    std::size_t room = 0;  // what writing the field up to its name takes at most
+    bool is_signed = false;
+    bool coded = false;
+  };
+
+  // Copies the text's blocks to at (room for them there); returns the end of the text.
+  static char* Copy(const Text& text, char* at) {
+    for (std::size_t i = 0; i < text.blocks; i += 16)
+      std::memcpy(at + i, text.bytes.data() + i, 16);
+    return at + text.length;
+  }
+
+  std::vector<Field> fields_;
+  Text end_;
 };
 
 // A record as the indenting writer writes it as a value depth values deep, formatted straight into
@@ -99,36 +168,16 @@ class Put {
 // character through a check of its own): each field on a line of its own, a coded field as
 // {"code": N, "name": "..."} over four lines.
 template <typename Record>
-void WriteRecord(Writer& w, JsonOutput& buffer, int depth, const Record& record) {
+void WriteRecord(Writer& w, JsonOutput& buffer, const RecordLayout<Record>& layout,
+                 const Record& record) {
   // The writer places the value (the separator and the indent before it) for an empty raw value.
   w.RawValue("", 0, rapidjson::kObjectType);
-  Put put(buffer);
-  put.Char('{');
-  bool first = true;
-  for (const RecordField<Record>& field : FieldsOf<Record>()) {
-    if (!first) put.Char(',');
-    first = false;
-    put.Indent(depth + 1);
-    put.Key(field.name);
-    if (field.signed_word) {
-      put.Signed(record.*field.signed_word);
-    } else if (field.catalogue_name) {
-      put.Char('{');
-      put.Indent(depth + 2);
-      put.Key("code");
-      put.Unsigned(record.*field.unsigned_word);
-      put.Char(',');
-      put.Indent(depth + 2);
-      put.Key("name");
-      put.Quoted(field.catalogue_name(record));
-      put.Indent(depth + 1);
-      put.Char('}');
-    } else {
-      put.Unsigned(record.*field.unsigned_word);
-    }
-  }
-  put.Indent(depth);
-  put.Char('}');
+  layout.Write(buffer, record);
+}
+
+template <typename Record>
+void WriteRecord(Writer& w, JsonOutput& buffer, int depth, const Record& record) {
+  WriteRecord(w, buffer, RecordLayout<Record>(depth), record);
 }
 
 // An array of records depth values deep (each record one deeper), or null.
@@ -139,7 +188,9 @@ void WriteRecords(Writer& w, JsonOutput& buffer, int depth, const std::optional<
     return;
   }
   w.StartArray();
-  for (const auto& record : *records) WriteRecord(w, buffer, depth + 1, record);
+  using Record = typename Array::value_type;
+  const RecordLayout<Record> layout(depth + 1);
+  for (const Record& record : *records) WriteRecord(w, buffer, layout, record);
   w.EndArray();
 }
 

@@ -266,9 +266,16 @@ std::optional<SaveCopy> FindInterruptedSave(const JournalFolder& folder, const s
 
 std::optional<SaveCopy> FindInterruptedSave(const JournalFolder& folder, const std::string& path,
                                             ContentId bytes) {
+  return FindInterruptedSave(folder, path, [bytes] { return std::optional<ContentId>(bytes); });
+}
+
+std::optional<SaveCopy> FindInterruptedSave(
+    const JournalFolder& folder, const std::string& path,
+    const std::function<std::optional<ContentId>()>& id_of) {
   const std::string real_path = RealPathOf(path);
   const std::optional<Identity> identity = IdentityOf(path);
-  const uint64_t hash = bytes.hash;
+  // The file's hash, found when the first copy of it needs it: most opens find no copy.
+  std::optional<std::optional<ContentId>> id;
   std::optional<SaveCopy> found;
   for (const std::string& name : folder.Names(kSuffix)) {
     std::optional<SaveCopy> copy = ReadCopy(folder, name, true);
@@ -283,6 +290,9 @@ std::optional<SaveCopy> FindInterruptedSave(const JournalFolder& folder, const s
     if (!same_name && !(is_saved_file(identity) && is_saved_file(IdentityOf(copy->stage_path)))) {
       continue;
     }
+    if (!id) id = id_of();
+    if (!*id) return std::nullopt;
+    const uint64_t hash = (*id)->hash;
     // Under the saved name another file now: the save's file was replaced since.
     const bool done_with = !copy->complete || !is_saved_file(identity) || hash == copy->new_hash ||
                            (copy->old_known && hash == copy->old_hash);

@@ -82,6 +82,10 @@ std::vector<SaveCopy> ListSaveCopies(const JournalFolder& folder);
 // copy itself is incomplete (the crash came before the file was touched).
 std::optional<SaveCopy> FindInterruptedSave(const JournalFolder& folder, const std::string& path,
                                             std::span<const uint8_t> bytes);
+// The same with the bytes named by what id_of gives, asked for only when a copy of the file is
+// found and at most once; std::nullopt from id_of (the bytes could not be read) finds nothing.
+std::optional<SaveCopy> FindInterruptedSave(const JournalFolder& folder, const std::string& path,
+                                            const std::function<std::optional<ContentId>()>& id_of);
 // The same with the bytes named by their hash and count.
 std::optional<SaveCopy> FindInterruptedSave(const JournalFolder& folder, const std::string& path,
                                             ContentId bytes);

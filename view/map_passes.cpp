@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cassert>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -23,27 +25,57 @@ constexpr Rgb kWhite = kMapWhite;
 constexpr Rgb kBlack = kMapBlack;
 
 // The marker's shape, the ellipse inscribed in an 8 x 8 square with its outline, prepared once:
-// 0 outside, 1 fill, 2 outline.
-using MarkerShape = std::array<std::array<uint8_t, 8>, 8>;
+// each row's pixels are [begin, end), outline but for its fill [fill_begin, fill_end) (both
+// empty where the row has none).
+struct MarkerRow {
+  int begin = 0, end = 0, fill_begin = 0, fill_end = 0;
+};
+using MarkerShape = std::array<MarkerRow, 8>;
 
 const MarkerShape& PreparedMarker() {
   static const MarkerShape shape = [] {
-    constexpr Rgb kFill = MakeRgb(1, 1, 1), kOutline = MakeRgb(2, 2, 2);
-    Surface square(8, 8, MakeRgb(0, 0, 0));
-    square.Ellipse(0, 0, 8, 8, kFill, kOutline);
+    constexpr Rgb kNone = MakeRgb(0, 0, 0), kFill = MakeRgb(1, 1, 1);
+    Surface square(8, 8, kNone);
+    square.Ellipse(0, 0, 8, 8, kFill, MakeRgb(2, 2, 2));
     MarkerShape prepared{};
     for (int y = 0; y < 8; ++y) {
-      for (int x = 0; x < 8; ++x) {
-        const Rgb pixel = square.pixel(x, y);
-        prepared[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = pixel == kFill ? 1
-                                                                             : pixel == kOutline
-                                                                                 ? 2
-                                                                                 : 0;
-      }
+      MarkerRow& row = prepared[static_cast<std::size_t>(y)];
+      int x = 0;
+      while (x < 8 && square.pixel(x, y) == kNone) ++x;
+      row.begin = x;
+      while (x < 8 && square.pixel(x, y) != kNone && square.pixel(x, y) != kFill) ++x;
+      row.fill_begin = x;
+      while (x < 8 && square.pixel(x, y) == kFill) ++x;
+      row.fill_end = x;
+      while (x < 8 && square.pixel(x, y) != kNone && square.pixel(x, y) != kFill) ++x;
+      row.end = x;
+      if (row.fill_begin == row.fill_end) row.fill_begin = row.fill_end = row.begin;
+      // An ellipse's row is one run, its fill inside its outline.
+      for (; x < 8; ++x) assert(square.pixel(x, y) == kNone);
     }
     return prepared;
   }();
   return shape;
+}
+
+// Sorts markers by key, in four passes of a byte each (the keys are distinct, so the order is
+// the one a comparison sort gives): a view holds a thousand markers and more.
+void SortByKey(std::vector<PlacedMarker>& markers) {
+  if (markers.size() < 64) {
+    std::sort(markers.begin(), markers.end(),
+              [](const PlacedMarker& a, const PlacedMarker& b) { return a.key < b.key; });
+    return;
+  }
+  std::vector<PlacedMarker> other(markers.size());
+  for (int shift = 0; shift < 32; shift += 8) {
+    std::array<std::size_t, 257> starts{};
+    for (const PlacedMarker& m : markers) ++starts[((m.key >> shift) & 0xFFu) + 1];
+    // A byte that all the keys share moves nothing.
+    if (std::find(starts.begin() + 1, starts.end(), markers.size()) != starts.end()) continue;
+    for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+    for (const PlacedMarker& m : markers) other[starts[(m.key >> shift) & 0xFFu]++] = m;
+    markers.swap(other);
+  }
 }
 
 // The marker centred on picture point (x, y): the pixels of Ellipse(x - 4, y - 4, x + 4, y + 4)
@@ -52,16 +84,23 @@ void StampMarker(Surface& target, int64_t x, int64_t y, Rgb fill) {
   const MarkerShape& shape = PreparedMarker();
   const int64_t lx = x - 4 - target.origin_x();
   const int64_t ly = y - 4 - target.origin_y();
-  const Rgb colours[3] = {0, fill, kBlack};
   const int64_t w = target.width(), h = target.height();
   Rgb* pixels = target.pixels().data();
-  for (int64_t row = std::max<int64_t>(0, -ly); row < 8 && ly + row < h; ++row) {
+  const int64_t first_row = std::max<int64_t>(0, -ly);
+  const int64_t end_row = std::min<int64_t>(8, h - ly);
+  const int64_t first_column = std::max<int64_t>(0, -lx);
+  const int64_t end_column = std::min<int64_t>(8, w - lx);
+  for (int64_t row = first_row; row < end_row; ++row) {
     Rgb* line = pixels + static_cast<std::size_t>(ly + row) * static_cast<std::size_t>(w);
-    const auto& bits = shape[static_cast<std::size_t>(row)];
-    for (int64_t col = std::max<int64_t>(0, -lx); col < 8 && lx + col < w; ++col) {
-      const uint8_t b = bits[static_cast<std::size_t>(col)];
-      if (b != 0) line[lx + col] = colours[b];
-    }
+    const MarkerRow& run = shape[static_cast<std::size_t>(row)];
+    // The outline's run whole, then the fill over its middle, each cut to the target.
+    const auto span = [&](int64_t begin, int64_t end, Rgb colour) {
+      begin = std::max(begin, first_column);
+      end = std::min(end, end_column);
+      for (int64_t col = begin; col < end; ++col) line[lx + col] = colour;
+    };
+    span(run.begin, run.end, kBlack);
+    span(run.fill_begin, run.fill_end, fill);
   }
 }
 
@@ -74,10 +113,15 @@ void DrawCollisionCells(const Stage& stage, const Surface& atlas, MapPainter& pa
   const MapPainter::CellRange cells = painter.CellsMeeting(0, 0, 1, 0);
   if (cells.empty()) return;
   const std::size_t stride = static_cast<std::size_t>(painter.target().width());
-  // The cells of one band: their tile's first pixel (nullptr for a cell the map does not hold,
-  // drawn as background) and their word.
+  // The cells of one band that the grid holds: their tile's first pixel.
   std::vector<const Rgb*> sources(static_cast<std::size_t>(cells.end_column - cells.first_column));
-  std::vector<uint32_t> words(sources.size());
+  // The cells of a band with flag dots: their place in it and their two bytes.
+  struct Flagged {
+    uint32_t at;
+    uint32_t material;
+    uint32_t slide;
+  };
+  std::vector<Flagged> flagged;
   // Cells overlap only where bit 7's dot reaches into the right-hand neighbour of the same row,
   // which is drawn after it; going row by row, and within a row from the left, gives the pixels of
   // the column-by-column order, and keeps the writes close together in memory.
@@ -114,44 +158,59 @@ void DrawCollisionCells(const Stage& stage, const Surface& atlas, MapPainter& pa
         start >= grid.size()
             ? 0
             : static_cast<std::size_t>(std::min<uint64_t>(count, grid.size() - start));
-    for (std::size_t i = 0; i < count; ++i) {
-      sources[i] = nullptr;
-      words[i] = 0;
-      if (i >= held) continue;
+    flagged.clear();
+    for (std::size_t i = 0; i < held; ++i) {
       const uint32_t cell = grid[static_cast<std::size_t>(start) + i];
       const AtlasTile tile = ShapeAtlasTile(cell);
       sources[i] =
           atlas.pixels().data() +
           static_cast<std::size_t>(tile.row) * kCell * static_cast<std::size_t>(atlas.width()) +
           static_cast<std::size_t>(tile.column) * kCell;
-      words[i] = cell;
+      const MapCell map_cell(cell);
+      if (map_cell.slide_speed_byte() || map_cell.material()) {
+        flagged.push_back(
+            {static_cast<uint32_t>(i), map_cell.material(), map_cell.slide_speed_byte()});
+      }
     }
     Rgb* row0 = painter.At(band.first * kCell, py);
     std::fill_n(row0, count * kCell, kBlack);  // the horizontal grid line
+    // Bit 7's second column lands on the next cell's grid line, which stays black; only after the
+    // map's last column does it remain, and that cell's dots are drawn after.
+    const bool ends_map = band.end == w;
     for (int row = 1; row < kCell; ++row) {
-      Rgb* to = row0 + static_cast<std::size_t>(row) * stride;
+      Rgb* const line = row0 + static_cast<std::size_t>(row) * stride;
       const std::size_t from_offset = static_cast<std::size_t>(row) * atlas.width();
-      for (std::size_t i = 0; i < count; ++i, to += kCell) {
-        if (sources[i]) {
-          std::memcpy(to, sources[i] + from_offset, kCell * sizeof(Rgb));
-        } else {
-          std::fill_n(to, kCell, kWhite);
-        }
+      Rgb* to = line;
+      // Whole tile rows of fixed size, the cells the grid does not hold white.
+      for (std::size_t i = 0; i < held; ++i, to += kCell) {
+        std::memcpy(to, sources[i] + from_offset, kCell * sizeof(Rgb));
         to[0] = kBlack;  // the vertical grid line
       }
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-      const MapCell map_cell(words[i]);
-      if (!map_cell.slide_speed_byte() && !map_cell.material()) continue;
-      const int64_t c = band.first + static_cast<int64_t>(i);
-      const int64_t px = c * kCell;
-      // Bit 7's second column lands on the next cell's grid line, which stays black; only after
-      // the map's last column does it remain.
-      const bool last = c + 1 == w;
-      if (map_cell.slide_speed_byte()) {
-        painter.FlagDots(map_cell.slide_speed_byte(), px, py + 14, last);
+      for (std::size_t i = held; i < count; ++i, to += kCell) {
+        std::fill_n(to, kCell, kWhite);
+        to[0] = kBlack;
       }
-      if (map_cell.material()) painter.FlagDots(map_cell.material(), px, py + 2, last);
+      // The flag dots of the row, while it is at hand: the material's on rows 2 and 3, the slide
+      // speed's on rows 14 and 15.
+      const bool material_row = row == 2 || row == 3;
+      if (!material_row && row != 14 && row != 15) continue;
+      for (const Flagged& f : flagged) {
+        uint32_t bits = material_row ? f.material : f.slide;
+        if (ends_map && f.at + 1 == count) continue;
+        Rgb* cell = line + static_cast<std::size_t>(f.at) * kCell;
+        for (; bits != 0; bits &= bits - 1) {
+          const int n = std::countr_zero(bits);
+          const Rgb colour = kFlagDotColours[static_cast<std::size_t>(n)];
+          cell[2 * n + 1] = colour;
+          if (n < 7) cell[2 * n + 2] = colour;
+        }
+      }
+    }
+    if (ends_map && !flagged.empty() && flagged.back().at + 1 == count) {
+      const MapCell map_cell(grid[static_cast<std::size_t>(start) + count - 1]);
+      const int64_t px = (w - 1) * kCell;
+      if (map_cell.slide_speed_byte()) painter.FlagDots(map_cell.slide_speed_byte(), px, py + 14);
+      if (map_cell.material()) painter.FlagDots(map_cell.material(), px, py + 2);
     }
     one_by_one(band.end, cells.end_column);
   }
@@ -268,6 +327,8 @@ bool DrawBoxes(const Stage& stage, const Surface& box_atlas, MapPainter& painter
   const MapPainter::CellRange cells = painter.CellsMeeting(0, kReach, kReach, kCell);
   if (cells.empty()) return false;
   bool unknown_kind = false;
+  const int64_t map_right = int64_t{stage.map_width} * kCell;
+  const int64_t map_bottom = h * kCell;
   // Sprites overlap across rows and columns, so they are drawn column by column, each column from
   // the top. The grid is read row by row (in memory order) and its boxes sorted by column, keeping
   // the order within a column.
@@ -279,13 +340,20 @@ bool DrawBoxes(const Stage& stage, const Surface& box_atlas, MapPainter& painter
   std::vector<Box> found;
   std::vector<std::size_t> per_column(
       static_cast<std::size_t>(cells.end_column - cells.first_column) + 1, 0);
+  // Each row's cells straight from the grid, which holds them from its row's start on as far as it
+  // reaches (ReadCell's rule).
+  const std::vector<uint16_t>& grid = *stage.epmap_cells;
   for (int64_t y = cells.first_row; y < cells.end_row; ++y) {
-    const uint32_t r = static_cast<uint32_t>(FlipRow(h, y));
-    for (int64_t c = cells.first_column; c < cells.end_column; ++c) {
-      const std::optional<uint32_t> k = ReadCell(stage, Grid::kEpMap, static_cast<uint32_t>(c), r);
-      if (!k || *k == kNoBox) continue;
-      found.push_back({c, y, *k});
-      ++per_column[static_cast<std::size_t>(c - cells.first_column) + 1];
+    const uint64_t start = uint64_t{stage.map_width} * static_cast<uint64_t>(FlipRow(h, y)) +
+                           static_cast<uint64_t>(cells.first_column);
+    if (start >= grid.size()) continue;
+    const auto held = static_cast<int64_t>(std::min<uint64_t>(
+        static_cast<uint64_t>(cells.end_column - cells.first_column), grid.size() - start));
+    const uint16_t* row = grid.data() + start;
+    for (int64_t i = 0; i < held; ++i) {
+      if (row[i] == kNoBox) continue;
+      found.push_back({cells.first_column + i, y, row[i]});
+      ++per_column[static_cast<std::size_t>(i) + 1];
     }
   }
   for (std::size_t c = 1; c < per_column.size(); ++c) per_column[c] += per_column[c - 1];
@@ -299,8 +367,31 @@ bool DrawBoxes(const Stage& stage, const Surface& box_atlas, MapPainter& painter
       const int64_t top = (box.y + 1 + sprite->drop - sprite->height) * kCell;
       const int64_t width = int64_t{sprite->width} * kCell;
       const int64_t height = int64_t{sprite->height} * kCell;
-      painter.target().CopyRect(box_atlas, int64_t{sprite->column} * kCell,
-                                int64_t{sprite->row} * kCell, width, height, left, top);
+      const int64_t sx = int64_t{sprite->column} * kCell;
+      const int64_t sy = int64_t{sprite->row} * kCell;
+      if (painter.Inside(left, top, width, height) && left + width <= map_right && top >= 0 &&
+          top + height <= map_bottom && sx + width <= box_atlas.width() &&
+          sy + height <= box_atlas.height()) {
+        // Inside the map and the target: whole cell rows of the sprite with their grid pixels,
+        // as the copy and the grid drawn again over it give them.
+        const Rgb* from =
+            box_atlas.pixels().data() +
+            static_cast<std::size_t>(sy) * static_cast<std::size_t>(box_atlas.width()) +
+            static_cast<std::size_t>(sx);
+        for (int64_t row = 0; row < height; ++row, from += box_atlas.width()) {
+          Rgb* to = painter.At(left, top + row);
+          if (row % kCell == 0) {
+            std::fill_n(to, width, kBlack);
+            continue;
+          }
+          for (int64_t x = 0; x < width; x += kCell) {
+            std::memcpy(to + x, from + x, kCell * sizeof(Rgb));
+            to[x] = kBlack;
+          }
+        }
+        continue;
+      }
+      painter.target().CopyRect(box_atlas, sx, sy, width, height, left, top);
       painter.Regrid(left, top, left + width, top + height);
     } else {
       // "%02X" of the kind, written out here: a formatted print costs more than the box.
@@ -355,8 +446,7 @@ void DrawMarkers(const Stage& stage, const MarkerIndex* index, Surface& target) 
   // The index keeps each marker's place, so no record is read: they lie far apart in memory.
   std::vector<PlacedMarker> markers;
   index->FindPlaced(left, top, right, bottom, markers);
-  std::sort(markers.begin(), markers.end(),
-            [](const PlacedMarker& a, const PlacedMarker& b) { return a.key < b.key; });
+  SortByKey(markers);
   for (const PlacedMarker& marker : markers) {
     draw(MarkerKind(marker.key), marker.place.x, marker.place.y);
   }
@@ -375,15 +465,25 @@ std::size_t CountBoxesWithoutSprite(const Stage& stage) {
   std::size_t count = 0;
   uint32_t last_kind = kNoBox;
   bool last_without_sprite = false;
-  for (std::size_t i = 0; i < end; ++i) {
-    const uint32_t kind = cells[i];
-    if (kind == kNoBox) continue;
+  const auto count_cell = [&](uint32_t kind) {
+    if (kind == kNoBox) return;
     if (kind != last_kind) {
       last_kind = kind;
       last_without_sprite = IsBoxWithoutSprite(kind);
     }
     if (last_without_sprite) ++count;
+  };
+  // Most of a grid holds no box: a block without one is passed over by a test the compiler makes
+  // on many cells at a time, which a big stage's open waits for.
+  constexpr std::size_t kBlock = 64;
+  std::size_t i = 0;
+  for (; i + kBlock <= end; i += kBlock) {
+    unsigned boxes = 0;
+    for (std::size_t j = 0; j < kBlock; ++j) boxes |= static_cast<uint16_t>(cells[i + j] ^ kNoBox);
+    if (boxes == 0) continue;
+    for (std::size_t j = 0; j < kBlock; ++j) count_cell(cells[i + j]);
   }
+  for (; i < end; ++i) count_cell(cells[i]);
   return count;
 }
 

@@ -177,10 +177,14 @@ void MarkerIndex::FindAnyOrder(int64_t left, int64_t top, int64_t right, int64_t
 void MarkerIndex::FindPlaced(int64_t left, int64_t top, int64_t right, int64_t bottom,
                              std::vector<PlacedMarker>& markers) const {
   const auto take = [&](const MarkerKey* keys, const MarkerPlace* places, std::size_t count) {
+    // Grown once a run and written in place: a part of a small step holds thousands of markers.
+    const std::size_t at = markers.size();
+    markers.resize(at + count);
+    PlacedMarker* out = markers.data() + at;
     if (removed_.empty()) {
-      for (std::size_t i = 0; i < count; ++i) markers.push_back({keys[i], places[i]});
+      for (std::size_t i = 0; i < count; ++i) out[i] = {keys[i], places[i]};
     } else {
-      for (std::size_t i = 0; i < count; ++i) markers.push_back({Current(keys[i]), places[i]});
+      for (std::size_t i = 0; i < count; ++i) out[i] = {Current(keys[i]), places[i]};
     }
   };
   VisitPart(

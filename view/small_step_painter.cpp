@@ -24,7 +24,6 @@ struct SmallScratch {
   std::vector<const uint16_t*> box_rows;
   std::vector<uint64_t> box_masks;
   std::vector<Rgb> box_colours;
-  std::vector<uint8_t> box_held;
   std::vector<PlacedMarker> markers;
 };
 
@@ -45,13 +44,20 @@ class SmallPainter {
 
   void Draw() {
     FillGroundBesideMap();
+    // Every piece of a box fills one cell square, so the boxes' cells are laid first and the cells
+    // drawn with the boxes' colours where they lie; only what the cells do not draw (the pieces
+    // beyond the map, and over the moving terrain drawn between the cells and the boxes) is
+    // written again after.
+    const bool boxes = source_.overlay == Overlay::kNone && source_.options.boxes;
+    if (boxes) LayBoxes();
     Cells();
     if (source_.overlay == Overlay::kNone) {
       if (!source_.options.appearance && source_.options.moving_terrain) {
         MovingCells();
         MovingBlocks();
       }
-      if (source_.options.boxes) Boxes();
+      if (boxes) LaidBoxesOverMovingTerrain();
+      if (boxes) LaidBoxesBeyondMap();
     }
     if (z_ >= 8) Grid();
     if (const auto outline = ZoomedSelectionOutline(stage_, source_.selection, source_.zoom);
@@ -80,6 +86,9 @@ class SmallPainter {
     Fill(left, inner_top, std::min(left + 2, right), inner_bottom, colour);
     Fill(std::max(right - 2, left), inner_top, right, inner_bottom, colour);
   }
+
+  // A moving-terrain entry lies 0 to 255 cells from its bank's corner.
+  static constexpr int64_t kEntrySpan = 256;
 
   // The cell square (c, screen row y) in one colour.
   void FillCell(int64_t c, int64_t y, Rgb colour) { Square(c * z_, y * z_, z_, colour); }
@@ -201,6 +210,13 @@ class SmallPainter {
     for (int64_t y = y0; y < y1; ++y) {
       PrefetchRow(FlipRow(stage_.map_height, y + 1), c0, c1 - c0);
       RowColours(FlipRow(stage_.map_height, y), c0, colours);
+      if (laid_any_) {
+        const Rgb* laid = LaidAt(c0, y);
+        Rgb* colour = colours.data();
+        for (std::size_t i = 0, n = colours.size(); i < n; ++i) {
+          colour[i] = laid[i] != 0 ? laid[i] : colour[i];
+        }
+      }
       const int64_t top = std::max(part_.top, y * z_);
       const int64_t bottom = std::min(part_.bottom, (y + 1) * z_);
       Rgb* first = RowAt(target_, top) + (left - target_.origin_x());
@@ -249,7 +265,6 @@ class SmallPainter {
 
   void MovingCells() {
     const int64_t h = stage_.map_height;
-    constexpr int64_t kEntrySpan = 256;
     for (std::size_t b = 0; b < stage_.bank_data.size(); ++b) {
       const auto& data = stage_.bank_data[b];
       if (!data || stage_.banks[b].count == 0) continue;
@@ -284,7 +299,14 @@ class SmallPainter {
     }
   }
 
-  void Boxes() {
+  // Lays the pieces of the boxes that meet the part into its cells (SmallScratch::box_colours; 0,
+  // which no colour is, for a cell where none lies).
+  void LayBoxes() {
+    laid_any_ = false;
+    laid_left_ = FloorDiv(part_.left, z_);
+    laid_top_ = FloorDiv(part_.top, z_);
+    laid_across_ = CeilDiv(part_.right, z_) - laid_left_;
+    laid_down_ = CeilDiv(part_.bottom, z_) - laid_top_;
     if (!stage_.epmap_cells) return;
     const int64_t h = stage_.map_height;
     // A sprite reaches up to three cells to the right of and above its cell, and one below it.
@@ -293,15 +315,23 @@ class SmallPainter {
     const int64_t y0 = std::max<int64_t>(0, FloorDiv(part_.top, z_) - 1);
     const int64_t y1 = std::min<int64_t>(h, CeilDiv(part_.bottom, z_) + 3);
     if (c0 >= c1 || y0 >= y1) return;
-    // Drawn column by column, each column from the top, as the 16-pixel picture draws them. The
-    // band's few rows are read row by row into a mask of the rows with a box for each column, so
-    // that the walk down the columns visits only the boxes.
+    // The pieces are laid column by column, each column from the top, later ones over earlier ones,
+    // as the 16-pixel picture draws the boxes. The band's few rows are read row by row into a mask
+    // of the rows with a box for each column, so that the walk down the columns visits only the
+    // boxes.
     std::vector<const uint16_t*>& rows = scratch_.box_rows;
     std::vector<uint64_t>& masks = scratch_.box_masks;
     rows.assign(static_cast<std::size_t>(y1 - y0), nullptr);
     masks.assign(static_cast<std::size_t>(c1 - c0), 0);
     const bool masked = rows.size() <= 64;
+    // The rows lie far apart, so each is asked for two rows ahead of its use.
+    const auto prefetch = [&](int64_t j) {
+      if (j < y1 - y0) PrefetchGridRow(stage_, stage_.epmap_cells, h - 1 - (y0 + j), c0, c1 - c0);
+    };
+    prefetch(0);
+    prefetch(1);
     for (std::size_t j = 0; j < rows.size(); ++j) {
+      prefetch(static_cast<int64_t>(j) + 2);
       int64_t held = 0;
       rows[j] = GridRow(stage_, stage_.epmap_cells, h - 1 - (y0 + static_cast<int64_t>(j)), c0,
                         c1 - c0, held);
@@ -310,38 +340,23 @@ class SmallPainter {
         masks[static_cast<std::size_t>(i)] |= uint64_t{rows[j][i] != kNoBox} << j;
       }
     }
-    // Every piece of a box fills one cell square, so the column order decides only which colour
-    // each cell of the part ends with: the pieces are laid into the part's cells in that order and
-    // the squares written row by row after, which walks the picture as it lies in memory.
-    const int64_t vc0 = FloorDiv(part_.left, z_);
-    const int64_t vy0 = FloorDiv(part_.top, z_);
-    const int64_t across = CeilDiv(part_.right, z_) - vc0;
-    const int64_t down = CeilDiv(part_.bottom, z_) - vy0;
+    // The laid cells reach beyond the part's by the most a sprite reaches, so that each box is
+    // laid whole, without a test per cell.
+    laid_stride_ = laid_across_ + 2 * kLaidMarginColumns;
     std::vector<Rgb>& laid = scratch_.box_colours;
-    std::vector<uint8_t>& held = scratch_.box_held;
-    laid.resize(static_cast<std::size_t>(across * down));
-    held.assign(static_cast<std::size_t>(across * down), 0);
-    bool any = false;
-    const auto lay = [&](int64_t c, int64_t y, Rgb colour) {
-      const int64_t i = c - vc0;
-      const int64_t j = y - vy0;
-      if (i < 0 || j < 0 || i >= across || j >= down) return;
-      const auto at = static_cast<std::size_t>(j * across + i);
-      laid[at] = colour;
-      held[at] = 1;
-      any = true;
-    };
+    laid.assign(static_cast<std::size_t>(laid_stride_ * (laid_down_ + 2 * kLaidMarginRows)), 0);
+    laid_any_ = true;
     const auto draw = [&](int64_t c, int64_t y, uint32_t kind) {
-      const std::optional<BoxSprite> sprite = LookupBoxSprite(kind);
-      if (!sprite) {
-        lay(c, y, kNumberedBox);
+      const TileMeans::BoxCells* box = source_.means.Box(kind);
+      if (box == nullptr) {
+        *LaidAt(c, y) = kNumberedBox;
         return;
       }
-      const int64_t top = y + 1 + sprite->drop - sprite->height;
-      for (int sj = 0; sj < sprite->height; ++sj) {
-        for (int si = 0; si < sprite->width; ++si) {
-          lay(c + si, top + sj, source_.means.BoxTile(sprite->column + si, sprite->row + sj));
-        }
+      // Later pieces over earlier ones: each of the sprite's cells written, the others kept.
+      Rgb* to = LaidAt(c, y - TileMeans::kBoxAbove);
+      for (const auto& row : box->rows) {
+        for (std::size_t k = 0; k < row.size(); ++k) to[k] = row[k] != 0 ? row[k] : to[k];
+        to += laid_stride_;
       }
     };
     for (int64_t i = 0; i < c1 - c0; ++i) {
@@ -361,12 +376,66 @@ class SmallPainter {
         if (kind && *kind != kNoBox) draw(c0 + i, y, *kind);
       }
     }
-    if (!any) return;
-    for (int64_t j = 0; j < down; ++j) {
-      for (int64_t i = 0; i < across; ++i) {
-        const auto at = static_cast<std::size_t>(j * across + i);
-        if (held[at]) FillCell(vc0 + i, vy0 + j, laid[at]);
+  }
+
+  // The laid colour of cell (c, screen row y), which lies inside the laid cells and their margins.
+  Rgb* LaidAt(int64_t c, int64_t y) {
+    return scratch_.box_colours.data() + (y - laid_top_ + kLaidMarginRows) * laid_stride_ +
+           (c - laid_left_ + kLaidMarginColumns);
+  }
+
+  // The laid pieces in the cells [c0, c1) x [y0, y1) (screen rows) written over what is there.
+  void DrawLaid(int64_t c0, int64_t y0, int64_t c1, int64_t y1) {
+    if (!laid_any_) return;
+    c0 = std::max(c0, laid_left_);
+    y0 = std::max(y0, laid_top_);
+    c1 = std::min(c1, laid_left_ + laid_across_);
+    y1 = std::min(y1, laid_top_ + laid_down_);
+    for (int64_t y = y0; y < y1; ++y) {
+      for (int64_t c = c0; c < c1; ++c) {
+        if (const Rgb colour = *LaidAt(c, y); colour != 0) FillCell(c, y, colour);
       }
+    }
+  }
+
+  // The pieces that lie beyond the map's cells, on the ground, which Cells does not draw.
+  void LaidBoxesBeyondMap() {
+    if (!laid_any_) return;
+    const int64_t w = stage_.map_width;
+    const int64_t h = stage_.map_height;
+    const int64_t left = laid_left_, top = laid_top_;
+    const int64_t right = laid_left_ + laid_across_, bottom = laid_top_ + laid_down_;
+    DrawLaid(left, top, right, std::min<int64_t>(bottom, 0));
+    DrawLaid(left, std::max(top, h), right, bottom);
+    DrawLaid(left, std::max<int64_t>(top, 0), std::min<int64_t>(right, 0), std::min(bottom, h));
+    DrawLaid(std::max(left, w), std::max<int64_t>(top, 0), right, std::min(bottom, h));
+  }
+
+  // The pieces over the cells the moving terrain drew on, which it drew after the cells.
+  void LaidBoxesOverMovingTerrain() {
+    if (!laid_any_ || source_.options.appearance || !source_.options.moving_terrain) return;
+    const int64_t h = stage_.map_height;
+    for (std::size_t b = 0; b < stage_.bank_data.size(); ++b) {
+      const auto& data = stage_.bank_data[b];
+      if (!data) continue;
+      const BankHeader& bank = stage_.banks[b];
+      if (bank.count != 0 && !Misses(bank.x, FlipRowLine(h, int64_t{bank.y} + kEntrySpan),
+                                     int64_t{bank.x} + kEntrySpan, FlipRowLine(h, bank.y))) {
+        for (const BankEntry& entry : *data) {
+          const int64_t c = int64_t{bank.x} + entry[0];
+          const int64_t y = FlipRow(h, int64_t{bank.y} + entry[1]);
+          DrawLaid(c, y, c + 1, y + 1);
+        }
+      }
+      // The block's line runs inside its rectangle's edge cells.
+      const int64_t c0 = bank.x, c1 = int64_t{bank.x} + bank.width;
+      const int64_t y0 = FlipRowLine(h, int64_t{bank.y} + bank.height);
+      const int64_t y1 = FlipRowLine(h, bank.y);
+      if (c0 >= c1 || y0 >= y1) continue;
+      DrawLaid(c0, y0, c1, y0 + 1);
+      DrawLaid(c0, y1 - 1, c1, y1);
+      DrawLaid(c0, y0, c0 + 1, y1);
+      DrawLaid(c1 - 1, y0, c1, y1);
     }
   }
 
@@ -422,12 +491,38 @@ class SmallPainter {
     // A pass for each kind present, over the band's few markers.
     uint32_t kinds = 0;
     for (const PlacedMarker& m : found) kinds |= 1u << MarkerKind(m.key);
+    const bool one_kind = std::has_single_bit(kinds);
     for (int k = 0; k < kObjectKindCount; ++k) {
       if (!(kinds & (1u << k))) continue;
       const auto tab = static_cast<ObjectTab>(k);
-      for (const PlacedMarker& m : found) {
-        if (MarkerKind(m.key) == tab) draw(tab, m.place.x, m.place.y);
+      if (half == 1) {
+        DotsOfKind<3>(found, tab, one_kind, span_shift);
+      } else {
+        DotsOfKind<5>(found, tab, one_kind, span_shift);
       }
+    }
+  }
+
+  // The dots of kind tab among the markers found (every one of them when they are all of it), of
+  // kSize pixels a side, the markers' 16-pixel coordinates shifted right by span_shift.
+  template <int kSize>
+  void DotsOfKind(const std::vector<PlacedMarker>& found, ObjectTab tab, bool all_of_kind,
+                  int span_shift) {
+    constexpr int64_t kHalf = kSize / 2;
+    const int64_t top_limit = int64_t{stage_.map_height} * kCell + kDotTopMargin;
+    const int64_t map_bottom16 = int64_t{stage_.map_height} * kCell;
+    const Rgb colour = FactsOf(tab).marker_colour;
+    const auto stride = static_cast<std::size_t>(target_.width());
+    for (const PlacedMarker& m : found) {
+      if (!all_of_kind && MarkerKind(m.key) != tab) continue;
+      if (int64_t{m.place.y} >= top_limit) continue;
+      const int64_t x = (int64_t{m.place.x} >> span_shift) - kHalf;
+      const int64_t y = ((map_bottom16 - int64_t{m.place.y}) >> span_shift) - kHalf;
+      if (x < part_.left || y < part_.top || x + kSize > part_.right || y + kSize > part_.bottom) {
+        Fill(x, y, x + kSize, y + kSize, colour);
+        continue;
+      }
+      SquareOf<kSize>(RowAt(target_, y) + (x - target_.origin_x()), stride, colour);
     }
   }
 
@@ -439,6 +534,14 @@ class SmallPainter {
   int64_t z_;
   int64_t map_right_;
   int64_t map_bottom_;
+  // The cells of the part, [laid_left_, laid_left_ + laid_across_) x [laid_top_, laid_top_ +
+  // laid_down_), into which LayBoxes laid the boxes' pieces (SmallScratch::box_colours), if any.
+  int64_t laid_left_ = 0, laid_top_ = 0, laid_across_ = 0, laid_down_ = 0, laid_stride_ = 0;
+  // A box laid from its cell reaches 3 cells to the right, and boxes are laid from 3 columns left
+  // of the part's cells and from a row above them to 3 rows below them.
+  static constexpr int64_t kLaidMarginColumns = 3;
+  static constexpr int64_t kLaidMarginRows = 4;
+  bool laid_any_ = false;
 };
 
 }  // namespace

@@ -25,6 +25,16 @@ Rgb SquareMean(const Surface& atlas, int sx, int sy, int inset = 0, Rgb ring = k
   return sum.Mean();
 }
 
+// Every sprite fits a kind's cells: at most 4 cells wide, reaching at most 3 rows above its box's
+// cell and 1 below it.
+static_assert([] {
+  for (const BoxSpriteRow& row : kBoxSprites) {
+    const BoxSprite& s = row.sprite;
+    if (s.width > 4 || s.height - 1 - s.drop > TileMeans::kBoxAbove || s.drop > 1) return false;
+  }
+  return true;
+}());
+
 }  // namespace
 
 Rgb ColourSum::Mean() const {
@@ -67,6 +77,19 @@ TileMeans::TileMeans(const MapAtlases& atlases) : TileMeans() {
       boxes_[static_cast<std::size_t>(row * kBoxColumns + column)] =
           SquareMean(atlases.box_atlas, column * kCell, row * kCell);
     }
+  }
+  for (const BoxSpriteRow& row : kBoxSprites) {
+    const BoxSprite& sprite = row.sprite;
+    BoxCells cells;
+    // The sprite's top row lies height - 1 - drop rows above its box's cell.
+    const int first = kBoxAbove - (sprite.height - 1 - sprite.drop);
+    for (int sj = 0; sj < sprite.height; ++sj) {
+      for (int si = 0; si < sprite.width; ++si) {
+        cells.rows[static_cast<std::size_t>(first + sj)][static_cast<std::size_t>(si)] =
+            BoxTile(sprite.column + si, sprite.row + sj);
+      }
+    }
+    box_kinds_[row.kind] = cells;
   }
 }
 

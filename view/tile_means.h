@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace quillmere {
 
@@ -50,6 +51,18 @@ class TileMeans {
   // outside it.
   Rgb BoxTile(int column, int row) const;
 
+  // A box kind's sprite as the small steps lay it: the means of its cells (BoxTile) in the 4 x 5
+  // cells from its box's cell on to the right and from 3 rows above that cell to 1 below it, row
+  // by row from the top; 0, which no colour is, where the sprite has no cell.
+  static constexpr int kBoxAbove = 3;
+  struct BoxCells {
+    std::array<std::array<Rgb, 4>, 5> rows{};
+  };
+  // The sprite of a box kind, or nullptr for a kind without one (LookupBoxSprite).
+  const BoxCells* Box(uint32_t kind) const {
+    return kind < box_kinds_.size() && box_kinds_[kind] ? &*box_kinds_[kind] : nullptr;
+  }
+
   // The atlas tiles of the box atlas, across and down.
   static constexpr int kBoxColumns = kBoxAtlasWidth / kCellPixels;
   static constexpr int kBoxRows = kBoxAtlasHeight / kCellPixels;
@@ -61,6 +74,7 @@ class TileMeans {
   std::array<uint8_t, 256> row_of_terrain_{};
   std::array<Rgb, kShapeAtlasColumns + 1> moving_{};
   std::array<Rgb, std::size_t{kBoxColumns} * kBoxRows> boxes_{};
+  std::array<std::optional<BoxCells>, kBoxSprites.back().kind + 1> box_kinds_{};
 };
 
 // The colour of a cell in the appearance view: the mean of its 16-pixel picture inside the grid

@@ -139,5 +139,29 @@ TEST(StageFileRead, OpeningRefusesWhatReadingWholeRefuses) {
   }
 }
 
+// Arrays of many megabytes, whose pages are asked for ahead of the reader by threads of their own,
+// hold each cell where the file has it, from a file and from memory alike.
+TEST(StageFileRead, ArraysOfManyMegabytesHoldEveryCell) {
+  Stage stage = fixture::MakeBlankStage(1600, 1400);
+  uint32_t seed = 7;
+  for (uint32_t& cell : *stage.map_cells) cell = seed = seed * 1664525u + 1013904223u;
+  for (SubMap& submap : stage.submaps) {
+    for (uint32_t& cell : *submap.cells) cell = seed = seed * 1664525u + 1013904223u;
+  }
+  for (uint16_t& cell : *stage.epmap_cells) cell = static_cast<uint16_t>(seed = seed * 69069u + 1);
+  const std::vector<uint8_t> bytes = fixture::BuildStageFile(stage);
+  fixture::TempDir dir;
+  const std::string path = dir.Write("stage.dat", bytes);
+  auto file = OpenStageBytes(path);
+  ASSERT_TRUE(file) << file.message();
+  MemoryStageBytes memory(bytes);
+  for (StageBytes* source :
+       {static_cast<StageBytes*>(file->get()), static_cast<StageBytes*>(&memory)}) {
+    const LoadResult read = ReadStage(*source);
+    ASSERT_TRUE(read.stage) << read.error();
+    EXPECT_EQ(fixture::FirstDifference(*read.stage, stage), "");
+  }
+}
+
 }  // namespace
 }  // namespace quillmere

@@ -5,6 +5,8 @@
 
 #include "document/map_cell.h"
 #include "map_window.h"
+#include "object_test_helpers.h"
+#include "view/navigator_picture.h"
 #include "view/overview.h"
 #include "view/picture_export.h"
 #include "view/zoomed_renderer.h"
@@ -47,7 +49,8 @@ Stage NavigatorStage() {
 }
 
 struct NavigatorWindow : MapWindow {
-  NavigatorWindow() : MapWindow(NavigatorStage()), mouse(window.get()) {
+  explicit NavigatorWindow(const Stage& stage = NavigatorStage())
+      : MapWindow(stage), mouse(window.get()) {
     Show();
     PressKey(window.get(), Qt::Key_F2);
   }
@@ -61,6 +64,64 @@ struct NavigatorWindow : MapWindow {
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(window->windowHandle(), &move);
     QApplication::processEvents();
+  }
+
+  // What the navigator's map shows on the screen, after the pending paints.
+  QImage Screen() const {
+    QApplication::processEvents();
+    return navigator()->map()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+  // The navigator's picture drawn anew from the window's stage, options and selection.
+  NavigatorPicture Fresh() const {
+    static const Resources resources;
+    const MarkerIndex markers(w().stage(), int64_t{16} * w().stage().map_width + 100,
+                              int64_t{16} * w().stage().map_height + 100);
+    const ZoomedSource source{
+        w().stage(), w().display_options(), Selection{}, resources, resources.tile_means,
+        &markers,    ZoomStep::FromIndex(0)};
+    NavigatorPicture fresh;
+    EXPECT_TRUE(fresh.Draw(source, w().document().selection(), 320, 160));
+    return fresh;
+  }
+  // The first pixel where the screen differs from the picture drawn anew, but for the view's
+  // rectangle's two lines; empty when none does.
+  std::string ScreenDifference() const {
+    const QImage screen = Screen();
+    const NavigatorPicture fresh = Fresh();
+    Surface shown = fresh.shown();
+    DrawSelectionMarks(shown, fresh.marks());
+    // The marks lie over the view's rectangle.
+    Surface marked(shown.width(), shown.height(), 0);
+    DrawSelectionMarks(marked, fresh.marks());
+    const PictureRect v = navigator()->view_rect();
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) {
+        const bool on_lines = x >= v.left - 1 && x <= v.right && y >= v.top - 1 && y <= v.bottom &&
+                              !(x > v.left && x < v.right - 1 && y > v.top && y < v.bottom - 1);
+        if (on_lines && marked.pixel(x, y) == 0) continue;
+        if (screen.pixel(x, y) != shown.pixel(x, y)) {
+          return std::to_string(x) + "," + std::to_string(y);
+        }
+      }
+    }
+    return "";
+  }
+  // Whether the screen shows the 2-pixel ring of colour inside [left, right) x [top, bottom) of
+  // the navigator's map, and inside it the map as kept.
+  ::testing::AssertionResult ShowsRing(int left, int top, int right, int bottom, Rgb colour) const {
+    const QImage screen = Screen();
+    const Surface& kept = navigator()->overview().picture();
+    for (int y = top; y < bottom; ++y) {
+      for (int x = left; x < right; ++x) {
+        const bool ring = x < left + 2 || x >= right - 2 || y < top + 2 || y >= bottom - 2;
+        const Rgb want = ring ? colour : kept.pixel(x, y);
+        if (screen.pixel(x, y) != want) {
+          return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << std::hex
+                                               << screen.pixel(x, y) << ", not " << want;
+        }
+      }
+    }
+    return ::testing::AssertionSuccess();
   }
 
   Mouse mouse;
@@ -211,6 +272,161 @@ TEST(Navigator, ItsPictureFollowsAChangeOfTheStage) {
                            resources.tile_means, &blank_markers,          step};
   ASSERT_TRUE(fresh.Draw(blank));
   EXPECT_EQ(kept.picture().pixels(), fresh.picture().pixels());
+}
+
+// At a pixel a cell, cell (c, r) is the navigator's pixel (c, 89 - r); a selected cell shows in
+// the middle of 3 x 3 pixels inside a red ring of 7 x 7, a selected object's dot the same inside
+// an orange one.
+TEST(NavigatorSelection, AClickOnACellRingsItOnTheNavigator) {
+  NavigatorWindow w;
+  const ViewRect v = w.view();
+  // Picture pixel (16 * 10 + 8, 16 * 5 + 8) is cell (10, 84).
+  w.mouse.Click(QPoint(v.left + 16 * 10 + 8, v.top + 16 * 5 + 8));
+  ASSERT_EQ(w.Position(), QStringLiteral("(10,84)"));
+  EXPECT_TRUE(w.ShowsRing(10 - 3, 5 - 3, 10 + 4, 5 + 4, NavigatorPicture::kCellMark));
+  // Another cell: the ring moves there, and where it was the map shows again.
+  w.mouse.Click(QPoint(v.left + 16 * 20 + 8, v.top + 16 * 8 + 8));
+  ASSERT_EQ(w.Position(), QStringLiteral("(20,81)"));
+  EXPECT_TRUE(w.ShowsRing(20 - 3, 8 - 3, 20 + 4, 8 + 4, NavigatorPicture::kCellMark));
+  EXPECT_EQ(w.ScreenDifference(), "");
+  EXPECT_EQ(w.Screen().pixel(7, 5), w.navigator()->overview().picture().pixel(7, 5));
+}
+
+TEST(NavigatorSelection, CtrlGFoeTwoRingsItsDot) {
+  NavigatorWindow w;
+  PressKey(w.window.get(), Qt::Key_G, Qt::ControlModifier);
+  TypeText(w.navigator(), QStringLiteral("foe 2"));
+  PressKey(w.navigator(), Qt::Key_Return);
+  ASSERT_EQ(w.w().selection().selection_mode, kObjectSelected);
+  // Foe 2 at (1900, 700): its dot's middle is pixel (1900 / 16, (16 * 90 - 700) / 16), (118, 46).
+  EXPECT_TRUE(w.ShowsRing(118 - 3, 46 - 3, 118 + 4, 46 + 4, NavigatorPicture::kObjectMark));
+  EXPECT_EQ(w.Screen().pixel(118, 46), qRgb(255, 0, 0));
+  EXPECT_EQ(w.ScreenDifference(), "");
+  // Then a cell: the object's ring goes.
+  PressKey(w.window.get(), Qt::Key_G, Qt::ControlModifier);
+  TypeText(w.navigator(), QStringLiteral("30,17"));
+  PressKey(w.navigator(), Qt::Key_Return);
+  EXPECT_TRUE(w.ShowsRing(30 - 3, 72 - 3, 30 + 4, 72 + 4, NavigatorPicture::kCellMark));
+  EXPECT_EQ(w.ScreenDifference(), "");
+  EXPECT_EQ(w.Screen().pixel(115, 46), w.navigator()->overview().picture().pixel(115, 46));
+}
+
+TEST(NavigatorSelection, ARectangleAndCtrlClicksAreRingedAsSelected) {
+  NavigatorWindow w;
+  const ViewRect v = w.view();
+  // A drag from cell (4, 86) to cell (8, 84) selects the cells between: pixels 4..8 and 3..5 of
+  // the navigator, ringed 2 pixels beyond them.
+  w.mouse.Drag(QPoint(v.left + 16 * 4 + 8, v.top + 16 * 3 + 8),
+               QPoint(v.left + 16 * 8 + 8, v.top + 16 * 5 + 8));
+  ASSERT_EQ(w.w().document().selection().cells(), CellRect::Between(4, 86, 8, 84));
+  EXPECT_TRUE(w.ShowsRing(2, 1, 11, 8, NavigatorPicture::kCellMark));
+  EXPECT_EQ(w.ScreenDifference(), "");
+  // Ctrl+clicks on the foes' rows 0 and 2 after a click on row 1: three rings, then two.
+  ClickTab(w.object_tabs(), kTabFoe);
+  ClickRow(w, 1);
+  const auto ctrl_click_row = [&w](int row) {
+    const QRect rect = w.object_list()->visualRect(RowIndex(w.object_list(), row));
+    ClickAt(w.object_list()->viewport(), QPoint(rect.left() + 10, rect.center().y()),
+            Qt::ControlModifier);
+  };
+  ctrl_click_row(0);
+  ctrl_click_row(2);
+  ASSERT_EQ(w.w().document().selection().objects().size(), 3u);
+  // Foe 0 at (100, 100) is pixel (6, 83), foe 2 at (118, 46).
+  EXPECT_TRUE(w.ShowsRing(6 - 3, 83 - 3, 6 + 4, 83 + 4, NavigatorPicture::kObjectMark));
+  EXPECT_TRUE(w.ShowsRing(118 - 3, 46 - 3, 118 + 4, 46 + 4, NavigatorPicture::kObjectMark));
+  EXPECT_EQ(w.ScreenDifference(), "");
+  ctrl_click_row(0);
+  ASSERT_EQ(w.w().document().selection().objects().size(), 2u);
+  EXPECT_EQ(w.Screen().pixel(3, 83), w.navigator()->overview().picture().pixel(3, 83));
+  EXPECT_EQ(w.ScreenDifference(), "");
+}
+
+TEST(NavigatorSelection, AListRowMovedIsShownAtOnce) {
+  NavigatorWindow w;
+  ClickTab(w.object_tabs(), kTabFoe);
+  ClickRow(w, 2);
+  ASSERT_EQ(w.w().selection().selected_object_index, 2);
+  EXPECT_TRUE(w.ShowsRing(118 - 3, 46 - 3, 118 + 4, 46 + 4, NavigatorPicture::kObjectMark));
+  // Foe 2 moves up to row 1, foe 1 at (1000, 400) down to row 2; the selection stays foe 2, now
+  // that one, at pixel (62, 65). The navigator shows the records and the selection as they are at
+  // once, though the view is not drawn again.
+  w.Click(kIdMoveObjectUp);
+  ASSERT_EQ((*w.w().stage().foes)[1].x, 1900u);
+  ASSERT_EQ(w.w().selection().selected_object_index, 2);
+  EXPECT_TRUE(w.ShowsRing(62 - 3, 65 - 3, 62 + 4, 65 + 4, NavigatorPicture::kObjectMark));
+  EXPECT_EQ(w.Screen().pixel(115, 43), w.navigator()->overview().picture().pixel(115, 43));
+  EXPECT_EQ(w.ScreenDifference(), "");
+  // Row 1 moved down again: foe 2 is the one at (1900, 700) again.
+  w.Click(kIdMoveObjectDown);
+  ASSERT_EQ((*w.w().stage().foes)[2].x, 1900u);
+  EXPECT_TRUE(w.ShowsRing(118 - 3, 46 - 3, 118 + 4, 46 + 4, NavigatorPicture::kObjectMark));
+  EXPECT_EQ(w.ScreenDifference(), "");
+}
+
+TEST(NavigatorSelection, UndoMovesTheRingToTheCellChangedBack) {
+  NavigatorWindow w;
+  const ViewRect v = w.view();
+  w.mouse.Click(QPoint(v.left + 16 * 5 + 8, v.top + 16 * 4 + 8));
+  ASSERT_EQ(w.Position(), QStringLiteral("(5,85)"));
+  SetInspectorText(w.w(), kIdCellShape, QStringLiteral("1"));
+  // Selecting another cell stores the edit of cell (5, 85).
+  w.mouse.Click(QPoint(v.left + 16 * 20 + 8, v.top + 16 * 8 + 8));
+  ASSERT_EQ(w.Position(), QStringLiteral("(20,81)"));
+  ASSERT_EQ(ReadCell(w.w().stage(), Grid::kMap, 5, 85).value() >> 24, 1u);
+  EXPECT_TRUE(w.ShowsRing(20 - 3, 8 - 3, 20 + 4, 8 + 4, NavigatorPicture::kCellMark));
+  PressKey(w.window.get(), Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_EQ(w.Position(), QStringLiteral("(5,85)"));
+  EXPECT_TRUE(w.ShowsRing(5 - 3, 4 - 3, 5 + 4, 4 + 4, NavigatorPicture::kCellMark));
+  EXPECT_EQ(w.ScreenDifference(), "");
+}
+
+// A map 3000 cells wide is shown 320 x 4 pixels, each the mean of the 9 or 10 x 10 pixels of its
+// kept picture at a pixel a cell it stands for; the selected cell's ring lies over the view's
+// rectangle there, past the picture's top edge.
+TEST(NavigatorSelection, AWideMapIsShrunkByMeansAndStillRingsTheSelection) {
+  Stage stage = fixture::MakeBlankStage(3000, 40);
+  for (uint32_t row = 0; row < 40; ++row) {
+    for (uint32_t column = 0; column < 3000; ++column) {
+      EXPECT_TRUE(
+          WriteCell(stage, Grid::kMap, column, row,
+                    ((column * 7 + row * 3) % 52) << 24 | ((column / 5) % 2 ? 0x08u : 0u) << 16));
+    }
+  }
+  NavigatorWindow w(fixture::Canonicalised(stage));
+  const ViewRect v = w.view();
+  w.mouse.Click(QPoint(v.left + 16 * 12 + 8, v.top + 16 * 2 + 8));
+  ASSERT_EQ(w.Position(), QStringLiteral("(12,37)"));
+  const NavigatorPicture& picture = w.navigator()->picture();
+  ASSERT_EQ(picture.shown().width(), 320);
+  ASSERT_EQ(picture.shown().height(), 4);
+  const Surface& kept = picture.overview().picture();
+  for (const auto& [x, y] : {std::pair{0, 0}, {5, 1}, {159, 2}, {319, 3}}) {
+    // Columns [x 3000 / 320, (x + 1) 3000 / 320), rows [y 10, y 10 + 10).
+    uint64_t sum[3] = {}, count = 0;
+    for (int ky = y * 10; ky < y * 10 + 10; ++ky) {
+      for (int kx = x * 3000 / 320; kx < (x + 1) * 3000 / 320; ++kx) {
+        sum[0] += RedOf(kept.pixel(kx, ky));
+        sum[1] += GreenOf(kept.pixel(kx, ky));
+        sum[2] += BlueOf(kept.pixel(kx, ky));
+        ++count;
+      }
+    }
+    const auto mean = [count](uint64_t s) {
+      return static_cast<int>((2 * s + count) / (2 * count));
+    };
+    EXPECT_EQ(picture.shown().pixel(x, y), MakeRgb(mean(sum[0]), mean(sum[1]), mean(sum[2])))
+        << x << "," << y;
+  }
+  // Cell (12, 37) is kept pixel (12, 2), shown pixel (1, 0): the ring's bars are columns -2, -1,
+  // 3 and 4 and the rows 2 and 3 below it, over the view's rectangle.
+  EXPECT_EQ(w.ScreenDifference(), "");
+  const QImage screen = w.Screen();
+  for (int x = 0; x < 5; ++x) {
+    EXPECT_EQ(screen.pixel(x, 2), NavigatorPicture::kCellMark) << x;
+    EXPECT_EQ(screen.pixel(x, 3), NavigatorPicture::kCellMark) << x;
+  }
+  EXPECT_EQ(screen.pixel(3, 0), NavigatorPicture::kCellMark);
 }
 
 }  // namespace

@@ -158,5 +158,49 @@ TEST_F(InPlaceSave, ASaveThatCannotKeepACopyGoesOnWithoutOne) {
   EXPECT_EQ(FileBytes(), new_);
 }
 
+// The file opened is hashed only when the folder holds a copy of a save of it, once however many
+// copies there are; no hash to be had finds nothing and keeps the copy.
+TEST_F(InPlaceSave, HashesTheFileOnlyForACopyOfIt) {
+  int hashed = 0;
+  const auto id_of = [&](std::optional<ContentId> id) {
+    return [&hashed, id] {
+      ++hashed;
+      return id;
+    };
+  };
+  EXPECT_EQ(FindInterruptedSave(folder_, path_, id_of(ContentIdOf(old_))), std::nullopt);
+  EXPECT_EQ(hashed, 0);
+
+  const int status = fixture::RunInChild([&] {
+    InPlaceSaveGuard guard(folder_);
+    guard.after_copy = [&] {
+      const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+      if (::pwrite(fd, new_.data(), 100, 0) < 0) _exit(2);
+      ::raise(SIGKILL);
+    };
+    static_cast<void>(SaveFileSafely(path_, new_, &guard));
+    return 1;
+  });
+  ASSERT_EQ(status, -1);
+  const std::vector<uint8_t> torn = FileBytes();
+  // Another file, never saved in place, needs no hash.
+  const std::string unrelated = home_.dir().Write("unrelated.dat", old_);
+  EXPECT_EQ(FindInterruptedSave(folder_, unrelated, id_of(ContentIdOf(old_))), std::nullopt);
+  EXPECT_EQ(hashed, 0);
+
+  EXPECT_EQ(FindInterruptedSave(folder_, path_, id_of(std::nullopt)), std::nullopt);
+  EXPECT_EQ(hashed, 1);
+  ASSERT_EQ(ListSaveCopies(folder_).size(), 1u);
+
+  const std::optional<SaveCopy> copy =
+      FindInterruptedSave(folder_, path_, id_of(ContentIdOf(torn)));
+  EXPECT_EQ(hashed, 2);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->new_hash, ContentHash(new_));
+  const std::optional<SaveCopy> by_id = FindInterruptedSave(folder_, path_, ContentIdOf(torn));
+  ASSERT_TRUE(by_id);
+  EXPECT_EQ(by_id->name, copy->name);
+}
+
 }  // namespace
 }  // namespace quillmere

@@ -374,6 +374,48 @@ TEST(SmallSteps, MovingTerrainIsTheMeanOfItsOutlinedCellWithTheBlocksOutlined) {
   }
 }
 
+TEST(SmallSteps, BoxesOverMovingTerrainAndBeyondTheMapEndAsAtSixteenPixels) {
+  // A 6 x 5 map in a view of 9 x 7 cells. The bank's block covers columns 1 to 4 and rows 1 to 3
+  // from the bottom, its moving cells (2, 2), (3, 2) and (5, 4). Boxes lie over a moving cell, over
+  // the block's corner and its top and right edges, and reach beyond the map's right edge and below
+  // its bottom edge, onto the ground; each cell ends with the colour the 16-pixel picture gives it.
+  Stage stage = fixture::MakeBlankStage(6, 5);
+  fixture::SetBank(stage, 3, BankHeader{1, 1, 4, 3, 0, 0, 0, 0},
+                   {{1, 1, 1, 0}, {2, 1, 60, 0}, {4, 3, 27, 0}});
+  ASSERT_TRUE(WriteCell(stage, Grid::kEpMap, 2, 2, 0));   // 1 x 1 over a moving cell
+  ASSERT_TRUE(WriteCell(stage, Grid::kEpMap, 1, 1, 4));   // 1 x 1 over the block's corner
+  ASSERT_TRUE(WriteCell(stage, Grid::kEpMap, 2, 3, 27));  // 3 x 1 along its top edge
+  ASSERT_TRUE(WriteCell(stage, Grid::kEpMap, 4, 0, 5));   // 3 x 3 over its right edge and beyond
+  ASSERT_TRUE(WriteCell(stage, Grid::kEpMap, 0, 0, 25));  // a T reaching below the map
+  ASSERT_TRUE(WriteCell(stage, Grid::kEpMap, 5, 4, 7));   // no sprite, over a moving cell
+  constexpr int kColumns = 9, kRows = 7;
+  const BufferSize size = BackBufferSize(stage, 16 * kColumns, 16 * kRows);
+  Surface window(static_cast<int>(size.width), static_cast<int>(size.height), kBackBufferGround);
+  RenderMap(stage, {}, {}, SharedResources(), window);
+  for (const int z : {1, 2, 4, 8}) {
+    const Surface picture = Draw(stage, Step(z), {}, {}, Overlay::kNone, z * kColumns, z * kRows);
+    for (int screen_row = 0; screen_row < kRows; ++screen_row) {
+      for (int column = 0; column < kColumns; ++column) {
+        // The block's edge cells that no box covers keep its line over their colour.
+        const bool lined = (column == 1 && (screen_row == 1 || screen_row == 2)) ||
+                           (screen_row == 3 && (column == 2 || column == 3));
+        if (lined) continue;
+        const bool numbered = column == 5 && screen_row == 0;
+        const Rgb expected = numbered ? kBlack : MeanInsideGrid(window, column, screen_row);
+        // Inside the map at 8 pixels a cell the top row and the left column are the grid's.
+        const int grid = z >= 8 && column < 6 && screen_row < 5 ? 1 : 0;
+        for (int y = grid; y < z; ++y) {
+          for (int x = grid; x < z; ++x) {
+            EXPECT_EQ(picture.pixel(z * column + x, z * screen_row + y), expected)
+                << z << " pixels, cell " << column << "," << screen_row << " pixel " << x << ","
+                << y;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(SmallSteps, GridLinesOnlyFromEightPixelsACell) {
   const Stage stage = fixture::MakeBlankStage(4, 3);
   for (const int z : {1, 2, 4}) {
