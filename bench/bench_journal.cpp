@@ -10,10 +10,12 @@
 //   compaction), where the caller waits for the writer's room in the ring: the file's speed.
 // The window also rebuilds its markers' index after an object change; that apply is measured too,
 // and so is the window's whole path: a change applied and undone through the stage document with
-// and without the journal's recorder, in bursts. Then the memory the journal holds.
+// and without the journal's recorder, in bursts; the compaction's fold of many removals from the
+// middle against as many from the end. Then the memory the journal holds.
 #include "bench/large_stage.h"
 #include "bench/ratio_reporter.h"
 #include "editing/stage_document.h"
+#include "journal/change_fold.h"
 #include "journal/journal.h"
 #include "journal/journal_recorder.h"
 #include "objects/stage_change.h"
@@ -268,6 +270,30 @@ void BM_DocumentApplyReplacedJournaled(benchmark::State& state) { DocumentApply(
 BENCHMARK(BM_DocumentApplyReplaced)->UseManualTime()->Iterations(2000);
 BENCHMARK(BM_DocumentApplyReplacedJournaled)->UseManualTime()->Iterations(2000);
 
+// The compaction's fold of many removals from the middle of the million foes, against as many
+// removals from their end: a removal in the middle should cost the fold what one at the end does.
+constexpr std::size_t kFoldRemovals = 2000;
+
+void Fold(benchmark::State& state, bool middle) {
+  const std::optional<StageFacts> facts = FactsOf(BigStage());
+  if (!facts) std::abort();
+  const FoeRecord record = (*BigStage().foes)[0];
+  for (auto _ : state) {
+    ChangeFold fold(*facts);
+    std::size_t count = kFoes;
+    for (std::size_t i = 0; i < kFoldRemovals; ++i, --count) {
+      const ObjectRemoved removal{middle ? count / 2 : count - 1, record};
+      if (!fold.Add(removal, JournalAction::kApply, 0)) std::abort();
+    }
+    NetChange net = fold.Net();
+    benchmark::DoNotOptimize(net);
+  }
+}
+void BM_FoldMiddleRemovals(benchmark::State& state) { Fold(state, true); }
+void BM_FoldEndRemovals(benchmark::State& state) { Fold(state, false); }
+BENCHMARK(BM_FoldMiddleRemovals)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FoldEndRemovals)->Unit(benchmark::kMillisecond);
+
 // The heap the journal holds after many changes: its buffers, never the changes themselves.
 std::size_t HeapInUse() { return mallinfo2().uordblks; }
 
@@ -321,6 +347,8 @@ int main(int argc, char** argv) {
                       "BM_DocumentApplyReplaced/iterations:2000" + manual,
                       "document apply and undo in a burst with the journal / without, Replaced",
                       "%.3f");
+  reporter.PrintRatio("BM_FoldMiddleRemovals", "BM_FoldEndRemovals",
+                      "fold of 2000 removals at 1000000 foes, middle / end", "%.3f");
   JournalMemory();
   benchmark::Shutdown();
   std::error_code ignored;
