@@ -15,6 +15,7 @@
 //   "rss/stage" and "growth/stage" (goal 1.5 at most).
 // The stage of each open is freed (by opening a tiny one) outside the times. Run with
 // --benchmark_repetitions=3 or more (the machine is shared): the ratios are of the medians.
+#include "bench/fresh_read.h"
 #include "bench/large_stage.h"
 #include "bench/ratio_reporter.h"
 #include "document/stage_writer.h"
@@ -100,38 +101,11 @@ double StatusMiB(const char* field) {
   return kib / 1024.0;
 }
 
-// Reads the file into fresh memory: from malloc, as a plain program gets it, or mapped fresh
-// from the system with large pages asked for. Returns the time; the memory is freed after.
+// Reads the file into fresh memory (bench/fresh_read.h); the time, the memory freed after.
 double ReadOnce(const Sample& sample, bool large_pages) {
   const auto t0 = Clock::now();
-  const int in = ::open(sample.file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) std::abort();
-  void* memory = nullptr;
-  if (large_pages) {
-    memory =
-        ::mmap(nullptr, sample.bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) std::abort();
-    ::madvise(memory, sample.bytes, MADV_HUGEPAGE);
-  } else {
-    memory = std::malloc(sample.bytes);
-    if (memory == nullptr) std::abort();
-  }
-  auto* bytes = static_cast<uint8_t*>(memory);
-  std::size_t done = 0;
-  while (done < sample.bytes) {
-    const ssize_t n = ::read(in, bytes + done, sample.bytes - done);
-    if (n <= 0) std::abort();
-    done += static_cast<std::size_t>(n);
-  }
-  benchmark::DoNotOptimize(bytes);
-  ::close(in);
-  const double seconds = Seconds(Clock::now() - t0);
-  if (large_pages) {
-    ::munmap(memory, sample.bytes);
-  } else {
-    std::free(memory);
-  }
-  return seconds;
+  const bench::FreshRead read(sample.file, sample.bytes, large_pages);
+  return Seconds(Clock::now() - t0);
 }
 
 void ReadFile(benchmark::State& state, bool large_pages) {

@@ -11,6 +11,7 @@
 //   of small pages and of large pages;
 // - the peak resident size of the roundtrip and log commands against the stage's decoded size.
 // Run with --benchmark_repetitions=5 (the machine is shared): the ratios are of the medians.
+#include "bench/fresh_read.h"
 #include "bench/large_stage.h"
 #include "bench/ratio_reporter.h"
 #include "document/file_io.h"
@@ -123,39 +124,13 @@ void BM_Save(benchmark::State& state) {
   SetBytes(state, sample);
 }
 
-// Reading the file into fresh memory: from malloc, as a plain program reads it (the block is mapped
-// fresh from the system, the mmap threshold being fixed below; with transparent huge pages on
-// "madvise", its pages are small), or mapped with large pages asked for.
+// Reading the file into fresh memory (bench/fresh_read.h), the memory freed outside the timing.
 void ReadFile(benchmark::State& state, bool large_pages) {
   const Sample& sample = SampleOf(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    const int in = ::open(sample.file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) std::abort();
-    void* memory = nullptr;
-    if (large_pages) {
-      memory =
-          ::mmap(nullptr, sample.bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (memory == MAP_FAILED) std::abort();
-      ::madvise(memory, sample.bytes, MADV_HUGEPAGE);
-    } else {
-      memory = std::malloc(sample.bytes);
-      if (memory == nullptr) std::abort();
-    }
-    auto* bytes = static_cast<uint8_t*>(memory);
-    std::size_t done = 0;
-    while (done < sample.bytes) {
-      const ssize_t n = ::read(in, bytes + done, sample.bytes - done);
-      if (n <= 0) std::abort();
-      done += static_cast<std::size_t>(n);
-    }
-    benchmark::DoNotOptimize(bytes);
-    ::close(in);
+    auto read = std::make_unique<bench::FreshRead>(sample.file, sample.bytes, large_pages);
     state.PauseTiming();
-    if (large_pages) {
-      ::munmap(memory, sample.bytes);
-    } else {
-      std::free(memory);
-    }
+    read.reset();
     state.ResumeTiming();
   }
   SetBytes(state, sample);
