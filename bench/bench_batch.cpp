@@ -10,6 +10,7 @@
 // Every command runs as the user runs it, a process of its own.
 #include "bench/large_stage.h"
 #include "bench/ratio_reporter.h"
+#include "bench/run_folder.h"
 #include "cli/batch.h"
 #include "document/file_io.h"
 #include "document/stage_reader.h"
@@ -35,15 +36,8 @@ namespace {
 
 using namespace quillmere;
 
-struct Folder {
-  std::filesystem::path path = std::filesystem::temp_directory_path() / "quillmere_bench_batch";
-  Folder() { std::filesystem::create_directories(path); }
-  ~Folder() { std::filesystem::remove_all(path); }
-  std::string File(const std::string& name) const { return (path / name).string(); }
-};
-
-const Folder& RunFolder() {
-  static const Folder folder;
+const bench::RunFolder& RunFolder() {
+  static const bench::RunFolder folder("quillmere_bench_batch");
   return folder;
 }
 

@@ -13,6 +13,7 @@
 // folder: its disk's speed is part of every time here.
 #include "bench/large_stage.h"
 #include "bench/ratio_reporter.h"
+#include "bench/run_folder.h"
 #include "document/file_io.h"
 #include "document/stage_reader.h"
 #include "document/stage_writer.h"
@@ -36,16 +37,8 @@ namespace {
 
 using namespace quillmere;
 
-// A folder of the run's files, removed at the end.
-struct Folder {
-  std::filesystem::path path = std::filesystem::temp_directory_path() / "quillmere_bench_cli";
-  Folder() { std::filesystem::create_directories(path); }
-  ~Folder() { std::filesystem::remove_all(path); }
-  std::string File(const std::string& name) const { return (path / name).string(); }
-};
-
-const Folder& RunFolder() {
-  static const Folder folder;
+const bench::RunFolder& RunFolder() {
+  static const bench::RunFolder folder("quillmere_bench_cli");
   return folder;
 }
 

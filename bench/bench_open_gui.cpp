@@ -18,6 +18,7 @@
 #include "bench/fresh_read.h"
 #include "bench/large_stage.h"
 #include "bench/ratio_reporter.h"
+#include "bench/run_folder.h"
 #include "document/stage_writer.h"
 #include "gui/window_harness.h"
 
@@ -48,15 +49,8 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 enum Size { k92MB = 0, k268MB = 1 };
 const char* const kSizeNames[] = {"92 MB", "268 MB"};
 
-struct Folder {
-  std::filesystem::path path = std::filesystem::temp_directory_path() / "quillmere_bench_open_gui";
-  Folder() { std::filesystem::create_directories(path); }
-  ~Folder() { std::filesystem::remove_all(path); }
-  std::string File(const std::string& name) const { return (path / name).string(); }
-};
-
-const Folder& RunFolder() {
-  static const Folder folder;
+const bench::RunFolder& RunFolder() {
+  static const bench::RunFolder folder("quillmere_bench_open_gui");
   return folder;
 }
 

@@ -14,6 +14,7 @@
 #include "bench/fresh_read.h"
 #include "bench/large_stage.h"
 #include "bench/ratio_reporter.h"
+#include "bench/run_folder.h"
 #include "document/file_io.h"
 #include "document/stage_layout.h"
 #include "document/stage_reader.h"
@@ -43,15 +44,8 @@ using namespace quillmere;
 enum Size { k4MB = 0, k92MB = 1, k268MB = 2 };
 const char* const kSizeNames[] = {"4.4 MB", "92 MB", "268 MB"};
 
-struct Folder {
-  std::filesystem::path path = std::filesystem::temp_directory_path() / "quillmere_bench_stage_io";
-  Folder() { std::filesystem::create_directories(path); }
-  ~Folder() { std::filesystem::remove_all(path); }
-  std::string File(const std::string& name) const { return (path / name).string(); }
-};
-
-const Folder& RunFolder() {
-  static const Folder folder;
+const bench::RunFolder& RunFolder() {
+  static const bench::RunFolder folder("quillmere_bench_stage_io");
   return folder;
 }
 
