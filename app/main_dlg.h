@@ -177,6 +177,8 @@ class CMainDlg : public platform::TemplateDialog, private StageObserver {
   // which a click applies as one undo step (main_dlg_journal.cpp).
   QPushButton* restore_button() const;
   void OnRestore();
+  // Waits until every change made so far is written to the journal's file (what a kill leaves).
+  void WaitForJournal() const;
 
   // The find and lint tool window (main_dlg_find.cpp): Ctrl+F opens it; nullptr until then.
   void OpenFindWindow();

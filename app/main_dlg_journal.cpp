@@ -51,6 +51,10 @@ class HashingSink final : public FileSink {
 
 QPushButton* CMainDlg::restore_button() const { return journal_->restore; }
 
+void CMainDlg::WaitForJournal() const {
+  if (journal_->journal) journal_->journal->WaitWritten();
+}
+
 void CMainDlg::StartJournal() {
   journal_ = std::make_unique<WindowJournal>();
   journal_->restore = new QPushButton(Utf8(kRestoreButtonText), this);

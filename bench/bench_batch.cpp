@@ -206,17 +206,18 @@ void BM_OutputPeak(benchmark::State& state) {
        to_stdout ? out : "/dev/null");
 }
 
-// Fifteen stages of 92 MB (hard links of one), log with the default jobs in 1 GiB of address
-// space: one stage's work takes about 190 MB, all fifteen at once near 2.8 GB.
+// Fifteen stages of 92 MB (hard links of one), info with the default jobs in 1 GiB of address
+// space: each holds its decoded stage (about 190 MB of work), all fifteen at once near 2.8 GB, so
+// the jobs must wait for room (log streams a stage and would never come near the limit).
 void BM_BatchInLimitedMemory(benchmark::State& state) {
-  std::string command = "ulimit -v 1048576; " QUILLMERE_CLI_PATH " log";
+  std::string command = "ulimit -v 1048576; " QUILLMERE_CLI_PATH " info";
   for (int i = 0; i < 15; ++i) {
     const std::string link = RunFolder().File("link" + std::to_string(i) + ".dat");
     std::filesystem::remove(link);
     std::filesystem::create_hard_link(DemoSizeFile(), link);
     command += " " + link;
   }
-  Peak(state, "log of 15 stages of 92 MB in 1 GiB of address space", command, 1024);
+  Peak(state, "info of 15 stages of 92 MB in 1 GiB of address space", command, 1024);
 }
 
 BENCHMARK(BM_BatchRenderOwnDrawers)->Unit(benchmark::kMillisecond)->UseRealTime();

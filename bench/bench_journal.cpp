@@ -1,12 +1,21 @@
 // The recovery journal's cost at 1 000 000 objects (a 1200 x 200 stage with a million foes), each
 // append measured against the change's own apply in the same run: a change applied and undone
 // (Redo then Undo on the stage) against the same change appended to the journal as applied and as
-// undone. The window also rebuilds its markers' index after an object change; that apply is
-// measured too, and so is the window's whole path: a change applied and undone through the stage
-// document with and without the journal's recorder. Then the memory the journal holds.
+// undone, three ways:
+// - a burst: 64 such pairs one after the other (a paste, a drag's steps), timed, then the writer
+//   thread left to write them untimed; the caller's cost while the writer keeps up;
+// - an isolated change, the writer thread asleep: one change applied (Redo) against one record
+//   appended, which wakes the writer;
+// - sustained: pairs appended for as long as the benchmark runs (a bounded number, below the
+//   compaction), where the caller waits for the writer's room in the ring: the file's speed.
+// The window also rebuilds its markers' index after an object change; that apply is measured too,
+// and so is the window's whole path: a change applied and undone through the stage document with
+// and without the journal's recorder, in bursts; the compaction's fold of many removals from the
+// middle against as many from the end. Then the memory the journal holds.
 #include "bench/large_stage.h"
 #include "bench/ratio_reporter.h"
 #include "editing/stage_document.h"
+#include "journal/change_fold.h"
 #include "journal/journal.h"
 #include "journal/journal_recorder.h"
 #include "objects/stage_change.h"
@@ -14,12 +23,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <malloc.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -107,6 +118,14 @@ void Apply(benchmark::State& state, StageChange (*make)(), bool markers) {
   }
 }
 
+void Finish(benchmark::State& state, Journal& journal) {
+  journal.Flush();
+  state.counters["journal_MB"] = static_cast<double>(journal.size()) / 1e6;
+  state.counters["compactions"] = static_cast<double>(journal.compactions());
+  if (journal.TakeError()) state.SkipWithError("the journal failed");
+  journal.Discard();
+}
+
 void Append(benchmark::State& state, StageChange (*make)()) {
   const StageChange change = make();
   std::unique_ptr<Journal> journal = StartJournal();
@@ -114,27 +133,102 @@ void Append(benchmark::State& state, StageChange (*make)()) {
     journal->Append(change, JournalAction::kApply);
     journal->Append(change, JournalAction::kUndo);
   }
-  journal->Flush();
-  state.counters["journal_MB"] = static_cast<double>(journal->size()) / 1e6;
-  state.counters["compactions"] = static_cast<double>(journal->compactions());
-  if (journal->TakeError()) state.SkipWithError("the journal failed");
-  journal->Discard();
+  Finish(state, *journal);
 }
 
-#define QUILLMERE_JOURNAL_PAIR(Name, make)                                    \
-  void BM_Apply##Name(benchmark::State& state) { Apply(state, make, false); } \
-  void BM_Append##Name(benchmark::State& state) { Append(state, make); }      \
-  BENCHMARK(BM_Apply##Name);                                                  \
-  BENCHMARK(BM_Append##Name)
+// The caller's encoding of a pair alone, as Append makes it in the ring's room: the unsealed
+// records, their times left out; and the writer thread's part besides: the time (one coarse clock
+// read a record here, one a batch there) and the two CRC-32 checks.
+void Encode(benchmark::State& state, StageChange (*make)(), bool sealed) {
+  const StageChange change = make();
+  std::vector<uint8_t> room(RecordBound(change));
+  uint64_t number = 0;
+  for (auto _ : state) {
+    for (const JournalAction action : {JournalAction::kApply, JournalAction::kUndo}) {
+      const std::size_t size = EncodeUnsealedRecord(room.data(), action, 0, number++, change);
+      if (sealed) SealRecord(std::span<uint8_t>(room.data(), size), {}, CoarseNowNs());
+      benchmark::DoNotOptimize(room.data());
+    }
+  }
+}
 
-QUILLMERE_JOURNAL_PAIR(Replaced, Replaced);
-QUILLMERE_JOURNAL_PAIR(Appended, Appended);
-QUILLMERE_JOURNAL_PAIR(Removed, Removed);
-QUILLMERE_JOURNAL_PAIR(Swapped, Swapped);
-QUILLMERE_JOURNAL_PAIR(OneCell, OneCell);
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
+
+// Pairs in a burst; each iteration reports the time of one pair of the burst.
+constexpr int kBurst = 64;
+
+void AppendBurst(benchmark::State& state, StageChange (*make)()) {
+  const StageChange change = make();
+  std::unique_ptr<Journal> journal = StartJournal();
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kBurst; ++i) {
+      journal->Append(change, JournalAction::kApply);
+      journal->Append(change, JournalAction::kUndo);
+    }
+    state.SetIterationTime(Seconds(Clock::now() - start) / kBurst);
+    journal->WaitWritten();
+  }
+  Finish(state, *journal);
+}
+
+// The isolated change: the stage's apply of it, and its record appended with the writer asleep,
+// each timed alone by the same clock.
+void ApplyIsolated(benchmark::State& state, StageChange (*make)()) {
+  Stage& stage = BigStage();
+  const StageChange change = make();
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    Redo(stage, change);
+    state.SetIterationTime(Seconds(Clock::now() - start));
+    Undo(stage, change);
+  }
+}
+
+void AppendIsolated(benchmark::State& state, StageChange (*make)()) {
+  const StageChange change = make();
+  std::unique_ptr<Journal> journal = StartJournal();
+  for (auto _ : state) {
+    journal->WaitWritten();
+    while (!journal->writer_parked()) std::this_thread::yield();
+    const Clock::time_point start = Clock::now();
+    journal->Append(change, JournalAction::kApply);
+    state.SetIterationTime(Seconds(Clock::now() - start));
+  }
+  Finish(state, *journal);
+}
+
+// Each sustained append benchmark makes a bounded number of appends: the journal stays below its
+// compaction (at twice the stage's decoded size), and the folder holds at most a few hundred
+// megabytes. An isolated append waits for the writer to fall asleep, some 50 microseconds: a few
+// thousand of them.
+constexpr int kSustained = 200000;
+constexpr int kIsolated = 5000;
+#define QUILLMERE_JOURNAL_PAIR(Name, make, sustained, bursts)                            \
+  void BM_Apply##Name(benchmark::State& state) { Apply(state, make, false); }            \
+  void BM_Encode##Name(benchmark::State& state) { Encode(state, make, false); }          \
+  void BM_EncodeSealed##Name(benchmark::State& state) { Encode(state, make, true); }     \
+  void BM_Append##Name(benchmark::State& state) { Append(state, make); }                 \
+  void BM_AppendBurst##Name(benchmark::State& state) { AppendBurst(state, make); }       \
+  void BM_ApplyIsolated##Name(benchmark::State& state) { ApplyIsolated(state, make); }   \
+  void BM_AppendIsolated##Name(benchmark::State& state) { AppendIsolated(state, make); } \
+  BENCHMARK(BM_Apply##Name);                                                             \
+  BENCHMARK(BM_Encode##Name);                                                            \
+  BENCHMARK(BM_EncodeSealed##Name);                                                      \
+  BENCHMARK(BM_AppendBurst##Name)->UseManualTime()->Iterations(bursts);                  \
+  BENCHMARK(BM_ApplyIsolated##Name)->UseManualTime()->Iterations(kIsolated);             \
+  BENCHMARK(BM_AppendIsolated##Name)->UseManualTime()->Iterations(kIsolated);            \
+  BENCHMARK(BM_Append##Name)->Iterations(sustained)
+
+QUILLMERE_JOURNAL_PAIR(Replaced, Replaced, kSustained, 2000);
+QUILLMERE_JOURNAL_PAIR(Appended, Appended, kSustained, 2000);
+QUILLMERE_JOURNAL_PAIR(Removed, Removed, kSustained, 2000);
+QUILLMERE_JOURNAL_PAIR(Swapped, Swapped, kSustained, 2000);
+QUILLMERE_JOURNAL_PAIR(OneCell, OneCell, kSustained, 2000);
 // 4096 words a step: a bounded number of steps, or the journal would write gigabytes.
-QUILLMERE_JOURNAL_PAIR(Rectangle, Rectangle)->Iterations(3000);
-QUILLMERE_JOURNAL_PAIR(Settings, Settings);
+QUILLMERE_JOURNAL_PAIR(Rectangle, Rectangle, 3000, 40);
+QUILLMERE_JOURNAL_PAIR(Settings, Settings, kSustained, 2000);
 
 // The window's apply of an object change: the stage, then the markers' index made again.
 void BM_ApplyReplacedWithMarkers(benchmark::State& state) { Apply(state, Replaced, true); }
@@ -144,6 +238,7 @@ BENCHMARK(BM_ApplyReplacedWithMarkers);
 // The window's path: a change applied and undone through the stage document (its history and
 // selection kept), without a recorder and with the journal's recorder, which appends each step
 // before the document's observers are told.
+// In bursts of kBurst pairs, as AppendBurst: the time of one pair.
 void DocumentApply(benchmark::State& state, bool journaled) {
   StageDocument document{Stage(BigStage())};
   std::unique_ptr<Journal> journal;
@@ -155,7 +250,13 @@ void DocumentApply(benchmark::State& state, bool journaled) {
   }
   const StageChange change = Replaced();
   for (auto _ : state) {
-    if (!document.Apply(change) || !document.Undo()) state.SkipWithError("the change was refused");
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kBurst; ++i) {
+      if (!document.Apply(change) || !document.Undo())
+        state.SkipWithError("the change was refused");
+    }
+    state.SetIterationTime(Seconds(Clock::now() - start) / kBurst);
+    if (journal) journal->WaitWritten();
   }
   document.SetRecorder(nullptr);
   if (journal) {
@@ -166,8 +267,32 @@ void DocumentApply(benchmark::State& state, bool journaled) {
 }
 void BM_DocumentApplyReplaced(benchmark::State& state) { DocumentApply(state, false); }
 void BM_DocumentApplyReplacedJournaled(benchmark::State& state) { DocumentApply(state, true); }
-BENCHMARK(BM_DocumentApplyReplaced);
-BENCHMARK(BM_DocumentApplyReplacedJournaled);
+BENCHMARK(BM_DocumentApplyReplaced)->UseManualTime()->Iterations(2000);
+BENCHMARK(BM_DocumentApplyReplacedJournaled)->UseManualTime()->Iterations(2000);
+
+// The compaction's fold of many removals from the middle of the million foes, against as many
+// removals from their end: a removal in the middle should cost the fold what one at the end does.
+constexpr std::size_t kFoldRemovals = 2000;
+
+void Fold(benchmark::State& state, bool middle) {
+  const std::optional<StageFacts> facts = FactsOf(BigStage());
+  if (!facts) std::abort();
+  const FoeRecord record = (*BigStage().foes)[0];
+  for (auto _ : state) {
+    ChangeFold fold(*facts);
+    std::size_t count = kFoes;
+    for (std::size_t i = 0; i < kFoldRemovals; ++i, --count) {
+      const ObjectRemoved removal{middle ? count / 2 : count - 1, record};
+      if (!fold.Add(removal, JournalAction::kApply, 0)) std::abort();
+    }
+    NetChange net = fold.Net();
+    benchmark::DoNotOptimize(net);
+  }
+}
+void BM_FoldMiddleRemovals(benchmark::State& state) { Fold(state, true); }
+void BM_FoldEndRemovals(benchmark::State& state) { Fold(state, false); }
+BENCHMARK(BM_FoldMiddleRemovals)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FoldEndRemovals)->Unit(benchmark::kMillisecond);
 
 // The heap the journal holds after many changes: its buffers, never the changes themselves.
 std::size_t HeapInUse() { return mallinfo2().uordblks; }
@@ -197,16 +322,33 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(DecodedBytes(BigStage())));
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  const std::string manual = "/manual_time";
+  const std::string isolated = "/iterations:" + std::to_string(kIsolated) + manual;
   for (const std::string name :
-       {"Replaced", "Appended", "Removed", "Swapped", "OneCell", "Settings"}) {
-    reporter.PrintRatio("BM_Append" + name, "BM_Apply" + name, "append / apply, " + name, "%.3f");
+       {"Replaced", "Appended", "Removed", "Swapped", "OneCell", "Rectangle", "Settings"}) {
+    const std::string bursts = name == "Rectangle" ? "/iterations:40" : "/iterations:2000";
+    const std::string sustained =
+        "/iterations:" + std::to_string(name == "Rectangle" ? 3000 : kSustained);
+    reporter.PrintRatio("BM_Encode" + name, "BM_Apply" + name,
+                        "encoding (unsealed) / apply, " + name, "%.3f");
+    reporter.PrintRatio("BM_EncodeSealed" + name, "BM_Apply" + name,
+                        "encoding (sealed) / apply, " + name, "%.3f");
+    reporter.PrintRatio("BM_AppendBurst" + name + bursts + manual, "BM_Apply" + name,
+                        "append / apply in a burst, " + name, "%.3f");
+    reporter.PrintRatio("BM_AppendIsolated" + name + isolated, "BM_ApplyIsolated" + name + isolated,
+                        "append / apply of an isolated change (the writer asleep), " + name,
+                        "%.3f");
+    reporter.PrintRatio("BM_Append" + name + sustained, "BM_Apply" + name,
+                        "append / apply sustained, " + name, "%.3f");
   }
-  reporter.PrintRatio("BM_AppendRectangle/iterations:3000", "BM_ApplyRectangle",
-                      "append / apply, Rectangle", "%.3f");
-  reporter.PrintRatio("BM_AppendReplaced", "BM_ApplyReplacedWithMarkers",
-                      "append / apply with the markers' index, Replaced", "%.5f");
-  reporter.PrintRatio("BM_DocumentApplyReplacedJournaled", "BM_DocumentApplyReplaced",
-                      "document apply and undo with the journal / without, Replaced", "%.3f");
+  reporter.PrintRatio("BM_AppendIsolatedReplaced" + isolated, "BM_ApplyReplacedWithMarkers",
+                      "isolated append / apply with the markers' index, Replaced", "%.5f");
+  reporter.PrintRatio("BM_DocumentApplyReplacedJournaled/iterations:2000" + manual,
+                      "BM_DocumentApplyReplaced/iterations:2000" + manual,
+                      "document apply and undo in a burst with the journal / without, Replaced",
+                      "%.3f");
+  reporter.PrintRatio("BM_FoldMiddleRemovals", "BM_FoldEndRemovals",
+                      "fold of 2000 removals at 1000000 foes, middle / end", "%.3f");
   JournalMemory();
   benchmark::Shutdown();
   std::error_code ignored;

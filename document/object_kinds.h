@@ -35,12 +35,12 @@ enum class KindCatalogue { kEnemy, kGimmick, kItemKind, kBoss, kSpecialItem };
 // of an editable kind has its position in the fields x (pixels from the left edge) and y (pixels
 // from the bottom edge).
 template <ObjectTab kTab, typename RecordType,
-          std::optional<std::vector<RecordType>> Stage::*kArray>
+          std::optional<RecordArray<RecordType>> Stage::*kArray>
 struct ObjectKind {
   static constexpr ObjectTab tab = kTab;
   using Record = RecordType;
-  static std::optional<std::vector<Record>>& ArrayOf(Stage& stage) { return stage.*kArray; }
-  static const std::optional<std::vector<Record>>& ArrayOf(const Stage& stage) {
+  static std::optional<RecordArray<Record>>& ArrayOf(Stage& stage) { return stage.*kArray; }
+  static const std::optional<RecordArray<Record>>& ArrayOf(const Stage& stage) {
     return stage.*kArray;
   }
 };

@@ -1,6 +1,8 @@
 // The in-memory stage: every record of a stage file, in file order, in host byte order.
 #pragma once
 
+#include "document/record_array.h"
+
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -168,12 +170,13 @@ inline constexpr uint16_t kNoBox = 0xFFFF;
 
 // One loaded stage. An absent array (std::nullopt) and a present empty one are different states:
 // before the first load every array is absent; the reader makes every record array and grid
-// present. Counts are the arrays' lengths and are never stored separately.
+// present. Counts are the arrays' lengths and are never stored separately. The object records are
+// held in RecordArrays, so that inserting or removing one in the middle costs what a block does.
 struct Stage {
   StageHeader header;
 
-  std::optional<std::vector<BossRecord>> bosses;
-  std::optional<std::vector<SpcobjRecord>> spcobjs;
+  std::optional<RecordArray<BossRecord>> bosses;
+  std::optional<RecordArray<SpcobjRecord>> spcobjs;
 
   uint32_t map_x0 = 0;
   uint32_t map_x4 = 0;
@@ -192,8 +195,8 @@ struct Stage {
   uint32_t subsection3_offset = 0;
   std::array<SubMap, 3> submaps;  // 0 decoration, 1 foreground, 2 background
 
-  std::optional<std::vector<SubSection3Record>> subsection3;
-  std::optional<std::vector<FoeRecord>> foes;
+  std::optional<RecordArray<SubSection3Record>> subsection3;
+  std::optional<RecordArray<FoeRecord>> foes;
 
   BgmBlock bgm_block;
   std::optional<std::string> bgm_name;  // the name's 8-bit bytes, without a terminator
@@ -206,14 +209,14 @@ struct Stage {
   uint32_t epmap_height = 0;
   std::optional<std::vector<uint16_t>> epmap_cells;  // box kinds, kNoBox for none
 
-  std::optional<std::vector<EventPointRecord>> eps;
+  std::optional<RecordArray<EventPointRecord>> eps;
 
   uint32_t obj2_x0 = 0;
   std::array<uint32_t, 16> obj2_offsets{};
   std::array<Obj2Group, 16> obj2_groups{};
   std::array<std::optional<std::vector<Obj2Item>>, 16> obj2_items;
 
-  std::optional<std::vector<SupplyRecord>> supplies;
+  std::optional<RecordArray<SupplyRecord>> supplies;
 
   uint32_t boss_count() const { return CountOf(bosses); }
   uint32_t spcobj_count() const { return CountOf(spcobjs); }
@@ -228,8 +231,8 @@ struct Stage {
   bool loaded() const { return map_cells.has_value(); }
 
  private:
-  template <typename T>
-  static uint32_t CountOf(const std::optional<std::vector<T>>& array) {
+  template <typename Array>
+  static uint32_t CountOf(const std::optional<Array>& array) {
     return array ? static_cast<uint32_t>(array->size()) : 0;
   }
 };

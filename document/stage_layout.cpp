@@ -5,8 +5,8 @@ namespace quillmere {
 
 namespace {
 
-template <typename T>
-uint64_t LengthOf(const std::optional<std::vector<T>>& array) {
+template <typename Array>
+uint64_t LengthOf(const std::optional<Array>& array) {
   return array ? array->size() : 0;
 }
 

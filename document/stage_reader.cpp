@@ -143,13 +143,29 @@ class Reader {
     LoadValues(records, at, count);
     return records;
   }
+  // The records are read block by block, each straight into the block the array keeps.
+  template <typename Record>
+  RecordArray<Record> LoadRecordArray(uint64_t at, uint32_t count) {
+    static_assert(std::is_trivially_copyable_v<Record> && sizeof(Record) % 4 == 0);
+    RecordArray<Record> records;
+    std::size_t left = count;
+    while (left) {
+      const std::size_t n = std::min(left, RecordArray<Record>::kBlockCapacity);
+      std::vector<Record> block;
+      LoadValues(block, at, n);
+      records.AppendBlock(std::move(block));
+      at += n * sizeof(Record);
+      left -= n;
+    }
+    return records;
+  }
 
   // The load log's line of the BGM name of length bytes at at.
   std::string NameLine(uint64_t at, uint32_t length);
 
   // A section of a u32 count followed by that many records; length receives the count.
   template <typename Record>
-  bool CountedSection(const char* section, uint32_t offset, std::optional<std::vector<Record>>& out,
+  bool CountedSection(const char* section, uint32_t offset, std::optional<RecordArray<Record>>& out,
                       uint64_t& length) {
     if (!NeedBlock(section, offset, kCountBytes)) return false;
     const uint32_t count = Word(offset);
@@ -157,7 +173,7 @@ class Reader {
     if (!NeedRecords(section, offset, records_at, count, kRecordBytes<Record>, RecordNoun::kRecord))
       return false;
     length = count;
-    if (decode_) out = LoadRecords<Record>(records_at, count);
+    if (decode_) out = LoadRecordArray<Record>(records_at, count);
     Log(Format("*数量:%u\n", count));
     return true;
   }

@@ -18,8 +18,8 @@ namespace quillmere {
 
 namespace {
 
-template <typename T>
-std::size_t LengthOf(const std::optional<std::vector<T>>& array) {
+template <typename Array>
+std::size_t LengthOf(const std::optional<Array>& array) {
   return array ? array->size() : 0;
 }
 
@@ -55,11 +55,19 @@ class Out {
   // Values of 16 bits or records of 32-bit words, big-endian, converted straight into the buffer.
   template <typename Value>
   void Words(const std::optional<std::vector<Value>>& values) {
+    if (values) Words(values->data(), values->size());
+  }
+  template <typename Value>
+  void Words(const std::optional<RecordArray<Value>>& values) {
+    if (!values) return;
+    for (std::size_t b = 0; b < values->block_count(); ++b) {
+      Words(values->block(b).data(), values->block(b).size());
+    }
+  }
+  template <typename Value>
+  void Words(const Value* next, std::size_t count) {
     static_assert(std::is_trivially_copyable_v<Value>);
     static_assert(sizeof(Value) == 2 || sizeof(Value) % 4 == 0);
-    if (!values) return;
-    const Value* next = values->data();
-    std::size_t count = values->size();
     while (count) {
       std::size_t n = std::min(count, Room() / sizeof(Value));
       if (n == 0) {
@@ -78,8 +86,8 @@ class Out {
       if (Room() == 0) Flush();
     }
   }
-  template <typename Record>
-  void Counted(const std::optional<std::vector<Record>>& records) {
+  template <typename Records>
+  void Counted(const std::optional<Records>& records) {
     U32(LengthOf(records));
     Words(records);
   }

@@ -76,11 +76,11 @@ class Differ {
     }
   }
 
-  template <typename Record>
-  void Records(const std::string& key, const std::optional<std::vector<Record>>& a,
-               const std::optional<std::vector<Record>>& b) {
+  template <typename Array>
+  void Records(const std::string& key, const std::optional<Array>& a,
+               const std::optional<Array>& b) {
     if (!a || !b) {
-      auto count = [](const std::optional<std::vector<Record>>& records) {
+      auto count = [](const std::optional<Array>& records) {
         if (!records) return Absent();
         return Text(Format(records->size() == 1 ? "%zu record" : "%zu records", records->size()));
       };

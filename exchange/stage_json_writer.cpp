@@ -181,14 +181,14 @@ void WriteRecord(Writer& w, JsonOutput& buffer, int depth, const Record& record)
 }
 
 // An array of records depth values deep (each record one deeper), or null.
-template <typename Record>
-void WriteRecords(Writer& w, JsonOutput& buffer, int depth,
-                  const std::optional<std::vector<Record>>& records) {
+template <typename Array>
+void WriteRecords(Writer& w, JsonOutput& buffer, int depth, const std::optional<Array>& records) {
   if (!records) {
     w.Null();
     return;
   }
   w.StartArray();
+  using Record = typename Array::value_type;
   const RecordLayout<Record> layout(depth + 1);
   for (const Record& record : *records) WriteRecord(w, buffer, layout, record);
   w.EndArray();
@@ -301,8 +301,9 @@ void WriteObj2Group(Writer& w, JsonOutput& buffer, const Stage& s, int i) {
 }
 
 // About as many characters as a record array's text takes; more rather than fewer.
-template <typename Record>
-uint64_t RecordsLength(const std::optional<std::vector<Record>>& records) {
+template <typename Array>
+uint64_t RecordsLength(const std::optional<Array>& records) {
+  using Record = typename Array::value_type;
   if (!records) return 8;
   uint64_t per_record = 16;
   for (const RecordField<Record>& field : FieldsOf<Record>()) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -19,15 +20,15 @@ constexpr std::array<Grid, 5> kGrids = {Grid::kMap, Grid::kSubMap0, Grid::kSubMa
 constexpr std::array<const char*, 5> kGridNames = {"map", "SubMap 0", "SubMap 1", "SubMap 2",
                                                    "EpMap"};
 
-template <typename T>
-std::optional<uint32_t> SizeOf(const std::optional<std::vector<T>>& array) {
+template <typename Array>
+std::optional<uint32_t> SizeOf(const std::optional<Array>& array) {
   if (!array || array->size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
   return static_cast<uint32_t>(array->size());
 }
 
-template <typename T>
-uint64_t BytesOf(const std::optional<std::vector<T>>& array) {
-  return array ? uint64_t{sizeof(T)} * array->size() : 0;
+template <typename Array>
+uint64_t BytesOf(const std::optional<Array>& array) {
+  return array ? uint64_t{sizeof(typename Array::value_type)} * array->size() : 0;
 }
 
 }  // namespace
@@ -89,8 +90,16 @@ ChangeFold::KindState& ChangeFold::Touch(ObjectTab tab) {
   std::optional<KindState>& kind = kinds_[static_cast<std::size_t>(tab)];
   if (!kind) {
     kind.emplace();
-    kind->refs.resize(facts_.records[static_cast<std::size_t>(tab)]);
-    for (std::size_t i = 0; i < kind->refs.size(); ++i) kind->refs[i] = static_cast<int64_t>(i);
+    // Block by block, as the reader fills a stage's records: a record at a time costs far more.
+    const uint32_t count = facts_.records[static_cast<std::size_t>(tab)];
+    for (uint32_t begin = 0; begin < count;) {
+      const auto n = static_cast<uint32_t>(
+          std::min<std::size_t>(count - begin, RecordArray<int64_t>::kBlockCapacity));
+      std::vector<int64_t> block(n);
+      std::iota(block.begin(), block.end(), int64_t{begin});
+      kind->refs.AppendBlock(std::move(block));
+      begin += n;
+    }
   }
   return *kind;
 }
@@ -259,21 +268,20 @@ NetChange ChangeFold::Net() const {
   for (std::size_t t = 0; t < kinds_.size(); ++t) {
     if (!kinds_[t]) continue;
     const KindState& kind = *kinds_[t];
+    // A first stage's record that follows the one before it in the first stage lengthens the
+    // run; read block by block, the references' own order.
     std::vector<NetPiece> pieces;
-    for (std::size_t i = 0; i < kind.refs.size();) {
-      const int64_t ref = kind.refs[i];
-      if (ref < 0) {
-        pieces.push_back(NetPiece{0, 0, kind.own[static_cast<std::size_t>(-ref - 1)]});
-        ++i;
-        continue;
+    for (std::size_t b = 0; b < kind.refs.block_count(); ++b) {
+      for (const int64_t ref : kind.refs.block(b)) {
+        if (ref < 0) {
+          pieces.push_back(NetPiece{0, 0, kind.own[static_cast<std::size_t>(-ref - 1)]});
+        } else if (!pieces.empty() && !pieces.back().literal &&
+                   int64_t{pieces.back().base_begin} + pieces.back().base_count == ref) {
+          ++pieces.back().base_count;
+        } else {
+          pieces.push_back(NetPiece{static_cast<uint32_t>(ref), 1, std::nullopt});
+        }
       }
-      std::size_t end = i + 1;
-      while (end < kind.refs.size() && kind.refs[end] == ref + static_cast<int64_t>(end - i)) {
-        ++end;
-      }
-      pieces.push_back(
-          NetPiece{static_cast<uint32_t>(ref), static_cast<uint32_t>(end - i), std::nullopt});
-      i = end;
     }
     const bool unchanged = (pieces.empty() && facts_.records[t] == 0) ||
                            (pieces.size() == 1 && !pieces[0].literal && pieces[0].base_begin == 0 &&
@@ -320,7 +328,7 @@ std::vector<std::size_t> LongestIncreasing(const std::vector<int64_t>& origins) 
 // gaps are handled from the last to the first, so each gap's places are still those of the first
 // stage when its changes are made.
 template <typename Record>
-Status RecordChanges(const std::vector<Record>& base, const std::vector<NetPiece>& pieces,
+Status RecordChanges(const RecordArray<Record>& base, const std::vector<NetPiece>& pieces,
                      const char* kind_name, std::vector<StageChange>& changes) {
   std::vector<int64_t> origins;
   std::vector<const Record*> records;

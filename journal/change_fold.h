@@ -6,6 +6,7 @@
 #pragma once
 
 #include "document/object_kinds.h"
+#include "document/record_array.h"
 #include "document/stage.h"
 #include "objects/stage_change.h"
 
@@ -99,9 +100,10 @@ class ChangeFold {
     uint32_t after;
   };
   // A kind's records as they stand: each an index of the first stage's records (>= 0) or
-  // -1 - the index of a record of the fold's own.
+  // -1 - the index of a record of the fold's own. Kept in blocks as the stage's records are, so
+  // that a removal or an insertion in the middle costs what one block does.
   struct KindState {
-    std::vector<int64_t> refs;
+    RecordArray<int64_t> refs;
     std::vector<ObjectRecord> own;
   };
 

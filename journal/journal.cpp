@@ -8,12 +8,19 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
+#include <thread>
 #include <unistd.h>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace quillmere {
 
@@ -23,6 +30,9 @@ constexpr std::string_view kJournalSuffix = ".journal";
 constexpr std::string_view kCompactSuffix = ".compact";
 // A record buffer larger than this is given back after its record is written.
 constexpr std::size_t kKeptBufferBytes = std::size_t{1} << 20;
+// How long a thread that finds nothing to do looks again before it sleeps: long enough to stay
+// awake through a burst of records (a paste, a drag's step), short next to a user's keystrokes.
+constexpr auto kSpinBeforeSleeping = std::chrono::microseconds(50);
 
 bool WriteAll(int fd, std::span<const uint8_t> bytes, uint64_t at, int& error_number) {
   std::size_t done = 0;
@@ -37,6 +47,86 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes, uint64_t at, int& error_nu
     done += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// Writes the pieces one after the other from offset at; the bytes written before a failure are
+// in done.
+bool WritePieces(int fd, std::span<const std::span<const uint8_t>> pieces, uint64_t at,
+                 uint64_t& done, int& error_number) {
+  done = 0;
+  uint64_t total = 0;
+  for (const std::span<const uint8_t> piece : pieces) total += piece.size();
+  while (done < total) {
+    iovec vectors[4];
+    int count = 0;
+    uint64_t skip = done;
+    for (const std::span<const uint8_t> piece : pieces) {
+      if (skip >= piece.size()) {
+        skip -= piece.size();
+        continue;
+      }
+      vectors[count].iov_base = const_cast<uint8_t*>(piece.data() + skip);
+      vectors[count].iov_len = piece.size() - skip;
+      skip = 0;
+      if (++count == 4) break;
+    }
+    const ssize_t n = ::pwritev(fd, vectors, count, static_cast<off_t>(at + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error_number = errno;
+      return false;
+    }
+    if (n == 0) {
+      error_number = EIO;
+      return false;
+    }
+    done += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+// How many bytes the whole records among the first count bytes of first and second (taken as
+// one) take, and how many records they are.
+std::pair<uint64_t, uint64_t> WholeRecords(std::span<const uint8_t> first,
+                                           std::span<const uint8_t> second, uint64_t count) {
+  auto byte = [&](uint64_t at) {
+    return at < first.size() ? first[at] : second[at - first.size()];
+  };
+  uint64_t at = 0;
+  uint64_t records = 0;
+  const uint64_t size = first.size() + second.size();
+  while (at + kRecordPrefixBytes <= size) {
+    const uint64_t end = at + kRecordPrefixBytes + kRecordSuffixBytes +
+                         RecordLength(byte(at), byte(at + 1), byte(at + 2), byte(at + 3));
+    if (end > count) break;
+    at = end;
+    ++records;
+  }
+  return {at, records};
+}
+
+// One step of a wait that spins.
+void Relax() {
+#if defined(__x86_64__)
+  _mm_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// Spins until done() holds or the spin's time is up; whether it holds. done() is looked at only
+// every few hundred cycles: each look takes the other thread's cache line from it, and a burst
+// of records would pay for that at every put.
+template <typename Done>
+bool SpinUntil(const Done& done) {
+  const auto until = std::chrono::steady_clock::now() + kSpinBeforeSleeping;
+  for (;;) {
+    for (int look = 0; look < 8; ++look) {
+      if (done()) return true;
+      for (int i = 0; i < 16; ++i) Relax();
+    }
+    if (std::chrono::steady_clock::now() >= until) return done();
+  }
 }
 
 int SyncData(int fd) {
@@ -78,6 +168,12 @@ int64_t SystemNowNs() {
       .count();
 }
 
+int64_t CoarseNowNs() {
+  timespec now{};
+  if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) return SystemNowNs();
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 std::string JournalNamePrefix(const std::string& real_path) {
   return Hex(ContentHash(std::span<const uint8_t>(
                  reinterpret_cast<const uint8_t*>(real_path.data()), real_path.size())),
@@ -115,7 +211,7 @@ Result<std::unique_ptr<Journal>, JournalError> Journal::Start(const JournalFolde
                                                               JournalOptions options) {
   const std::optional<StageFacts> facts = FactsOf(stage);
   if (!facts) return MakeJournalError(JournalErrorKind::kNoStage, path);
-  if (!options.now_ns) options.now_ns = SystemNowNs;
+  if (!options.now_ns) options.now_ns = CoarseNowNs;
   std::unique_ptr<Journal> journal(new Journal(folder, JournalHeader{}, std::move(options)));
   journal->header_ = journal->HeaderFor(path, bytes, *facts);
   journal->compact_at_ = journal->ThresholdFor(0);
@@ -123,12 +219,21 @@ Result<std::unique_ptr<Journal>, JournalError> Journal::Start(const JournalFolde
 }
 
 Journal::Journal(const JournalFolder& folder, JournalHeader header, JournalOptions options)
-    : folder_(folder), options_(std::move(options)), header_(std::move(header)) {
+    : folder_(folder),
+      options_(std::move(options)),
+      header_(std::move(header)),
+      ring_(options_.ring_bytes) {
+  write_thread_ = std::thread([this] { WriteLoop(); });
   sync_thread_ = std::thread([this] { SyncLoop(); });
   compact_thread_ = std::thread([this] { CompactLoop(); });
 }
 
 Journal::~Journal() {
+  WaitWritten();
+  writer_stop_.store(true, std::memory_order_seq_cst);
+  writer_parked_.store(0, std::memory_order_seq_cst);
+  writer_parked_.notify_one();
+  write_thread_.join();
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
@@ -164,7 +269,7 @@ void Journal::FailLocked(JournalError error, bool stop_appending) {
   if (notify_) notify_();
 }
 
-bool Journal::CreateFileLocked(std::span<const uint8_t> first_record) {
+bool Journal::CreateFileLocked(std::span<const uint8_t> first, std::span<const uint8_t> second) {
   std::random_device random;
   int fd = -1;
   std::string name;
@@ -180,11 +285,16 @@ bool Journal::CreateFileLocked(std::span<const uint8_t> first_record) {
   }
   // The lock tells a running editor's journal from one a crash left behind.
   ::flock(fd, LOCK_EX | LOCK_NB);
-  std::vector<uint8_t> bytes;
-  AppendHeader(bytes, header_);
-  bytes.insert(bytes.end(), first_record.begin(), first_record.end());
+  std::vector<uint8_t> header;
+  AppendHeader(header, header_);
+  const std::span<const uint8_t> pieces[] = {header, first, second};
   int error_number = 0;
-  if (!WriteAll(fd, bytes, 0, error_number)) {
+  uint64_t done = 0;
+  const bool whole = WritePieces(fd, pieces, 0, done, error_number);
+  // A failure within the records keeps the file with the whole records before it.
+  const auto [kept, records] =
+      WholeRecords(first, second, std::max(done, uint64_t{header.size()}) - header.size());
+  if (!whole && (done < header.size() || records == 0)) {
     ::unlinkat(folder_.fd(), name.c_str(), 0);
     ::close(fd);
     FailLocked(MakeJournalError(JournalErrorKind::kCannotWrite, folder_.File(name), error_number),
@@ -194,47 +304,170 @@ bool Journal::CreateFileLocked(std::span<const uint8_t> first_record) {
   fd_ = fd;
   name_ = name;
   ++file_id_;
-  written_ = bytes.size();
+  written_ = header.size() + kept;
   synced_ = 0;
   folder_sync_ = true;
+  changes_ += records;
+  if (!whole) {
+    if (::ftruncate(fd_, static_cast<off_t>(written_)) != 0) {
+    }
+    FailLocked(MakeJournalError(JournalErrorKind::kCannotWrite, folder_.File(name), error_number),
+               true);
+  }
   return true;
 }
 
 void Journal::Append(const StageChange& change, JournalAction action) {
-  const int64_t now = options_.now_ns();
-  std::unique_lock lock(mutex_);
-  if (dropping_) return;
-  buffer_.clear();
-  AppendRecord(buffer_, action, now, changes_, change);
-  if (fd_ < 0) {
-    if (!CreateFileLocked(buffer_)) return;
+  // The record's time is left to the writer thread, which reads the clock once for all the
+  // records it takes.
+  const std::size_t bound = RecordBound(change);
+  if (uint8_t* room = ring_.TryReserve(bound)) {
+    ring_.Commit(EncodeUnsealedRecord(room, action, 0, appended_++, change));
+    WakeWriter();
+    ring_.PrefetchAhead();
+    return;
+  }
+  record_.resize(bound);
+  record_.resize(EncodeUnsealedRecord(record_.data(), action, 0, appended_++, change));
+  if (record_.size() <= ring_.capacity()) {
+    if (!ring_.TryPut(record_)) {
+      // The ring is full: the writer thread is behind by a ring's worth, and makes room soon.
+      const uint64_t room_at = ring_.put_end() + record_.size() - ring_.capacity();
+      WaitTaken(room_at);
+      ring_.TryPut(record_);
+    }
+    WakeWriter();
   } else {
+    // Larger than the ring: written here, after the records before it.
+    WaitWritten();
+    SealRecord(record_, {}, options_.now_ns());
+    bool compact = false;
+    {
+      std::lock_guard lock(mutex_);
+      compact = WriteRecordsLocked(record_, {});
+    }
+    sync_wake_.notify_one();
+    if (compact) compact_wake_.notify_one();
+  }
+  if (record_.capacity() > kKeptBufferBytes) std::vector<uint8_t>().swap(record_);
+}
+
+bool Journal::WriteRecordsLocked(std::span<const uint8_t> first, std::span<const uint8_t> second) {
+  if (dropping_) return false;
+  if (fd_ < 0) {
+    if (!CreateFileLocked(first, second)) return false;
+  } else {
+    const std::span<const uint8_t> pieces[] = {first, second};
     int error_number = 0;
-    if (!WriteAll(fd_, buffer_, written_, error_number)) {
-      // Whatever part of the record was written is cut off again, so the file ends with a whole
-      // record (and were the cut to fail, a reader drops the torn record).
+    uint64_t done = 0;
+    if (!WritePieces(fd_, pieces, written_, done, error_number)) {
+      // The whole records written stay; whatever part of the failing record was written is cut
+      // off again, so the file ends with a whole record (and were the cut to fail, a reader drops
+      // the torn record).
+      const auto [kept, records] = WholeRecords(first, second, done);
+      written_ += kept;
+      changes_ += records;
       if (::ftruncate(fd_, static_cast<off_t>(written_)) != 0) {
       }
       FailLocked(
           MakeJournalError(JournalErrorKind::kCannotWrite, folder_.File(name_), error_number),
           true);
-      return;
+      return false;
     }
     if (shadow_fd_ >= 0 && !shadow_failed_) {
       int shadow_error = 0;
-      if (WriteAll(shadow_fd_, buffer_, shadow_written_, shadow_error)) {
-        shadow_written_ += buffer_.size();
+      uint64_t shadow_done = 0;
+      if (WritePieces(shadow_fd_, pieces, shadow_written_, shadow_done, shadow_error)) {
+        shadow_written_ += done;
       } else {
         shadow_failed_ = true;
       }
     }
-    written_ += buffer_.size();
+    written_ += done;
+    changes_ += WholeRecords(first, second, done).second;
   }
-  ++changes_;
-  if (buffer_.capacity() > kKeptBufferBytes) std::vector<uint8_t>().swap(buffer_);
   const bool compact = written_ > compact_at_ && !compacting_ && !compact_requested_;
   if (compact) compact_requested_ = true;
-  lock.unlock();
+  return compact;
+}
+
+void Journal::WakeWriter() {
+  // Sequentially consistent, after the ring's put: either the writer thread sees the record
+  // before it sleeps, or this sees it asleep.
+  if (writer_parked_.load(std::memory_order_seq_cst) != 0) {
+    writer_parked_.store(0, std::memory_order_seq_cst);
+    writer_parked_.notify_one();
+  }
+}
+
+void Journal::WakeCaller() const {
+  if (caller_parked_.load(std::memory_order_seq_cst) != 0) {
+    caller_parked_.store(0, std::memory_order_seq_cst);
+    caller_parked_.notify_all();
+  }
+}
+
+void Journal::WaitTaken(uint64_t end) const {
+  auto done = [&] { return ring_.taken() >= end; };
+  if (SpinUntil(done)) return;
+  for (;;) {
+    caller_parked_.store(1, std::memory_order_seq_cst);
+    if (done()) {
+      caller_parked_.store(0, std::memory_order_relaxed);
+      return;
+    }
+    caller_parked_.wait(1, std::memory_order_seq_cst);
+  }
+}
+
+void Journal::WaitWritten() const { WaitTaken(ring_.put_end()); }
+
+bool Journal::writer_parked() const { return writer_parked_.load(std::memory_order_seq_cst) != 0; }
+
+void Journal::WriteLoop() {
+  for (;;) {
+    if (ring_.HasPending()) {
+      WritePending();
+      continue;
+    }
+    if (writer_stop_.load(std::memory_order_seq_cst)) break;
+    if (SpinUntil([this] { return ring_.HasPending(); })) continue;
+    writer_parked_.store(1, std::memory_order_seq_cst);
+    if (ring_.HasPending() || writer_stop_.load(std::memory_order_seq_cst)) {
+      writer_parked_.store(0, std::memory_order_relaxed);
+      continue;
+    }
+    writer_parked_.wait(1, std::memory_order_seq_cst);
+  }
+}
+
+void Journal::WritePending() {
+  if (options_.before_write) options_.before_write();
+  const JournalRing::Pending pending = ring_.Peek();
+  const int64_t now = options_.now_ns();
+  // Every record is put whole, so the pending bytes are whole records: each is sealed in place.
+  for (uint64_t at = ring_.taken(), end = at + pending.size(); at < end;) {
+    const uint64_t size =
+        kRecordPrefixBytes + kRecordSuffixBytes +
+        RecordLength(ring_.At(at), ring_.At(at + 1), ring_.At(at + 2), ring_.At(at + 3));
+    const std::size_t offset = static_cast<std::size_t>(at - ring_.taken());
+    if (offset + size <= pending.first.size()) {
+      SealRecord(pending.first.subspan(offset, size), {}, now);
+    } else if (offset >= pending.first.size()) {
+      SealRecord(pending.second.subspan(offset - pending.first.size(), size), {}, now);
+    } else {
+      SealRecord(pending.first.subspan(offset),
+                 pending.second.subspan(0, size - (pending.first.size() - offset)), now);
+    }
+    at += size;
+  }
+  bool compact = false;
+  {
+    std::lock_guard lock(mutex_);
+    compact = WriteRecordsLocked(pending.first, pending.second);
+  }
+  ring_.Take(pending.size());
+  WakeCaller();
   sync_wake_.notify_one();
   if (compact) compact_wake_.notify_one();
 }
@@ -259,6 +492,8 @@ void Journal::MarkSaved(const std::string& path, std::span<const uint8_t> bytes,
 }
 
 void Journal::MarkSaved(const std::string& path, ContentId bytes, const Stage& stage) {
+  WaitWritten();
+  appended_ = 0;
   const std::optional<StageFacts> facts = FactsOf(stage);
   JournalHeader header = HeaderFor(path, bytes, facts.value_or(StageFacts{}));
   {
@@ -275,6 +510,8 @@ void Journal::MarkSaved(const std::string& path, ContentId bytes, const Stage& s
 }
 
 void Journal::Discard() {
+  WaitWritten();
+  appended_ = 0;
   {
     std::lock_guard lock(mutex_);
     CloseFileLocked(true);
@@ -296,6 +533,7 @@ void Journal::SetErrorNotifier(std::function<void()> notify) {
 }
 
 void Journal::Flush() {
+  WaitWritten();
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [this] {
     return !syncing_ && !folder_sync_ && !compacting_ && !compact_requested_ &&
@@ -304,16 +542,19 @@ void Journal::Flush() {
 }
 
 std::string Journal::file_path() const {
+  WaitWritten();
   std::lock_guard lock(mutex_);
   return fd_ < 0 ? std::string() : folder_.File(name_);
 }
 
 uint64_t Journal::size() const {
+  WaitWritten();
   std::lock_guard lock(mutex_);
   return written_;
 }
 
 uint64_t Journal::changes() const {
+  WaitWritten();
   std::lock_guard lock(mutex_);
   return changes_;
 }
@@ -325,7 +566,8 @@ uint64_t Journal::compactions() const {
 
 std::size_t Journal::memory_bytes() const {
   std::lock_guard lock(mutex_);
-  return sizeof(*this) + buffer_.capacity() + header_.stage_path.capacity() + name_.capacity();
+  return sizeof(*this) + record_.capacity() + ring_.capacity() + header_.stage_path.capacity() +
+         name_.capacity();
 }
 
 void Journal::SyncLoop() {

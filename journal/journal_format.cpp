@@ -73,6 +73,65 @@ class Writer {
   std::vector<uint8_t>& out_;
 };
 
+// The same into room made beforehand: what a record's encoding uses, its bytes counted first
+// (RecordBound), so that no store checks the buffer's size.
+class Cursor {
+ public:
+  explicit Cursor(uint8_t* at) : at_(at) {}
+  void U8(uint8_t value) { *at_++ = value; }
+  void U32(uint32_t value) {
+    StoreBig32(at_, value);
+    at_ += 4;
+  }
+  void U64(uint64_t value) {
+    U32(static_cast<uint32_t>(value >> 32));
+    U32(static_cast<uint32_t>(value));
+  }
+  void I64(int64_t value) { U64(static_cast<uint64_t>(value)); }
+  void Bytes(const void* data, std::size_t count) {
+    std::memcpy(at_, data, count);
+    at_ += count;
+  }
+  void Words(const void* words, std::size_t count) {
+    if (count > 16) {
+      StoreBig32Run(words, count, at_);
+      at_ += 4 * count;
+      return;
+    }
+    // A change's few words (a record, a cell's four) stored here rather than through the run's
+    // call.
+    const auto* bytes = static_cast<const uint8_t*>(words);
+    for (std::size_t i = 0; i < count; ++i) {
+      uint32_t word;
+      std::memcpy(&word, bytes + 4 * i, 4);
+      U32(word);
+    }
+  }
+  void Record(const ObjectRecord& record) {
+    std::visit(
+        [this](const auto& r) {
+          const auto words = RecordToWords(r);
+          for (const uint32_t word : words) U32(word);
+        },
+        record);
+  }
+  void Settings(const StageSettingsValues& values) {
+    U32(values.background_id);
+    U32(values.graphic_set);
+    U32(values.bgm_name ? 1 : 0);
+    const std::size_t length = values.bgm_name ? values.bgm_name->size() : 0;
+    U32(static_cast<uint32_t>(length));
+    if (length != 0) Bytes(values.bgm_name->data(), length);
+    const std::size_t padding = (4 - length % 4) % 4;
+    std::memset(at_, 0, padding);
+    at_ += padding;
+  }
+  uint8_t* at() const { return at_; }
+
+ private:
+  uint8_t* at_;
+};
+
 // Big-endian numbers read from a span; every read past the end fails and stays failed.
 class Reader {
  public:
@@ -157,7 +216,32 @@ constexpr uint8_t KindOf() {
   if constexpr (std::is_same_v<C, SettingsChanged>) return 5;
 }
 
-void WriteChange(Writer& w, const StageChange& change) {
+std::size_t BoundOf(const StageChange& change) {
+  constexpr std::size_t kRecordBytes = 4 * 16;  // the largest kind's
+  constexpr std::size_t kFixed = kRecordPrefixBytes + kPayloadHeadBytes + kRecordSuffixBytes;
+  return kFixed + std::visit(
+                      [](const auto& c) -> std::size_t {
+                        using C = std::decay_t<decltype(c)>;
+                        if constexpr (std::is_same_v<C, CellsChange>) {
+                          std::size_t bytes = 8;
+                          for (const std::vector<CellWord>& words : c.words) {
+                            bytes += 4 + sizeof(CellWord) * words.size();
+                          }
+                          return bytes;
+                        } else if constexpr (std::is_same_v<C, SettingsChanged>) {
+                          auto settings = [](const StageSettingsValues& values) {
+                            return 16 + (values.bgm_name ? values.bgm_name->size() + 3 : 0);
+                          };
+                          return settings(c.before) + settings(c.after);
+                        } else {
+                          return 12 + 2 * kRecordBytes;
+                        }
+                      },
+                      change);
+}
+
+template <typename W>
+void WriteChange(W& w, const StageChange& change) {
   std::visit(
       [&w](const auto& c) {
         using C = std::decay_t<decltype(c)>;
@@ -356,7 +440,8 @@ void Seal(std::vector<uint8_t>& out, std::size_t record_start) {
   Writer(out).U32(crc);
 }
 
-void PayloadHead(Writer& w, uint8_t action, uint8_t kind, int64_t time_ns, uint64_t number) {
+template <typename W>
+void PayloadHead(W& w, uint8_t action, uint8_t kind, int64_t time_ns, uint64_t number) {
   w.U8(action);
   w.U8(kind);
   w.U8(0);
@@ -389,13 +474,68 @@ void AppendHeader(std::vector<uint8_t>& out, const JournalHeader& header) {
 void AppendRecord(std::vector<uint8_t>& out, JournalAction action, int64_t time_ns, uint64_t number,
                   const StageChange& change) {
   const std::size_t start = out.size();
-  out.resize(start + kRecordPrefixBytes);
-  Writer w(out);
+  AppendUnsealedRecord(out, action, time_ns, number, change);
+  SealRecord(std::span<uint8_t>(out.data() + start, out.size() - start));
+}
+
+std::size_t RecordBound(const StageChange& change) { return BoundOf(change); }
+
+std::size_t EncodeUnsealedRecord(uint8_t* out, JournalAction action, int64_t time_ns,
+                                 uint64_t number, const StageChange& change) {
+  Cursor w(out + kRecordPrefixBytes);
   const uint8_t kind =
       std::visit([](const auto& c) { return KindOf<std::decay_t<decltype(c)>>(); }, change);
   PayloadHead(w, static_cast<uint8_t>(action), kind, time_ns, number);
   WriteChange(w, change);
-  Seal(out, start);
+  const auto length = static_cast<uint32_t>(w.at() - out - kRecordPrefixBytes);
+  StoreBig32(out, length);
+  std::memset(out + 4, 0, 4);
+  std::memset(w.at(), 0, kRecordSuffixBytes);
+  return kRecordPrefixBytes + length + kRecordSuffixBytes;
+}
+
+void AppendUnsealedRecord(std::vector<uint8_t>& out, JournalAction action, int64_t time_ns,
+                          uint64_t number, const StageChange& change) {
+  const std::size_t start = out.size();
+  out.resize(start + RecordBound(change));
+  out.resize(start + EncodeUnsealedRecord(out.data() + start, action, time_ns, number, change));
+}
+
+void SealRecord(std::span<uint8_t> record) { SealRecord(record, std::span<uint8_t>()); }
+
+void SealRecord(std::span<uint8_t> first, std::span<uint8_t> second,
+                std::optional<int64_t> time_ns) {
+  const std::size_t size = first.size() + second.size();
+  auto byte = [&](std::size_t at) -> uint8_t& {
+    return at < first.size() ? first[at] : second[at - first.size()];
+  };
+  // The CRC-32 of bytes [from, to) of the two pieces taken as one.
+  auto crc_of = [&](std::size_t from, std::size_t to) {
+    uint32_t crc = 0;
+    if (from < first.size()) {
+      crc = Crc32(first.subspan(from, std::min(to, first.size()) - from));
+    }
+    if (to > first.size()) {
+      const std::size_t in_second = std::max(from, first.size()) - first.size();
+      crc = Crc32(second.subspan(in_second, to - first.size() - in_second), crc);
+    }
+    return crc;
+  };
+  auto store = [&](std::size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) byte(at + static_cast<std::size_t>(i)) = value >> (24 - 8 * i);
+  };
+  if (time_ns) {
+    const auto time = static_cast<uint64_t>(*time_ns);
+    store(kRecordPrefixBytes + 4, static_cast<uint32_t>(time >> 32));
+    store(kRecordPrefixBytes + 8, static_cast<uint32_t>(time));
+  }
+  store(4, crc_of(0, 4));
+  store(size - kRecordSuffixBytes, crc_of(kRecordPrefixBytes, size - kRecordSuffixBytes));
+}
+
+uint32_t RecordLength(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
+  return static_cast<uint32_t>(b0) << 24 | static_cast<uint32_t>(b1) << 16 |
+         static_cast<uint32_t>(b2) << 8 | b3;
 }
 
 void AppendCompacted(std::vector<uint8_t>& out, int64_t time_ns, const NetChange& net) {

@@ -8,6 +8,7 @@
 #include "objects/stage_change.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -40,6 +41,23 @@ void AppendHeader(std::vector<uint8_t>& out, const JournalHeader& header);
 // Appends one record of a change (the change as it was applied, undone or made again).
 void AppendRecord(std::vector<uint8_t>& out, JournalAction action, int64_t time_ns, uint64_t number,
                   const StageChange& change);
+// The same record with its two CRC-32 checks left zero (its length is there): what the interface
+// thread puts in the journal's ring, for the journal's writer thread to seal before writing it.
+void AppendUnsealedRecord(std::vector<uint8_t>& out, JournalAction action, int64_t time_ns,
+                          uint64_t number, const StageChange& change);
+// At least the bytes of the change's record, counted without encoding it.
+std::size_t RecordBound(const StageChange& change);
+// Encodes the change's unsealed record at out, which has RecordBound bytes of room; its bytes.
+std::size_t EncodeUnsealedRecord(uint8_t* out, JournalAction action, int64_t time_ns,
+                                 uint64_t number, const StageChange& change);
+// Fills in the two checks of an unsealed record (and first its time, when given): whole in one
+// span, or split in two (a record that wraps around the ring's end), the second following the
+// first.
+void SealRecord(std::span<uint8_t> record);
+void SealRecord(std::span<uint8_t> first, std::span<uint8_t> second,
+                std::optional<int64_t> time_ns = std::nullopt);
+// A record's payload length from its first four bytes.
+uint32_t RecordLength(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);
 // Appends the one record of a compacted journal.
 void AppendCompacted(std::vector<uint8_t>& out, int64_t time_ns, const NetChange& net);
 
@@ -89,7 +107,7 @@ class JournalReader {
   std::vector<uint8_t> buffer_;
 };
 
-// The bytes of a record's payload: only for tests that build damaged journals.
+// The bytes around a record's payload.
 inline constexpr std::size_t kRecordPrefixBytes = 8;  // length, CRC-32 of the length
 inline constexpr std::size_t kRecordSuffixBytes = 4;  // CRC-32 of the payload
 

@@ -24,7 +24,7 @@ std::vector<ObjectColumn> ColumnsOf(Kind) {
 }
 
 template <typename Record>
-std::vector<std::string> RowOf(const std::optional<std::vector<Record>>& records,
+std::vector<std::string> RowOf(const std::optional<RecordArray<Record>>& records,
                                std::size_t index) {
   if (!records || index >= records->size()) return {};
   const Record& record = (*records)[index];

@@ -67,7 +67,7 @@ uint64_t Mix(uint64_t hash, uint32_t word) {
 // sorted into 256 runs by their top bits first, so that the table of each run stays in the
 // processor's cache: a million records take a few sequential passes instead of a million misses.
 template <typename Record>
-void FindDuplicates(const std::vector<Record>& records, ObjectTab tab, Findings& findings) {
+void FindDuplicates(const RecordArray<Record>& records, ObjectTab tab, Findings& findings) {
   if (records.size() < 2) return;
   struct Keyed {
     uint64_t hash;
@@ -77,10 +77,11 @@ void FindDuplicates(const std::vector<Record>& records, ObjectTab tab, Findings&
   constexpr std::size_t kRuns = std::size_t{1} << kRunBits;
   std::vector<std::size_t> starts(kRuns + 1, 0);
   std::vector<uint64_t> hashes(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) {
+  std::size_t i = 0;
+  for (const Record& record : records) {
     uint64_t hash = 0;
-    for (const uint32_t word : RecordToWords(records[i])) hash = Mix(hash, word);
-    hashes[i] = hash;
+    for (const uint32_t word : RecordToWords(record)) hash = Mix(hash, word);
+    hashes[i++] = hash;
     ++starts[(hash >> (64 - kRunBits)) + 1];
   }
   for (std::size_t r = 0; r < kRuns; ++r) starts[r + 1] += starts[r];

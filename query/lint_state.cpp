@@ -190,7 +190,7 @@ void LintState::SettleRecords(const Stage& stage, ObjectTab kind) {
   if (r.indexes.empty()) return;
   VisitObjectKind(kind, 0, [&](auto k) {
     using Record = typename decltype(k)::Record;
-    const std::vector<Record>& records = *k.ArrayOf(stage);
+    const RecordArray<Record>& records = *k.ArrayOf(stage);
     // What the records replaced held and hold: the records equal to one of them are the only ones
     // whose duplicate's finding can have changed.
     std::vector<Record> values;

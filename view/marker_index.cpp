@@ -15,15 +15,16 @@ template <typename Fn>
 void ForEachKind(const Stage& stage, Fn&& fn) {
   ForEachObjectKind([&](auto kind) {
     using Record = typename decltype(kind)::Record;
+    static const RecordArray<Record> kNone;
     const auto& array = kind.ArrayOf(stage);
-    fn(kind.tab, array ? std::span<const Record>(*array) : std::span<const Record>());
+    fn(kind.tab, array ? *array : kNone);
   });
 }
 
 template <typename Record>
-std::pair<const void*, std::size_t> ArrayOf(const std::optional<std::vector<Record>>& array) {
+std::pair<const void*, std::size_t> ArrayOf(const std::optional<RecordArray<Record>>& array) {
   if (!array) return {nullptr, 0};
-  return {array->data(), array->size()};
+  return {array->storage_id(), array->size()};
 }
 
 std::array<std::pair<const void*, std::size_t>, kObjectKindCount> ArraysOf(const Stage& stage) {
@@ -50,7 +51,7 @@ MarkerIndex::MarkerIndex(const Stage& stage, int64_t picture_width, int64_t pict
       arrays_(ArraysOf(stage)) {
   if (picture_width <= 0 || picture_height <= 0) return;
   std::size_t count = 0;
-  ForEachKind(stage, [&](ObjectTab, auto records) { count += records.size(); });
+  ForEachKind(stage, [&](ObjectTab, const auto& records) { count += records.size(); });
   // Tiles of 64 pixels, larger where a picture far larger than its objects would otherwise need
   // more tiles than there are objects.
   const int64_t most_tiles = std::max<int64_t>(static_cast<int64_t>(count), int64_t{1} << 16);
@@ -62,7 +63,7 @@ MarkerIndex::MarkerIndex(const Stage& stage, int64_t picture_width, int64_t pict
   }
   // Counted first, then placed: each tile keeps the drawing order.
   starts_.assign(static_cast<std::size_t>(columns_ * rows_) + 1, 0);
-  ForEachKind(stage, [&](ObjectTab, auto records) {
+  ForEachKind(stage, [&](ObjectTab, const auto& records) {
     for (const auto& r : records) {
       const int64_t tile = TileAt(r.x, r.y);
       if (tile >= 0) ++starts_[static_cast<std::size_t>(tile) + 1];
@@ -73,13 +74,16 @@ MarkerIndex::MarkerIndex(const Stage& stage, int64_t picture_width, int64_t pict
   places_.resize(starts_.back());
   count_ = keys_.size();
   std::vector<uint32_t> next(starts_.begin(), starts_.end() - 1);
-  ForEachKind(stage, [&](ObjectTab kind, auto records) {
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      const int64_t tile = TileAt(records[i].x, records[i].y);
-      if (tile < 0) continue;
-      const uint32_t at = next[static_cast<std::size_t>(tile)]++;
-      keys_[at] = MakeMarkerKey(kind, i);
-      places_[at] = MarkerPlace{records[i].x, records[i].y};
+  ForEachKind(stage, [&](ObjectTab kind, const auto& records) {
+    std::size_t i = 0;
+    for (const auto& r : records) {
+      const int64_t tile = TileAt(r.x, r.y);
+      if (tile >= 0) {
+        const uint32_t at = next[static_cast<std::size_t>(tile)]++;
+        keys_[at] = MakeMarkerKey(kind, i);
+        places_[at] = MarkerPlace{r.x, r.y};
+      }
+      ++i;
     }
   });
 }
@@ -156,6 +160,7 @@ void MarkerIndex::VisitPart(int64_t left, int64_t top, int64_t right, int64_t bo
 
 void MarkerIndex::FindAnyOrder(int64_t left, int64_t top, int64_t right, int64_t bottom,
                                std::vector<MarkerKey>& keys) const {
+  const std::size_t before = keys.size();
   VisitPart(
       left, top, right, bottom,
       [&](std::size_t from, std::size_t to) {
@@ -163,6 +168,10 @@ void MarkerIndex::FindAnyOrder(int64_t left, int64_t top, int64_t right, int64_t
                     keys_.begin() + static_cast<std::ptrdiff_t>(to));
       },
       [&](const DetachedTile& own) { keys.insert(keys.end(), own.keys.begin(), own.keys.end()); });
+  // The stored keys as the records are numbered now; the order of the keys stays.
+  if (!removed_.empty()) {
+    for (std::size_t i = before; i < keys.size(); ++i) keys[i] = Current(keys[i]);
+  }
 }
 
 void MarkerIndex::FindPlaced(int64_t left, int64_t top, int64_t right, int64_t bottom,
@@ -172,7 +181,11 @@ void MarkerIndex::FindPlaced(int64_t left, int64_t top, int64_t right, int64_t b
     const std::size_t at = markers.size();
     markers.resize(at + count);
     PlacedMarker* out = markers.data() + at;
-    for (std::size_t i = 0; i < count; ++i) out[i] = {keys[i], places[i]};
+    if (removed_.empty()) {
+      for (std::size_t i = 0; i < count; ++i) out[i] = {keys[i], places[i]};
+    } else {
+      for (std::size_t i = 0; i < count; ++i) out[i] = {Current(keys[i]), places[i]};
+    }
   };
   VisitPart(
       left, top, right, bottom,
@@ -247,12 +260,39 @@ void MarkerIndex::Renumber(ObjectTab kind, std::size_t from, int delta) {
 
 void MarkerIndex::NoteArrays(const Stage& stage) { arrays_ = ArraysOf(stage); }
 
+MarkerKey MarkerIndex::Current(MarkerKey stored) const {
+  const MarkerKey first_of_kind = MakeMarkerKey(MarkerKind(stored), 0);
+  const auto below = std::lower_bound(removed_.begin(), removed_.end(), stored) -
+                     std::lower_bound(removed_.begin(), removed_.end(), first_of_kind);
+  return stored - static_cast<MarkerKey>(below);
+}
+
+MarkerKey MarkerIndex::Stored(ObjectTab kind, std::size_t index) const {
+  // Each removed record at or below the index so far pushes the stored index one further.
+  MarkerKey key = MakeMarkerKey(kind, index);
+  const MarkerKey end_of_kind = MakeMarkerKey(kind, kMarkerIndexLimit - 1);
+  for (auto r = std::lower_bound(removed_.begin(), removed_.end(), MakeMarkerKey(kind, 0));
+       r != removed_.end() && *r <= end_of_kind && *r <= key; ++r) {
+    ++key;
+  }
+  return key;
+}
+
+void MarkerIndex::ApplyRemoved() {
+  if (removed_.empty()) return;
+  for (MarkerKey& key : keys_) key = Current(key);
+  for (DetachedTile& own : detached_) {
+    for (MarkerKey& key : own.keys) key = Current(key);
+  }
+  removed_.clear();
+}
+
 void MarkerIndex::Rewritten(const Stage& stage, ObjectTab kind, std::size_t index, uint32_t was_x,
                             uint32_t was_y) {
   if (index < kMarkerIndexLimit) {
     const int64_t was = TileAt(was_x, was_y);
     const int64_t now = TileOfRecord(stage, kind, index);
-    const MarkerKey key = MakeMarkerKey(kind, index);
+    const MarkerKey key = Stored(kind, index);
     const MarkerPlace place = PlaceOfRecord(stage, kind, index);
     if (was != now) {
       Erase(was, key);
@@ -269,11 +309,14 @@ void MarkerIndex::Rewritten(const Stage& stage, ObjectTab kind, std::size_t inde
 }
 
 void MarkerIndex::Inserted(const Stage& stage, ObjectTab kind, std::size_t index) {
-  // Only where records follow it: appending a record costs only its own marker.
-  if (index + 1 < CountOf(stage, kind)) Renumber(kind, index, +1);
+  // Only where records follow it: appending a record costs only its own marker, whose stored
+  // index lies past every other of its kind.
+  if (index + 1 < CountOf(stage, kind)) {
+    ApplyRemoved();
+    Renumber(kind, index, +1);
+  }
   if (index < kMarkerIndexLimit) {
-    Add(TileOfRecord(stage, kind, index), MakeMarkerKey(kind, index),
-        PlaceOfRecord(stage, kind, index));
+    Add(TileOfRecord(stage, kind, index), Stored(kind, index), PlaceOfRecord(stage, kind, index));
   }
   NoteArrays(stage);
 }
@@ -281,10 +324,15 @@ void MarkerIndex::Inserted(const Stage& stage, ObjectTab kind, std::size_t index
 void MarkerIndex::Removed(const Stage& stage, ObjectTab kind, std::size_t index, uint32_t was_x,
                           uint32_t was_y) {
   if (index < kMarkerIndexLimit) {
-    Erase(TileAt(was_x, was_y), MakeMarkerKey(kind, index));
-    // The markers after it are renumbered only where there are any: removing the last record
-    // costs only its own marker.
-    if (index < CountOf(stage, kind)) Renumber(kind, index + 1, -1);
+    const MarkerKey stored = Stored(kind, index);
+    Erase(TileAt(was_x, was_y), stored);
+    // The markers after it are renumbered only where there are any (removing the last record
+    // costs only its own marker), and only when many removals have gathered: until then each key
+    // is told apart from its current index by the removals below it.
+    if (index < CountOf(stage, kind)) {
+      removed_.insert(std::upper_bound(removed_.begin(), removed_.end(), stored), stored);
+      if (removed_.size() >= kMostRemoved) ApplyRemoved();
+    }
   }
   NoteArrays(stage);
 }
@@ -295,8 +343,8 @@ void MarkerIndex::Swapped(const Stage& stage, ObjectTab kind, std::size_t first)
     // marker keeps its place and takes the other's key.
     const int64_t tile_of_first = TileOfRecord(stage, kind, first + 1);
     const int64_t tile_of_second = TileOfRecord(stage, kind, first);
-    const MarkerKey first_key = MakeMarkerKey(kind, first);
-    const MarkerKey second_key = MakeMarkerKey(kind, first + 1);
+    const MarkerKey first_key = Stored(kind, first);
+    const MarkerKey second_key = Stored(kind, first + 1);
     if (tile_of_first == tile_of_second) {
       if (tile_of_first >= 0) {
         const std::span<MarkerKey> keys = MarkersOf(tile_of_first).keys;

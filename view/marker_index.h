@@ -80,7 +80,9 @@ class MarkerIndex {
 
   // Keeping the index in step with the stage: each is called right after the change it names was
   // made to the stage the index was made from (or last kept in step with), and costs what the
-  // records it names cost, except that moving records to other indexes renumbers their markers.
+  // records it names cost, except that an insertion before other records renumbers their
+  // markers, and so does every kMostRemoved-th removal before other records (the others are
+  // noted, and the keys found are told from the notes).
   // Record index of kind was written over; before, it lay at (was_x, was_y).
   void Rewritten(const Stage& stage, ObjectTab kind, std::size_t index, uint32_t was_x,
                  uint32_t was_y);
@@ -130,6 +132,12 @@ class MarkerIndex {
                  TakeDetached&& take_detached) const;
   // Adds delta (+1 or -1) to the index of every marker of kind whose index is at least from.
   void Renumber(ObjectTab kind, std::size_t from, int delta);
+  // The key of a marker as the index stores it, from the records' numbering now, and back: the
+  // stored keys are numbered as before the removals noted in removed_.
+  MarkerKey Stored(ObjectTab kind, std::size_t index) const;
+  MarkerKey Current(MarkerKey stored) const;
+  // Renumbers every stored key as the records are numbered now, and forgets the removals.
+  void ApplyRemoved();
   void NoteArrays(const Stage& stage);
 
   int64_t tile_ = 64;  // pixels a side
@@ -148,6 +156,11 @@ class MarkerIndex {
   std::vector<uint32_t> detached_slot_;  // empty until a tile is detached
   std::vector<DetachedTile> detached_;
   std::size_t count_ = 0;
+  // The stored keys of the records removed since the keys were last renumbered, in increasing
+  // order; each stored key of the same kind above one of them is one more than its record's
+  // index now. At most kMostRemoved, so that telling a key found from them is a short search.
+  static constexpr std::size_t kMostRemoved = 256;
+  std::vector<MarkerKey> removed_;
   // What the index was made from.
   std::array<std::pair<const void*, std::size_t>, kObjectKindCount> arrays_{};
 };

@@ -28,11 +28,11 @@ bool Hits(uint32_t object_x, uint32_t object_y, int64_t x, int64_t y) {
 }
 
 template <typename Record>
-std::optional<std::size_t> FirstHit(const std::optional<std::vector<Record>>& records, int64_t x,
+std::optional<std::size_t> FirstHit(const std::optional<RecordArray<Record>>& records, int64_t x,
                                     int64_t y) {
   if (!records) return std::nullopt;
-  for (std::size_t i = 0; i < records->size(); ++i) {
-    if (Hits((*records)[i].x, (*records)[i].y, x, y)) return i;
+  for (auto r = records->begin(); r != records->end(); ++r) {
+    if (Hits(r->x, r->y, x, y)) return r.index();
   }
   return std::nullopt;
 }

@@ -190,9 +190,10 @@ TEST(JournalWindow, AStateFolderThatCannotBeUsedIsSaidOnceAndEditingGoesOn) {
 }
 
 // What a kill leaves: the journal's files as they are at that moment, copied into a state folder
-// of their own (every change was written before the window showed it as done); no window keeps
-// them.
-std::string CopyOfTheJournals(const fixture::TempDir& dir) {
+// of their own, once the window's journal has written every change (a kill within microseconds of
+// a change may lose that change in flight); no window keeps them.
+std::string CopyOfTheJournals(const fixture::TempDir& dir, const CMainDlg& window) {
+  window.WaitForJournal();
   const std::filesystem::path from =
       std::filesystem::path(std::getenv("XDG_STATE_HOME")) / "quillmere" / "journal";
   const std::filesystem::path state = dir.File("killed-state");
@@ -229,7 +230,7 @@ TEST(JournalWindow, ACellEditAnObjectDragAndASettingsChangeSurviveAKill) {
   expected.background_id = 321;
   ASSERT_EQ(fixture::FirstDifference(w.w().stage(), expected), "");
 
-  const std::string killed = CopyOfTheJournals(w.dir);
+  const std::string killed = CopyOfTheJournals(w.dir, w.w());
   const std::string old = std::getenv("XDG_STATE_HOME");
   ::setenv("XDG_STATE_HOME", killed.c_str(), 1);
   CMainDlg restarted(w.services);

@@ -83,7 +83,7 @@ constexpr uint32_t kFoes = 1'500'000;
   return fixture::Canonicalised(stage);
 }
 
-QString LastLogLine(const CMainDlg& window) {
+[[maybe_unused]] QString LastLogLine(const CMainDlg& window) {
   const QStringList lines =
       window.control<QPlainTextEdit>(kIdLoadLog)->toPlainText().split('\n', Qt::SkipEmptyParts);
   return lines.isEmpty() ? QString() : lines.back();

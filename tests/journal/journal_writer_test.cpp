@@ -1,6 +1,8 @@
 // Writing the journal as the window does: nothing before the first change, a kill loses nothing
-// that was appended, a save leaves nothing to recover, a failure is told once and editing goes on,
-// and nothing is ever written beside the user's file.
+// that was written (the writer thread takes each record from the ring within microseconds), every
+// record reaches the file in order through a ring that wraps and fills, a close and a save wait for
+// the records before them, a save leaves nothing to recover, a failure is told once and editing
+// goes on, and nothing is ever written beside the user's file.
 #include "journal/journal.h"
 #include "journal/recovery.h"
 #include "journal_test_support.h"
@@ -9,11 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 namespace quillmere {
@@ -71,7 +76,12 @@ TEST(JournalWriter, NamesItsFileAfterTheRealPathAndTheBytes) {
             (std::set<std::string>{"stage.dat", "link.dat", "sub", "state"}));
 }
 
-TEST(JournalWriter, AKillAtAnyPointLosesNoChangeAppended) {
+// Waits until the journal's writer thread sleeps, as it does between a user's changes.
+void UntilTheWriterSleeps(const Journal& journal) {
+  while (!journal.writer_parked()) std::this_thread::yield();
+}
+
+TEST(JournalWriter, AKillAtAnyPointLosesNoChangeWritten) {
   const StateHome home;
   const JournalFolder folder = home.Folder();
   const OpenedStage opened(home.dir(), fixture::MakeRichStage());
@@ -85,9 +95,14 @@ TEST(JournalWriter, AKillAtAnyPointLosesNoChangeAppended) {
   for (std::size_t killed_after = 1; killed_after <= steps.size(); killed_after += 3) {
     const int status = fixture::RunInChild([&] {
       std::unique_ptr<Journal> journal = fixture::StartJournal(folder, opened);
+      // Changes one after the other, or each with the writer asleep before it (which it wakes).
+      const bool isolated = killed_after % 2 == 0;
       for (std::size_t i = 0; i < killed_after; ++i) {
+        if (isolated) UntilTheWriterSleeps(*journal);
         journal->Append(steps[i].change, steps[i].action);
       }
+      // Right after the records are written: a kill before could lose the change in flight.
+      journal->WaitWritten();
       ::raise(SIGKILL);  // no destructor, no fdatasync waited for
       return 0;
     });
@@ -164,6 +179,7 @@ TEST(JournalWriter, AJournalARunningEditorKeepsIsNotOffered) {
   ChangeHistory history(opened.base, 4);
   std::unique_ptr<Journal> journal = fixture::StartJournal(folder, opened);
   journal->Append(history.Make(0).change, JournalAction::kApply);
+  journal->WaitWritten();
   const RecoveryLookup lookup = FindRecovery(folder, opened.path, opened.bytes, opened.base);
   EXPECT_FALSE(lookup.offered());
   EXPECT_EQ(lookup.reason, NoRecovery::kInUse);
@@ -212,6 +228,7 @@ TEST(JournalWriter, AFailedWriteIsToldOnceAndChangesAreDroppedUntilTheNextSave) 
     uint64_t kept_changes = 0;
     for (const fixture::HistoryStep& step : steps) {
       journal->Append(step.change, step.action);
+      journal->WaitWritten();  // the write, and its failure, come on the writer thread
       while (std::optional<JournalError> error = journal->TakeError()) {
         ++errors;
         if (error->kind != JournalErrorKind::kCannotWrite || error->error_number != EFBIG) {
@@ -246,6 +263,7 @@ TEST(JournalWriter, AFailedWriteIsToldOnceAndChangesAreDroppedUntilTheNextSave) 
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::unique_ptr<Journal> journal = fixture::StartJournal(folder, opened);
     for (const fixture::HistoryStep& step : steps) journal->Append(step.change, step.action);
+    journal->WaitWritten();
     if (!journal->TakeError()) return 1;
     journal->MarkSaved(opened.path, opened.bytes, opened.base);
     journal->Append(steps[0].change, steps[0].action);
@@ -255,6 +273,50 @@ TEST(JournalWriter, AFailedWriteIsToldOnceAndChangesAreDroppedUntilTheNextSave) 
     return 0;
   });
   EXPECT_EQ(resumed, 0);
+}
+
+// The same with the records taken from the ring together (the writer held back until all are
+// in): the write of the batch fails within it, and the whole records before the failing one stay.
+TEST(JournalWriter, AFailedWriteWithinABatchKeepsTheWholeRecordsBeforeIt) {
+  const StateHome home;
+  const JournalFolder folder = home.Folder();
+  const OpenedStage opened(home.dir(), fixture::MakeRichStage());
+  ChangeHistory history(opened.base, 8);
+  std::vector<fixture::HistoryStep> steps;
+  std::vector<Stage> after = {opened.base};
+  for (uint32_t i = 0; i < 10; ++i) {
+    steps.push_back(history.Make(i % 6));
+    after.push_back(history.stage());
+  }
+  const int kept = fixture::RunInChild([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 900;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::atomic<bool> all_in{false};
+    JournalOptions options;
+    options.before_write = [&] {
+      while (!all_in) std::this_thread::yield();
+    };
+    std::unique_ptr<Journal> journal = fixture::StartJournal(folder, opened, options);
+    for (const fixture::HistoryStep& step : steps) journal->Append(step.change, step.action);
+    all_in = true;
+    journal->WaitWritten();
+    const std::optional<JournalError> error = journal->TakeError();
+    if (!error || error->error_number != EFBIG || journal->TakeError()) return 100;
+    return static_cast<int>(journal->changes());
+  });
+  ASSERT_GT(kept, 0);
+  ASSERT_LT(kept, 10);
+  const RecoveryLookup lookup = FindRecovery(folder, opened.path, opened.bytes, opened.base);
+  ASSERT_TRUE(lookup.offered()) << NoRecoveryText(lookup);
+  EXPECT_EQ(lookup.replay->restored, static_cast<uint64_t>(kept));
+  EXPECT_EQ(lookup.replay->problem, "");
+  Stage stage = opened.base;
+  fixture::RedoAll(stage, lookup.replay->changes);
+  EXPECT_EQ(FirstDifference(stage, after[kept]), "");
+  ASSERT_TRUE(RemoveJournal(folder, *lookup.journal));
 }
 
 TEST(JournalWriter, AFolderTheUserMayNotWriteIsToldOnce) {
@@ -268,6 +330,7 @@ TEST(JournalWriter, AFolderTheUserMayNotWriteIsToldOnce) {
         std::unique_ptr<Journal> journal = fixture::StartJournal(folder, opened);
         journal->Append(history.Make(0).change, JournalAction::kApply);
         journal->Append(history.Make(1).change, JournalAction::kApply);
+        journal->WaitWritten();
         const std::optional<JournalError> error = journal->TakeError();
         if (!error || error->kind != JournalErrorKind::kCannotWrite ||
             error->error_number != EACCES) {
@@ -279,6 +342,97 @@ TEST(JournalWriter, AFolderTheUserMayNotWriteIsToldOnce) {
   if (status == 99) GTEST_SKIP() << "cannot become an unprivileged user";
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(Entries(folder.path()).empty());
+}
+
+// A change of many cells of the map (a pasted block): its record is larger than a small ring.
+fixture::HistoryStep ManyCells(Stage& stage, uint32_t salt, std::size_t count) {
+  CellsChange change;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto column = static_cast<uint32_t>((i * 7 + salt) % stage.map_width);
+    const auto row = static_cast<uint32_t>((i / stage.map_width + salt) % stage.map_height);
+    const uint32_t before = *ReadCell(stage, Grid::kMap, column, row);
+    const uint32_t after = before ^ (0x01000000u * (1 + salt % 7));
+    change.words[0].push_back(CellWord{column, row, before, after});
+    static_cast<void>(WriteCell(stage, Grid::kMap, column, row, after));
+  }
+  return fixture::HistoryStep{StageChange(std::move(change)), JournalAction::kApply};
+}
+
+class SmallRing : public ::testing::TestWithParam<std::size_t> {};
+
+// Records that wrap around the ring's end, a ring that is full, and records larger than the ring
+// written by the caller itself, between the others: all are in the file, in order, once the
+// journal is closed (right after the last change, as Esc closes it).
+TEST_P(SmallRing, EveryRecordIsWrittenInOrderByTheClose) {
+  const StateHome home;
+  const JournalFolder folder = home.Folder();
+  const OpenedStage opened(home.dir(), fixture::MakeRichStage());
+  ChangeHistory history(opened.base, 17);
+  JournalOptions options;
+  options.ring_bytes = GetParam();
+  std::size_t large = 0;
+  {
+    std::unique_ptr<Journal> journal = fixture::StartJournal(folder, opened, options);
+    for (uint32_t i = 0; i < 300; ++i) {
+      fixture::HistoryStep step =
+          i % 25 == 24 ? ManyCells(history.stage(), i, 40 + i % 60) : history.Step();
+      std::vector<uint8_t> record;
+      AppendRecord(record, step.action, 0, 0, step.change);
+      large += record.size() > GetParam();
+      journal->Append(step.change, step.action);
+    }
+  }
+  if (GetParam() <= 1024) {
+    EXPECT_GT(large, 0u);
+  }
+  const RecoveryLookup lookup = FindRecovery(folder, opened.path, opened.bytes, opened.base);
+  ASSERT_TRUE(lookup.offered()) << NoRecoveryText(lookup);
+  EXPECT_EQ(lookup.replay->restored, 300u);
+  EXPECT_EQ(lookup.replay->problem, "");
+  Stage stage = opened.base;
+  fixture::RedoAll(stage, lookup.replay->changes);
+  EXPECT_EQ(FirstDifference(stage, history.stage()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, SmallRing, ::testing::Values(64u, 256u, 1024u, 1u << 20));
+
+// A save right after a burst of changes, the writer slow to take them: the records before it are
+// written to the old journal, which the save then removes; none of them lands in the saved bytes'
+// journal.
+TEST(JournalWriter, ASaveWaitsForTheRecordsBeforeIt) {
+  const StateHome home;
+  const JournalFolder folder = home.Folder();
+  const OpenedStage opened(home.dir(), fixture::MakeRichStage());
+  ChangeHistory history(opened.base, 6);
+  JournalOptions options;
+  options.ring_bytes = 4096;
+  options.before_write = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
+  std::vector<fixture::HistoryStep> steps;
+  for (int i = 0; i < 400; ++i) steps.push_back(history.Step());
+  const OpenedStage saved(home.dir(), history.stage());
+  std::unique_ptr<Journal> journal = fixture::StartJournal(folder, opened, options);
+  for (const fixture::HistoryStep& step : steps) journal->Append(step.change, step.action);
+  journal->MarkSaved(saved.path, saved.bytes, saved.base);
+  EXPECT_EQ(journal->file_path(), "");
+  EXPECT_EQ(journal->changes(), 0u);
+  journal.reset();
+  EXPECT_TRUE(Entries(folder.path()).empty());
+}
+
+// A change made while the writer sleeps wakes it: its record is written without another change
+// coming after it.
+TEST(JournalWriter, AnIsolatedChangeWakesTheSleepingWriter) {
+  const StateHome home;
+  const JournalFolder folder = home.Folder();
+  const OpenedStage opened(home.dir(), fixture::MakeRichStage());
+  ChangeHistory history(opened.base, 3);
+  std::unique_ptr<Journal> journal = fixture::StartJournal(folder, opened);
+  for (uint64_t i = 1; i <= 3; ++i) {
+    UntilTheWriterSleeps(*journal);
+    journal->Append(history.Make(static_cast<uint32_t>(i)).change, JournalAction::kApply);
+    journal->WaitWritten();
+    EXPECT_EQ(journal->changes(), i);
+  }
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ namespace {
 
 bool BankPresent(const Stage& stage, int i) { return stage.bank_offsets[i] != 0; }
 
-template <typename T>
-std::size_t LengthOf(const std::optional<std::vector<T>>& array) {
+template <typename Array>
+std::size_t LengthOf(const std::optional<Array>& array) {
   return array ? array->size() : 0;
 }
 
@@ -85,11 +85,11 @@ class Out {
     U16(static_cast<uint16_t>(v >> 16));
     U16(static_cast<uint16_t>(v));
   }
-  template <typename Record>
-  void Records(const std::optional<std::vector<Record>>& records, bool with_count) {
+  template <typename Array>
+  void Records(const std::optional<Array>& records, bool with_count) {
     if (with_count) U32(static_cast<uint32_t>(LengthOf(records)));
     if (!records) return;
-    for (const Record& record : *records)
+    for (const auto& record : *records)
       for (uint32_t word : RecordToWords(record)) U32(word);
   }
 
@@ -542,8 +542,8 @@ class Differ {
   }
 
   template <typename T, typename Each>
-  void Array(const std::string& name, const std::optional<std::vector<T>>& a,
-             const std::optional<std::vector<T>>& b, Each each) {
+  void Array(const std::string& name, const std::optional<T>& a, const std::optional<T>& b,
+             Each each) {
     if (!result.empty()) return;
     if (a.has_value() != b.has_value()) {
       result = name + ": " + (a ? "present" : "absent") + " != " + (b ? "present" : "absent");
@@ -562,10 +562,10 @@ class Differ {
   }
 
   template <typename T>
-  void Records(const std::string& name, const std::optional<std::vector<T>>& a,
-               const std::optional<std::vector<T>>& b) {
+  void Records(const std::string& name, const std::optional<T>& a, const std::optional<T>& b) {
+    using Record = typename T::value_type;
     Array(name, a, b,
-          [this](const std::string& n, const T& x, const T& y) { RecordWords(n, x, y); });
+          [this](const std::string& n, const Record& x, const Record& y) { RecordWords(n, x, y); });
   }
 };
 

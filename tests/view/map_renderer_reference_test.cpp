@@ -28,7 +28,7 @@ void Dots(Surface& b, uint32_t bits, int64_t left, int64_t top) {
 }
 
 template <typename Record>
-void Markers(Surface& b, const std::optional<std::vector<Record>>& records, int64_t map_bottom,
+void Markers(Surface& b, const std::optional<RecordArray<Record>>& records, int64_t map_bottom,
              Rgb fill) {
   if (!records) return;
   for (const Record& r : *records) {
@@ -38,7 +38,7 @@ void Markers(Surface& b, const std::optional<std::vector<Record>>& records, int6
 }
 
 template <typename Record>
-void Selected(Surface& b, const std::optional<std::vector<Record>>& records, int index,
+void Selected(Surface& b, const std::optional<RecordArray<Record>>& records, int index,
               int64_t map_bottom) {
   if (!records || index < 0 || static_cast<std::size_t>(index) >= records->size()) return;
   const Record& r = (*records)[static_cast<std::size_t>(index)];
