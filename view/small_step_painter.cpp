@@ -127,13 +127,13 @@ class SmallPainter {
     }
   }
 
-  // The kept colour of a cell of the map (screen row y).
-  Rgb LayerAt(int64_t c, int64_t y) const {
+  // The kept colours of the cells of screen row y of the map, and that of cell c of it.
+  const Rgb* LayerRow(int64_t y) const {
     const Surface& colours = source_.cells->colours();
-    return colours
-        .pixels()[static_cast<std::size_t>(y) * static_cast<std::size_t>(colours.width()) +
-                  static_cast<std::size_t>(c)];
+    return colours.pixels().data() +
+           static_cast<std::size_t>(y) * static_cast<std::size_t>(colours.width());
   }
+  Rgb LayerAt(int64_t c, int64_t y) const { return LayerRow(y)[c]; }
 
   // The cells of the moving blocks' edges where a box's piece lies, filled with it again.
   void LaidEdgesFromLayer() {
@@ -286,7 +286,17 @@ class SmallPainter {
 
   // Asks ahead for the cells of row r that RowColours reads.
   void PrefetchRow(int64_t r, int64_t c0, int64_t count) const {
-    if (!stage_.map_cells || paint_ == Paint::kFromLayer) return;
+    if (paint_ == Paint::kFromLayer) {
+      // The layer's rows lie far apart as the grids' do.
+      const int64_t y = FlipRow(stage_.map_height, r);
+      if (r < 0 || y < 0) return;
+      const auto* bytes = reinterpret_cast<const char*>(LayerRow(y) + c0);
+      for (int64_t at = 0; at < count * static_cast<int64_t>(sizeof(Rgb)); at += 64) {
+        __builtin_prefetch(bytes + at);
+      }
+      return;
+    }
+    if (!stage_.map_cells) return;
     if (source_.overlay != Overlay::kNone) {
       if (OverlayGrid(source_.overlay) == Grid::kEpMap) {
         PrefetchGridRow(stage_, stage_.epmap_cells, r, c0, count);
