@@ -136,6 +136,16 @@ bool MapViewPicture::KeepsWholeMap() const {
 
 void MapViewPicture::StageChanged(const ChangeSummary& summary) {
   const uint32_t map_height = document_.stage().map_height;
+  if (!layer_.empty()) {
+    if (summary.whole_stage || layer_stale_.size() > kMaxStaleParts) {
+      layer_.Clear();
+      layer_stale_.clear();
+    } else {
+      for (const CellRect& cells : summary.cells) {
+        if (!cells.empty()) layer_stale_.push_back(cells);
+      }
+    }
+  }
   for (KeptMap& kept : kept_) {
     if (kept.picture.empty()) continue;
     // A long run of changes made at another step is cheaper drawn again whole when next needed.
@@ -202,8 +212,27 @@ void MapViewPicture::UpdateKept(KeptMap& kept, const ZoomedSource& source) {
   }
 }
 
+void MapViewPicture::UpdateLayer(const ZoomedSource& source) {
+  if (!layer_.Fits(source)) {
+    layer_stale_.clear();
+    layer_.Make(source);
+    return;
+  }
+  for (const CellRect& cells : layer_stale_) {
+    layer_.RedrawChanged(source, cells.left, cells.bottom, cells.right, cells.top);
+  }
+  layer_stale_.clear();
+}
+
 void MapViewPicture::Fill(const ZoomedSource& source, Surface& target) {
   if (!KeepsWholeMap()) {
+    if (zoom_.Small() && zoom_.cell_pixels() >= 4 && CellLayer::CanKeep(source.stage)) {
+      UpdateLayer(source);
+      ZoomedSource with_cells = source;
+      with_cells.cells = &layer_;
+      DrawZoomedPart(with_cells, target);
+      return;
+    }
     DrawZoomedPart(source, target);
     return;
   }

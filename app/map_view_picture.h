@@ -6,7 +6,10 @@
 // At 1 and 2 pixels a cell a view shows so many cells and objects of a large map that drawing them
 // for every frame would be slow: there the whole map's picture is kept (OverviewPicture, where it
 // can be kept), the view copied from it, and only what a change changed drawn again in it. Both
-// steps keep theirs while the view is at another step, so zooming back costs a copy.
+// steps keep theirs while the view is at another step, so zooming back costs a copy. At 4 and 8
+// pixels the whole map's picture is too large to keep; there the colour of each cell is kept
+// (CellLayer), made again only where a change changed cells, and the view spreads it over the
+// cells' squares and draws the rest (the grid, the dots, the selection) over it.
 #pragma once
 
 #include "document/cell_position.h"
@@ -15,6 +18,7 @@
 #include "editing/stage_document.h"
 #include "resources/resources.h"
 #include "view/back_buffer.h"
+#include "view/cell_layer.h"
 #include "view/map_renderer.h"
 #include "view/marker_index.h"
 #include "view/overlay.h"
@@ -135,6 +139,9 @@ class MapViewPicture {
   // A kept picture brought up to date with source: drawn whole when it is empty or was drawn with
   // other options or another overlay, else again where the stage and the selection changed since.
   static void UpdateKept(KeptMap& kept, const ZoomedSource& source);
+  // The cells' colours brought up to date with source: made whole when there are none or they were
+  // made with other options or another overlay, else again where the stage changed since.
+  void UpdateLayer(const ZoomedSource& source);
 
   const StageDocument& document_;
   const Resources* resources_ = nullptr;
@@ -148,6 +155,10 @@ class MapViewPicture {
   bool current_ = false;
   // The whole map kept at 1 and 2 pixels a cell.
   std::array<KeptMap, 2> kept_;
+  // The cells' colours kept for 4 and 8 pixels a cell, made when first drawn there, and the cells
+  // (columns, screen rows) that changes of the stage made stale since.
+  CellLayer layer_;
+  std::vector<CellRect> layer_stale_;
 };
 
 }  // namespace quillmere

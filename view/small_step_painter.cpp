@@ -2,6 +2,7 @@
 #include "document/coordinates.h"
 #include "document/object_kinds.h"
 #include "view/atlas_layout.h"
+#include "view/cell_layer.h"
 #include "view/marker_index.h"
 #include "view/tile_means.h"
 #include "view/zoom_drawing.h"
@@ -27,13 +28,20 @@ struct SmallScratch {
   std::vector<PlacedMarker> markers;
 };
 
+// What a painter draws: the picture afresh, the cells' colours at 1 pixel a cell for a CellLayer
+// (each cell's square as the picture fills it, a laid box's piece with CellLayer::kLaidBit
+// cleared), or the picture inside the map with the cells' colours taken from source.cells.
+enum class Paint { kPicture, kLayer, kFromLayer };
+
 // The small steps' drawing of one part.
 class SmallPainter {
  public:
   // Draws the part clip of target (inside it), writing no pixel outside clip.
   SmallPainter(const ZoomedSource& source, Surface& target, const PictureRect& clip,
-               SmallScratch& scratch)
-      : source_(source),
+               SmallScratch& scratch, Paint paint = Paint::kPicture)
+      : paint_(paint),
+        laid_mask_(paint == Paint::kLayer ? ~CellLayer::kLaidBit : ~Rgb{0}),
+        source_(source),
         scratch_(scratch),
         stage_(source.stage),
         target_(target),
@@ -43,6 +51,14 @@ class SmallPainter {
         map_bottom_(int64_t{stage_.map_height} * z_) {}
 
   void Draw() {
+    if (paint_ == Paint::kLayer) {
+      DrawLayer();
+      return;
+    }
+    if (paint_ == Paint::kFromLayer) {
+      DrawFromLayer();
+      return;
+    }
     FillGroundBesideMap();
     // Every piece of a box fills one cell square, so the boxes' cells are laid first and the cells
     // drawn with the boxes' colours where they lie; only what the cells do not draw (the pieces
@@ -72,6 +88,88 @@ class SmallPainter {
   }
 
  private:
+  // The cells' colours: the cells with the boxes laid in, the moving cells, the boxes over them.
+  void DrawLayer() {
+    const bool boxes = source_.overlay == Overlay::kNone && source_.options.boxes;
+    if (boxes) LayBoxes();
+    Cells();
+    if (source_.overlay == Overlay::kNone && !source_.options.appearance &&
+        source_.options.moving_terrain) {
+      MovingCells();
+      if (boxes) LaidBoxesOverMovingTerrain();
+    }
+  }
+
+  // Draw's picture inside the map, the cells spread from their kept colours: the moving blocks'
+  // lines go over them, and the boxes' pieces in the blocks' edge cells over those again.
+  void DrawFromLayer() {
+    FillGroundBesideMap();
+    Cells();
+    if (source_.overlay == Overlay::kNone && !source_.options.appearance &&
+        source_.options.moving_terrain) {
+      MovingBlocks();
+      if (source_.options.boxes) LaidEdgesFromLayer();
+    }
+    Marks();
+  }
+
+  // The grid, the selection and the dots, over the cells.
+  void Marks() {
+    if (z_ >= 8) Grid();
+    if (const auto outline = ZoomedSelectionOutline(stage_, source_.selection, source_.zoom);
+        outline && source_.selection.selection_mode == kCellSelected) {
+      Outline2(outline->left, outline->top, outline->right, outline->bottom, kSelectedCellPen);
+    }
+    if (source_.options.markers) Dots();
+    if (const auto outline = ZoomedSelectionOutline(stage_, source_.selection, source_.zoom);
+        outline && source_.selection.selection_mode == kObjectSelected) {
+      Outline2(outline->left, outline->top, outline->right, outline->bottom, kSelectedObjectPen);
+    }
+  }
+
+  // The kept colours of the cells of screen row y of the map, and that of cell c of it.
+  const Rgb* LayerRow(int64_t y) const {
+    const Surface& colours = source_.cells->colours();
+    return colours.pixels().data() +
+           static_cast<std::size_t>(y) * static_cast<std::size_t>(colours.width());
+  }
+  Rgb LayerAt(int64_t c, int64_t y) const { return LayerRow(y)[c]; }
+
+  // The cells of the moving blocks' edges where a box's piece lies, filled with it again.
+  void LaidEdgesFromLayer() {
+    const int64_t w = stage_.map_width;
+    const int64_t h = stage_.map_height;
+    const int64_t pc0 = std::max<int64_t>(0, FloorDiv(part_.left, z_));
+    const int64_t pc1 = std::min<int64_t>(w, CeilDiv(part_.right, z_));
+    const int64_t py0 = std::max<int64_t>(0, FloorDiv(part_.top, z_));
+    const int64_t py1 = std::min<int64_t>(h, CeilDiv(part_.bottom, z_));
+    const auto relay = [&](int64_t c0, int64_t y0, int64_t c1, int64_t y1) {
+      c0 = std::max(c0, pc0);
+      y0 = std::max(y0, py0);
+      c1 = std::min(c1, pc1);
+      y1 = std::min(y1, py1);
+      for (int64_t y = y0; y < y1; ++y) {
+        for (int64_t c = c0; c < c1; ++c) {
+          if (const Rgb colour = LayerAt(c, y); (colour & CellLayer::kLaidBit) == 0) {
+            FillCell(c, y, colour | CellLayer::kLaidBit);
+          }
+        }
+      }
+    };
+    for (std::size_t b = 0; b < stage_.bank_data.size(); ++b) {
+      if (!stage_.bank_data[b]) continue;
+      const BankHeader& bank = stage_.banks[b];
+      const int64_t c0 = bank.x, c1 = int64_t{bank.x} + bank.width;
+      const int64_t y0 = FlipRowLine(h, int64_t{bank.y} + bank.height);
+      const int64_t y1 = FlipRowLine(h, bank.y);
+      if (c0 >= c1 || y0 >= y1) continue;
+      relay(c0, y0, c1, y0 + 1);
+      relay(c0, y1 - 1, c1, y1);
+      relay(c0, y0, c0 + 1, y1);
+      relay(c1 - 1, y0, c1, y1);
+    }
+  }
+
   // Surface::FillRect and Surface::OutlineRect2, clipped to the part.
   void Fill(int64_t left, int64_t top, int64_t right, int64_t bottom, Rgb colour) {
     target_.FillRect(std::max(left, part_.left), std::max(top, part_.top),
@@ -149,6 +247,13 @@ class SmallPainter {
   // The colours of the cells [c0, c0 + colours.size()) of row r.
   void RowColours(int64_t r, int64_t c0, std::vector<Rgb>& colours) const {
     const auto count = static_cast<int64_t>(colours.size());
+    if (paint_ == Paint::kFromLayer) {
+      const int64_t y = FlipRow(stage_.map_height, r);
+      for (int64_t i = 0; i < count; ++i) {
+        colours[static_cast<std::size_t>(i)] = LayerAt(c0 + i, y) | CellLayer::kLaidBit;
+      }
+      return;
+    }
     if (!stage_.map_cells) {
       std::fill(colours.begin(), colours.end(), kWhite);
       return;
@@ -181,6 +286,16 @@ class SmallPainter {
 
   // Asks ahead for the cells of row r that RowColours reads.
   void PrefetchRow(int64_t r, int64_t c0, int64_t count) const {
+    if (paint_ == Paint::kFromLayer) {
+      // The layer's rows lie far apart as the grids' do.
+      const int64_t y = FlipRow(stage_.map_height, r);
+      if (r < 0 || y < 0) return;
+      const auto* bytes = reinterpret_cast<const char*>(LayerRow(y) + c0);
+      for (int64_t at = 0; at < count * static_cast<int64_t>(sizeof(Rgb)); at += 64) {
+        __builtin_prefetch(bytes + at);
+      }
+      return;
+    }
     if (!stage_.map_cells) return;
     if (source_.overlay != Overlay::kNone) {
       if (OverlayGrid(source_.overlay) == Grid::kEpMap) {
@@ -214,7 +329,7 @@ class SmallPainter {
         const Rgb* laid = LaidAt(c0, y);
         Rgb* colour = colours.data();
         for (std::size_t i = 0, n = colours.size(); i < n; ++i) {
-          colour[i] = laid[i] != 0 ? laid[i] : colour[i];
+          colour[i] = laid[i] != 0 ? laid[i] & laid_mask_ : colour[i];
         }
       }
       const int64_t top = std::max(part_.top, y * z_);
@@ -393,7 +508,7 @@ class SmallPainter {
     y1 = std::min(y1, laid_top_ + laid_down_);
     for (int64_t y = y0; y < y1; ++y) {
       for (int64_t c = c0; c < c1; ++c) {
-        if (const Rgb colour = *LaidAt(c, y); colour != 0) FillCell(c, y, colour);
+        if (const Rgb colour = *LaidAt(c, y); colour != 0) FillCell(c, y, colour & laid_mask_);
       }
     }
   }
@@ -526,6 +641,9 @@ class SmallPainter {
     }
   }
 
+  Paint paint_;
+  // Applied to a laid piece's colour as it is written: clears CellLayer::kLaidBit for a layer.
+  Rgb laid_mask_;
   const ZoomedSource& source_;
   SmallScratch& scratch_;
   const Stage& stage_;
@@ -555,20 +673,56 @@ PictureRect SmallCellOutline(const Stage& stage, const Selection& selection, int
                      top - grow + kSmallCellOutline};
 }
 
-void DrawSmallStepPart(const ZoomedSource& source, Surface& target) {
-  // In bands of a few cell rows, so that what a band gathers (boxes, dots) stays small; the boxes
-  // of the rows just above and below a band, which reach into it, are read again by each band, so
-  // a band holds rows enough for those to count little.
+namespace {
+
+// Draws the part clip of target with painters of bands of a few cell rows, so that what a band
+// gathers (boxes, dots) stays small; the boxes of the rows just above and below a band, which
+// reach into it, are read again by each band, so a band holds rows enough for those to count
+// little.
+void PaintBands(const ZoomedSource& source, Surface& target, const PictureRect& clip,
+                SmallScratch& scratch, Paint paint) {
   constexpr int64_t kBandCells = 32;
   const int64_t kBandRows = kBandCells * source.zoom.cell_pixels();
-  const PictureRect part = PartOf(target);
-  SmallScratch scratch;
-  for (int64_t top = part.top; top < part.bottom; top += kBandRows) {
+  for (int64_t top = clip.top; top < clip.bottom; top += kBandRows) {
     SmallPainter(source, target,
-                 PictureRect{part.left, top, part.right, std::min(top + kBandRows, part.bottom)},
-                 scratch)
+                 PictureRect{clip.left, top, clip.right, std::min(top + kBandRows, clip.bottom)},
+                 scratch, paint)
         .Draw();
   }
+}
+
+}  // namespace
+
+void DrawSmallStepPart(const ZoomedSource& source, Surface& target) {
+  const PictureRect part = PartOf(target);
+  SmallScratch scratch;
+  const int z = source.zoom.cell_pixels();
+  if (source.cells == nullptr || z < 4 || !source.cells->Fits(source)) {
+    PaintBands(source, target, part, scratch, Paint::kPicture);
+    return;
+  }
+  // Inside the map the cells' colours are the layer's; beyond it (the ground, and the pieces that
+  // fall on it) the picture is drawn as it is without one.
+  const PictureRect in{std::max<int64_t>(part.left, 0), std::max<int64_t>(part.top, 0),
+                       std::min<int64_t>(part.right, int64_t{source.stage.map_width} * z),
+                       std::min<int64_t>(part.bottom, int64_t{source.stage.map_height} * z)};
+  if (in.left >= in.right || in.top >= in.bottom) {
+    PaintBands(source, target, part, scratch, Paint::kPicture);
+    return;
+  }
+  const auto beyond = [&](int64_t l, int64_t t, int64_t r, int64_t b) {
+    if (l < r && t < b) PaintBands(source, target, {l, t, r, b}, scratch, Paint::kPicture);
+  };
+  beyond(part.left, part.top, part.right, in.top);
+  beyond(part.left, in.bottom, part.right, part.bottom);
+  beyond(part.left, in.top, in.left, in.bottom);
+  beyond(in.right, in.top, part.right, in.bottom);
+  PaintBands(source, target, in, scratch, Paint::kFromLayer);
+}
+
+void DrawCellLayerPart(const ZoomedSource& source, Surface& target) {
+  SmallScratch scratch;
+  PaintBands(source, target, PartOf(target), scratch, Paint::kLayer);
 }
 
 }  // namespace quillmere::zoom_detail

@@ -100,6 +100,10 @@ void SpreadCells(const Rgb* colours, int64_t count, Rgb* out) {
 // Draws the part of the picture below 16 pixels a cell that target holds (DrawZoomedPart's work
 // at those steps).
 void DrawSmallStepPart(const ZoomedSource& source, Surface& target);
+// Draws the colours of the cells of the map that target holds, one pixel a cell at its origin in
+// the 1-pixel picture, as a CellLayer keeps them; source's zoom is that of 1 pixel a cell and its
+// part lies inside the map.
+void DrawCellLayerPart(const ZoomedSource& source, Surface& target);
 // The selected cell's outline below 16 pixels a cell.
 PictureRect SmallCellOutline(const Stage& stage, const Selection& selection, int64_t z);
 

@@ -19,6 +19,8 @@
 
 namespace quillmere {
 
+class CellLayer;
+
 // What a picture at a zoom step is drawn from.
 struct ZoomedSource {
   const Stage& stage;
@@ -33,6 +35,9 @@ struct ZoomedSource {
   const MarkerIndex* markers = nullptr;
   ZoomStep zoom;
   Overlay overlay = Overlay::kNone;
+  // At 4 and 8 pixels a cell, the cells' colours kept for the stage as it stands with these options
+  // and overlay (CellLayer::Fits, and no cell changed since), or nullptr to find them afresh.
+  const CellLayer* cells = nullptr;
 };
 
 // Draws the part of the picture at source.zoom that target holds: target's pixel (0, 0) is the

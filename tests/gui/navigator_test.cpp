@@ -243,6 +243,42 @@ TEST_P(Overlays, TheViewIsTheRenderWithThatOverlay) {
 
 INSTANTIATE_TEST_SUITE_P(Choices, Overlays, ::testing::Range(1, 5));
 
+// At 4 and 8 pixels a cell the view keeps its cells' colours: switching the overlay there, from
+// one to another and back to none, colours the view as the render draws it each time.
+TEST(Overlays, SwitchedAtFourAndEightPixelsTheViewIsTheRenderWithEach) {
+  NavigatorWindow w;
+  w.mouse.Click(w.ViewCentre());
+  for (const int step : {3, 2}) {
+    PressKey(w.window.get(), Qt::Key_Minus, Qt::ControlModifier);
+    ASSERT_EQ(w.w().zoom().index(), step);
+    for (const int choice : {0, 1, 2, 3, 4, 0}) {
+      PickComboEntry(w.navigator()->overlay_choice(), choice);
+      const Overlay overlay = static_cast<Overlay>(choice);
+      ASSERT_EQ(w.w().overlay(), overlay);
+      const Resources resources;
+      const ViewRect v = w.view();
+      const ZoomStep zoom = ZoomStep::FromIndex(step);
+      const BufferSize size = ZoomedPictureSize(w.w().stage(), v.width(), v.height(), zoom);
+      const PictureSource source{
+          w.w().stage(), w.w().display_options(), w.w().selection(), resources, size, zoom,
+          overlay};
+      QImage expected(v.width(), v.height(), QImage::Format_RGB32);
+      ASSERT_TRUE(DrawPictureBands(source, false, [&](const Surface& band) {
+        for (int y = 0; y < band.height(); ++y) {
+          const int64_t py = band.origin_y() + y - w.v_bar()->Position();
+          if (py < 0 || py >= v.height()) continue;
+          for (int x = 0; x < v.width(); ++x) {
+            expected.setPixel(x, static_cast<int>(py), band.pixel(x + w.h_bar()->Position(), y));
+          }
+        }
+        return true;
+      }));
+      EXPECT_EQ(FirstPixelDifference(w.ScreenView(), expected), "")
+          << "step " << step << ", overlay " << choice;
+    }
+  }
+}
+
 TEST(Navigator, ItsPictureFollowsAChangeOfTheStage) {
   NavigatorWindow w;
   // A Shift+click fills the rectangle from the selected cell with the inspector's texts.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -348,6 +349,63 @@ TEST_P(KeptSteps, TheViewFollowsEveryChangeAsTheRenderDraws) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, KeptSteps, ::testing::Values(0, 1));
+
+class LayerSteps : public ::testing::TestWithParam<int> {};
+
+// At 4 and 8 pixels a cell the view keeps the cells' colours; after each change, and after the
+// display options change what the cells show, it is still the render's crop.
+TEST_P(LayerSteps, TheViewFollowsEveryChangeAsTheRenderDraws) {
+  Stage stage = ZoomStage(300, 150);
+  // A foe near the top-left corner, to be dragged.
+  stage.foes->insert(stage.foes->begin(), FoeRecord{.kind = 3, .group = -1, .x = 120, .y = 2300});
+  ZoomWindow w(fixture::Canonicalised(stage));
+  w.GoToStep(GetParam());
+  const int z = ZoomStep::FromIndex(GetParam()).cell_pixels();
+  const ViewRect v = w.view();
+  const auto same = [&](const char* after) {
+    EXPECT_EQ(FirstPixelDifference(w.ScreenView(), w.Crop(w.Rendered(w.w().zoom()))), "")
+        << "after " << after;
+  };
+  same("zooming");
+  w.mouse.Click(QPoint(v.left + 12 * z + z / 2, v.top + 10 * z + z / 2));
+  ASSERT_EQ(w.w().selection().selection_mode, kCellSelected);
+  same("a click");
+  // A Shift+click fills the cells from the selected one with the inspector's texts: a shape and
+  // a box with a sprite, which reaches beyond the cells filled.
+  SetInspectorText(w.w(), kIdCellShape, QStringLiteral("9"));
+  SetInspectorText(w.w(), kIdCellBox, QStringLiteral("4"));
+  w.mouse.Click(QPoint(v.left + 15 * z + z / 2, v.top + 13 * z + z / 2), Qt::ShiftModifier);
+  ASSERT_EQ(ReadCell(w.w().stage(), Grid::kEpMap, 14, 150 - 1 - 12), std::optional<uint32_t>(4));
+  same("cells and boxes filled");
+  PressKey(w.window.get(), Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_NE(ReadCell(w.w().stage(), Grid::kEpMap, 14, 150 - 1 - 12), std::optional<uint32_t>(4));
+  same("an undo");
+  SetInspectorText(w.w(), kIdCellBox, QStringLiteral("0"));
+  w.mouse.Click(QPoint(v.left + 30 * z + z / 2, v.top + 20 * z + z / 2), Qt::ShiftModifier);
+  same("a fill taking boxes away");
+  // The foe's dot's middle pixel, dragged three cells right and two up.
+  const FoeRecord foe = w.w().stage().foes->front();
+  const QPoint dot(v.left + static_cast<int>(foe.x) * z / 16 - w.h_bar()->Position(),
+                   v.top + (16 * 150 - static_cast<int>(foe.y)) * z / 16 - w.v_bar()->Position());
+  ASSERT_TRUE(PointInView(v, dot.x(), dot.y()));
+  w.mouse.Drag(dot, dot + QPoint(3 * z, -2 * z));
+  ASSERT_EQ(w.w().selection().selection_mode, kObjectSelected);
+  ASSERT_NE(w.w().stage().foes->front().x, foe.x);
+  same("an object moved");
+  w.Wheel(w.ViewCentre(), QPoint(0, -3 * 120));
+  same("a scroll down");
+  w.Wheel(w.ViewCentre(), QPoint(-3 * 120, 0));
+  same("a scroll across");
+  PressKey(w.window.get(), Qt::Key_Z, Qt::ControlModifier);
+  PressKey(w.window.get(), Qt::Key_Z, Qt::ControlModifier);
+  same("two undos");
+  // Another stage of the same size in its place.
+  w.OpenStage(ZoomStage(300, 150, false));
+  w.GoToStep(GetParam());
+  same("opening another stage");
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, LayerSteps, ::testing::Values(2, 3));
 
 TEST(Zoom, EachKeptStepFollowsTheChangesMadeAtTheOther) {
   ZoomWindow w(ZoomStage(300, 150));
