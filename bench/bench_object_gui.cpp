@@ -28,6 +28,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kWorkedRows = 2000;
 // The row the commands choose: the same record on either stage.
 constexpr int kWorkedRow = 1000;
+// How many deletes a delete benchmark makes.
+constexpr int kDeletes = 900;
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // The first 2 000 foes, where the commands work, lie in the left quarter of a 4096 x 1024 map as on
@@ -140,8 +142,14 @@ int main(int argc, char** argv) {
   using quillmere::Window;
 
   std::map<std::size_t, std::unique_ptr<Window>> windows;
-  auto window = [&windows](std::size_t foes) -> Window& {
+  // The window of a stage of that many foes; made again for a delete run that would find too few
+  // rows after the worked one (an earlier run or repetition took them).
+  auto window = [&windows](std::size_t foes, Command command) -> Window& {
     std::unique_ptr<Window>& made = windows[foes];
+    if (made && command == Command::kDelete &&
+        made->rows() < quillmere::kWorkedRow + 1 + quillmere::kDeletes) {
+      made.reset();
+    }
     if (!made) made = std::make_unique<Window>(foes);
     return *made;
   };
@@ -152,21 +160,31 @@ int main(int argc, char** argv) {
   for (const auto& [name, command] : commands) {
     for (const std::size_t foes : {std::size_t{2000}, std::size_t{1000000}}) {
       const std::string label = "BM_" + std::string(name) + "/" + std::to_string(foes);
-      benchmark::RegisterBenchmark(label.c_str(),
-                                   [window, foes, command = command](benchmark::State& state) {
-                                     quillmere::Measure(state, window(foes), command);
-                                   })
-          ->UseManualTime()
-          ->Unit(benchmark::kMicrosecond)
-          ->MinTime(0.5);
+      auto* bench =
+          benchmark::RegisterBenchmark(label.c_str(),
+                                       [window, foes, command = command](benchmark::State& state) {
+                                         quillmere::Measure(state, window(foes, command), command);
+                                       })
+              ->UseManualTime()
+              ->Unit(benchmark::kMicrosecond);
+      // Deletes take the worked row out each time: fewer of them than the rows after it on the
+      // small stage, so that every delete has its record to take.
+      if (command == Command::kDelete) {
+        bench->Iterations(quillmere::kDeletes);
+      } else {
+        bench->MinTime(0.5);
+      }
     }
   }
   quillmere::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const auto& [name, command] : commands) {
     const std::string base = "BM_" + std::string(name);
-    reporter.PrintRatio(base + "/1000000/min_time:0.500/manual_time",
-                        base + "/2000/min_time:0.500/manual_time",
+    const std::string run = command == Command::kDelete
+                                ? "/iterations:" + std::to_string(quillmere::kDeletes)
+                                : std::string("/min_time:0.500");
+    reporter.PrintRatio(base + "/1000000" + run + "/manual_time",
+                        base + "/2000" + run + "/manual_time",
                         std::string(name) + " 1000000 / 2000");
   }
   benchmark::Shutdown();
