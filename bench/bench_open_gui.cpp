@@ -17,6 +17,7 @@
 // --benchmark_repetitions=3 or more (the machine is shared): the ratios are of the medians.
 #include "bench/fresh_read.h"
 #include "bench/large_stage.h"
+#include "bench/process_status.h"
 #include "bench/ratio_reporter.h"
 #include "bench/run_folder.h"
 #include "document/stage_writer.h"
@@ -82,19 +83,6 @@ const std::string& TinyFile() {
   return file;
 }
 
-double StatusMiB(const char* field) {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return 0;
-  char line[256];
-  double kib = 0;
-  const std::size_t n = std::strlen(field);
-  while (std::fgets(line, sizeof line, f)) {
-    if (std::strncmp(line, field, n) == 0) kib = std::atof(line + n);
-  }
-  std::fclose(f);
-  return kib / 1024.0;
-}
-
 // Reads the file into fresh memory (bench/fresh_read.h); the time, the memory freed after.
 double ReadOnce(const Sample& sample, bool large_pages) {
   const auto t0 = Clock::now();
@@ -141,14 +129,14 @@ void BM_OpenToFirstPaint(benchmark::State& state) {
   for (auto _ : state) {
     reads += ReadOnce(sample, false);
     ::malloc_trim(0);
-    const double before = StatusMiB("VmRSS:");
+    const double before = bench::StatusMiB("VmRSS:");
     const auto t0 = Clock::now();
     window.harness.OpenPath(sample.file);
     QCoreApplication::sendPostedEvents(&w, QEvent::UpdateRequest);
     const double open = Seconds(Clock::now() - t0);
     state.SetIterationTime(open);
     opens += open;
-    rss = StatusMiB("VmRSS:");
+    rss = bench::StatusMiB("VmRSS:");
     growth = rss - before;
     if (w.stage().map_width != 4096) state.SkipWithError("the stage was not opened");
     window.harness.OpenPath(TinyFile());

@@ -11,6 +11,7 @@
 //    one of 10; "rows/rows10" (goal 2 at most);
 //  - the peak memory of opening, drawing and exporting a stage of 4096 x 1024 cells with
 //    1 000 000 objects (BM_LargestStageMemory, run alone for figures of its own).
+#include "bench/process_status.h"
 #include "document/file_io.h"
 #include "gui/window_harness.h"
 #include "objects/qt/object_list_model.h"
@@ -196,18 +197,6 @@ void ResetPeak() {
     std::fclose(f);
   }
 }
-double StatusMiB(const char* field) {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return 0;
-  char line[256];
-  double kib = 0;
-  const std::size_t n = std::strlen(field);
-  while (std::fgets(line, sizeof line, f)) {
-    if (std::strncmp(line, field, n) == 0) kib = std::atof(line + n);
-  }
-  std::fclose(f);
-  return kib / 1024.0;
-}
 
 // The largest stage tried, 4096 x 1024 cells with 1 000 000 objects, opened, drawn at places
 // across the map and exported as the screenshot: the peak memory of each step, and what the
@@ -225,11 +214,11 @@ void LargestStageMemory(benchmark::State& state) {
     }
     CMainDlg& w = *harness.window;
     state.counters["file_MiB"] = file_mib;
-    state.counters["before_MiB"] = StatusMiB("VmRSS:");
+    state.counters["before_MiB"] = bench::StatusMiB("VmRSS:");
     ResetPeak();
     harness.OpenPath(path);
     ShowView(w);
-    state.counters["open_peak_MiB"] = StatusMiB("VmHWM:");
+    state.counters["open_peak_MiB"] = bench::StatusMiB("VmHWM:");
     ResetPeak();
     auto* h_bar = w.control<platform::ScrollBar>(kIdHorizontalBar);
     auto* v_bar = w.control<platform::ScrollBar>(kIdVerticalBar);
@@ -239,11 +228,11 @@ void LargestStageMemory(benchmark::State& state) {
       w.RedrawMap();
       ShowView(w);
     }
-    state.counters["draw_peak_MiB"] = StatusMiB("VmHWM:");
+    state.counters["draw_peak_MiB"] = bench::StatusMiB("VmHWM:");
     ResetPeak();
     harness.services.save_answers.push_back(harness.Path("largest.bmp"));
     harness.Click(kIdScreenshot);
-    state.counters["export_peak_MiB"] = StatusMiB("VmHWM:");
+    state.counters["export_peak_MiB"] = bench::StatusMiB("VmHWM:");
     state.counters["bmp_MiB"] =
         static_cast<double>(std::filesystem::file_size(harness.dir.File("largest.bmp"))) /
         (1 << 20);
